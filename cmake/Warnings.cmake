@@ -1,0 +1,13 @@
+# One target carries the project's warning flags and sanitizer settings; every target links it.
+add_library(quarnel_options INTERFACE)
+target_compile_options(quarnel_options INTERFACE
+  -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor -Wold-style-cast -Wcast-align
+  -Wunused -Woverloaded-virtual -Wnull-dereference -Wdouble-promotion -Wformat=2
+  -Wimplicit-fallthrough)
+if(QUARNEL_WERROR)
+  target_compile_options(quarnel_options INTERFACE -Werror)
+endif()
+if(QUARNEL_SANITIZE)
+  target_compile_options(quarnel_options INTERFACE -fsanitize=address,undefined -fno-omit-frame-pointer)
+  target_link_options(quarnel_options INTERFACE -fsanitize=address,undefined)
+endif()

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs (idempotent), then configures and builds.
+# Usage: scripts/setup.sh [build-dir]      (QUARNEL_BUILD_TYPE, QUARNEL_SANITIZE=ON pass through)
+set -euo pipefail
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${1:-$here/build}
+
+packages=(
+  cmake ninja-build g++ pkg-config
+  qt6-base-dev libqt6opengl6-dev
+  libsqlcipher-dev sqlcipher
+  libpq-dev postgresql
+  libreoffice-dev libreoffice-dev-common libreoffice-writer libreoffice-calc libreoffice-impress
+  xvfb xauth fonts-noto-cjk
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "setup: installing ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+werror=OFF
+if [ "${CI:-}" = "true" ]; then werror=ON; fi
+cmake -S "$here" -B "$build" -G Ninja \
+  -DCMAKE_BUILD_TYPE="${QUARNEL_BUILD_TYPE:-RelWithDebInfo}" \
+  -DQUARNEL_WERROR="$werror" -DQUARNEL_SANITIZE="${QUARNEL_SANITIZE:-OFF}" >/dev/null
+cmake --build "$build" -j"$(nproc)"

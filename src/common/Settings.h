@@ -1,0 +1,43 @@
+// The installation's settings file (INI). Secrets are held here and never logged or shown.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace quarnel {
+
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Settings {
+    std::string File;  // where the settings were read from
+
+    std::string BankLocation;  // a file path, or postgresql://host:port/dbname
+    std::string BankUser;      // server banks only
+    std::string BankPassword;
+    std::string WorkRoot;
+    std::string CandidatePassword;
+    std::string FieldKey;  // 7 ASCII characters
+    std::string Codepage = "CP936";
+    std::string OfficeProgram = "soffice";
+    std::string OfficePipe = "quarnel-office";
+
+    bool BankIsServer() const;
+
+    // $QUARNEL_CONFIG when set, else /etc/quarnel/quarnel.conf.
+    static std::string DefaultPath();
+    // A missing file, a missing key or an invalid field key raises SettingsError naming the file and key.
+    static Settings Load(const std::string& path);
+    static Settings LoadDefault() { return Load(DefaultPath()); }
+    // Writes the file readable by its owner only.
+    void Save(const std::string& path) const;
+
+    // Connection texts for the two databases (they carry passwords: never log them).
+    std::string BankConnectionText() const;
+    std::string CandidateConnectionText(const std::string& ksPath) const;
+    static std::string CandidateDatabaseName() { return "考生题库.dat"; }
+};
+
+}  // namespace quarnel

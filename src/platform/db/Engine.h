@@ -1,0 +1,52 @@
+// What a database engine must offer the connection, table and query objects.
+// Backends live beside this file; the generic objects build their SQL with QuoteIdent.
+#pragma once
+
+#include "Database.h"
+
+#include <functional>
+
+namespace quarnel::db::detail {
+
+class Engine {
+public:
+    virtual ~Engine();
+
+    virtual void Open(const ConnectionParams& params) = 0;
+    // Makes a new, empty database; an error when it exists already.
+    virtual void Create(const ConnectionParams& params) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    // SQL with :name parameters, bound by name.
+    virtual std::int64_t Execute(const std::string& sql, const Params& params) = 0;
+    virtual std::vector<Row> Select(const std::string& sql, const Params& params,
+                                    std::vector<std::string>* columns) = 0;
+
+    virtual std::vector<ColumnDef> TableColumns(const std::string& table) = 0;
+    virtual void CreateTable(const TableDef& def) = 0;
+
+    virtual std::string QuoteIdent(const std::string& name) const = 0;
+    // The hidden, stable, ascending row key that table objects walk by.
+    virtual std::string RowKey() const = 0;
+    // Inserts one row and gives its row key.
+    virtual std::int64_t Insert(const std::string& table, const std::vector<std::string>& columns,
+                                const std::vector<Value>& values) = 0;
+    // Expression for a case-insensitive comparison of a column (an index on lower(col) serves it).
+    virtual std::string LowerExpr(const std::string& quotedColumn) const = 0;
+
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+};
+
+using EngineFactory = std::function<std::unique_ptr<Engine>()>;
+// Backends register under their provider name ("sqlcipher", "postgresql"); names ignore letter case.
+void RegisterEngine(const std::string& provider, EngineFactory factory);
+// An unknown provider is a DbError naming it.
+std::unique_ptr<Engine> MakeEngine(const std::string& provider);
+
+// The built-in SQLCipher backend ("sqlcipher", also "sqlite").
+std::unique_ptr<Engine> MakeSqlCipherEngine();
+
+}  // namespace quarnel::db::detail

@@ -1,0 +1,67 @@
+#include "ExamSchema.h"
+
+namespace quarnel::schema {
+
+using db::ColumnType;
+
+namespace {
+db::ColumnDef Text(const char* name, int width) { return {name, ColumnType::Text, width}; }
+db::ColumnDef Memo(const char* name) { return {name, ColumnType::Memo, 0}; }
+db::ColumnDef Int(const char* name) { return {name, ColumnType::Integer, 0}; }
+db::ColumnDef Blob(const char* name) { return {name, ColumnType::Bytes, 0}; }
+}  // namespace
+
+db::TableDef CandidateInfo() {
+    return {"考生信息",
+            {Text("zkh", 11), Text("xm", 8), Int("zsj"), Text("status", 10), Memo("xz1_fs"), Memo("pd_fs"),
+             Memo("dz_fs"), Memo("win_fs"), Memo("word_fs"), Memo("excel_fs"), Memo("ppt_fs"), Memo("ie_fs"),
+             Memo("Outlook_fs"), Text("zf", 10)},
+            {{"考生信息_zkh", "zkh", true}}};
+}
+
+db::TableDef Questions() {
+    return {"试题",
+            {Text("st_no", 6), Memo("st_lr"), Text("st_item1", 120), Text("st_item2", 120), Text("st_item3", 120),
+             Text("st_item4", 120), Text("st_da", 4), Text("ksda", 4), Memo("st_hj"), Memo("st_da1"),
+             Memo("st_comment")},
+            {{"试题_st_no", "st_no", false}}};
+}
+
+db::TableDef AttachedFiles() {
+    return {"附加文件", {{"Guid", ColumnType::AutoInc, 0}, Text("FileName", 100), Blob("Filestream")}, {}};
+}
+
+db::TableDef SysConfig() {
+    return {"sysconfig",
+            {Text("名称", 100), Memo("类型"), Memo("显示成绩"), Memo("重考密码"), Memo("续考密码"), Memo("试题策略")},
+            {}};
+}
+
+db::TableDef CandidatePaper() {
+    return {"考生试题",
+            {Text("st_no", 6), Memo("st_lr"), Text("st_item1", 120), Text("st_item2", 120), Text("st_item3", 120),
+             Text("st_item4", 120), Blob("st_tx"), Text("st_da", 4), Text("ksda", 4), Memo("st_hj"),
+             Memo("st_da1")},
+            {}};
+}
+
+std::vector<db::TableDef> SystemBank() { return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig()}; }
+std::vector<db::TableDef> CandidateTemplate() { return {CandidatePaper(), CandidateInfo()}; }
+
+namespace {
+void CreateAll(db::Connection& conn, const std::vector<db::TableDef>& defs) {
+    conn.BeginTransaction();
+    try {
+        for (const auto& d : defs) conn.CreateTable(d);
+        conn.Commit();
+    } catch (...) {
+        conn.Rollback();
+        throw;
+    }
+}
+}  // namespace
+
+void CreateSystemBank(db::Connection& conn) { CreateAll(conn, SystemBank()); }
+void CreateCandidateTemplate(db::Connection& conn) { CreateAll(conn, CandidateTemplate()); }
+
+}  // namespace quarnel::schema

@@ -1,0 +1,23 @@
+// The tables of the system question bank and of the candidate database template.
+// Only tools and tests create them; the client never creates or repairs a table.
+#pragma once
+
+#include "platform/db/Database.h"
+
+#include <vector>
+
+namespace quarnel::schema {
+
+db::TableDef CandidateInfo();   // 考生信息, in the bank and in the candidate database
+db::TableDef Questions();       // 试题
+db::TableDef AttachedFiles();   // 附加文件
+db::TableDef SysConfig();       // sysconfig
+db::TableDef CandidatePaper();  // 考生试题
+
+std::vector<db::TableDef> SystemBank();
+std::vector<db::TableDef> CandidateTemplate();
+
+void CreateSystemBank(db::Connection& conn);
+void CreateCandidateTemplate(db::Connection& conn);
+
+}  // namespace quarnel::schema

@@ -1,0 +1,79 @@
+#include "udmExam.h"
+
+#include "common/uFnPublic.h"
+
+namespace quarnel {
+
+Tdm* dm = nullptr;
+
+namespace fields {
+const std::vector<std::string> CandidateInfo = {"zkh",     "xm",       "zsj",    "status", "xz1_fs",
+                                                "pd_fs",   "dz_fs",    "win_fs", "word_fs", "excel_fs",
+                                                "ppt_fs",  "ie_fs",    "Outlook_fs", "zf"};
+const std::vector<std::string> Paper = {"st_no",    "st_lr", "st_item1", "st_item2", "st_item3", "st_item4",
+                                        "st_tx",    "st_da", "ksda",     "st_hj",    "st_da1"};
+const std::vector<std::string> Files = {"Guid", "FileName", "Filestream"};
+const std::vector<std::string> BankQuestion = {"st_no", "st_lr", "st_item1", "st_item2", "st_item3", "st_item4",
+                                               "st_da", "ksda",  "st_hj",    "st_da1",   "st_comment"};
+}  // namespace fields
+
+Tdm::Tdm(Settings settings) : FSettings(std::move(settings)), FCodepage(FSettings.Codepage) {
+    sysconn.SetConnectionText(FSettings.BankConnectionText());
+
+    TbKsxxk.SetConnection(sysconn);
+    TbKsxxk.SetTableName("考生信息");
+    TbKsxxk.SetPersistentFields(fields::CandidateInfo);
+
+    TbKsStk.SetConnection(ksconn);
+    TbKsStk.SetTableName("考生试题");
+    TbKsStk.SetPersistentFields(fields::Paper);
+
+    TbMainFile.SetConnection(sysconn);
+    TbMainFile.SetTableName("附加文件");
+    TbMainFile.SetPersistentFields(fields::Files);
+
+    FilterQuery.SetConnection(ksconn);
+    FilterQuery.SetSql("select * from 考生试题 where st_no like :v_stno");
+    FilterQuery.SetPersistentFields(fields::Paper);
+
+    TimeUpdateQuery.SetConnection(sysconn);
+    TimeUpdateQuery.SetSql("update 考生信息 set zsj= :vTime where zkh= :vZkh");
+
+    UpdateScoreQuery.SetConnection(sysconn);
+
+    ScoreQuery.SetConnection(sysconn);
+    ScoreQuery.SetSql("select * from 考生信息 where zkh=:v_zkh");
+
+    tkscQuery.SetConnection(sysconn);
+    tkscQuery.SetSql("select * from 试题 where st_no like :v_stno");
+    tkscQuery.SetPersistentFields(fields::BankQuestion);
+
+    Timer1.setInterval(1000);
+    Timer1.setSingleShot(false);
+    Timer1.stop();
+    QObject::connect(&Timer1, &QTimer::timeout, [this] {
+        if (OnTimer1) OnTimer1();
+    });
+}
+
+Tdm::~Tdm() {
+    Timer1.stop();
+    if (dm == this) dm = nullptr;
+}
+
+std::string Tdm::Encode(const std::string& plain) const {
+    return EncodeField(plain, FSettings.FieldKey, FCodepage);
+}
+
+std::string Tdm::Decode(const std::string& cipher) const {
+    return DecodeField(cipher, FSettings.FieldKey, FCodepage);
+}
+
+std::string Tdm::WorkFolderOf(const std::string& zkh) const { return FSettings.WorkRoot + "/" + zkh; }
+
+void Tdm::SetKsConnection() {
+    ksconn.Disconnect();
+    ksconn.SetConnectionText(FSettings.CandidateConnectionText(KsPath));
+}
+
+}  // namespace quarnel

@@ -1,0 +1,5 @@
+add_executable(test_admin admin/admin_test.cpp)
+target_link_libraries(test_admin PRIVATE quarnel_admin_ops quarnel_test_support GTest::gtest_main)
+target_compile_definitions(test_admin PRIVATE QUARNEL_ADMIN_BIN="$<TARGET_FILE:quarnel-admin>")
+add_dependencies(test_admin quarnel-admin)
+gtest_discover_tests(test_admin DISCOVERY_TIMEOUT 60)

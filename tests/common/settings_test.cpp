@@ -1,0 +1,77 @@
+#include "common/Settings.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace quarnel {
+namespace {
+
+std::string Write(const test::TempDir& dir, const std::string& body) {
+    const std::string path = dir.Path() + "/quarnel.conf";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << body;
+    return path;
+}
+
+const char* kComplete =
+    "; installation settings\n[bank]\nlocation = /srv/quarnel/系统题库.db\npassword = s;ecret=1\n"
+    "[candidate]\nwork_root = /srv/quarnel/K\ndb_password = other\n[cipher]\nfield_key = Ab3$xY7\n";
+
+TEST(SettingsFile, ReadsEveryKeyAndDefaults) {
+    test::TempDir dir;
+    const Settings s = Settings::Load(Write(dir, kComplete));
+    EXPECT_EQ(s.BankLocation, "/srv/quarnel/系统题库.db");
+    EXPECT_EQ(s.BankPassword, "s;ecret=1");  // a ';' inside a value is part of it
+    EXPECT_EQ(s.WorkRoot, "/srv/quarnel/K");
+    EXPECT_EQ(s.CandidatePassword, "other");
+    EXPECT_EQ(s.FieldKey, "Ab3$xY7");
+    EXPECT_EQ(s.Codepage, "CP936");
+    EXPECT_EQ(s.OfficeProgram, "soffice");
+    EXPECT_FALSE(s.BankIsServer());
+}
+
+TEST(SettingsFile, SavedFileReadsBackAndIsOwnerOnly) {
+    test::TempDir dir;
+    Settings s = Settings::Load(Write(dir, kComplete));
+    s.OfficePipe = "pipe-x";
+    const std::string path = dir.Path() + "/saved.conf";
+    s.Save(path);
+    Settings back = Settings::Load(path);
+    back.File = s.File;
+    EXPECT_EQ(back.BankPassword, s.BankPassword);
+    EXPECT_EQ(back.OfficePipe, "pipe-x");
+    struct stat st{};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 077, 0u);
+}
+
+TEST(SettingsFile, NamesTheFileAndTheKeyAtFault) {
+    test::TempDir dir;
+    struct Case {
+        std::string body, key;
+    } cases[] = {
+        {"[bank]\nlocation = x\n", "bank.password"},
+        {std::string(kComplete) + "[cipher]\nfield_key = short\n", "cipher.field_key"},
+        {std::string(kComplete) + "[cipher]\nfield_key = 准考证号码七\n", "cipher.field_key"},
+        {std::string(kComplete) + "[cipher]\ncodepage = NO-SUCH-CP\n", "cipher.codepage"},
+        {std::string(kComplete) + "[bank]\nlocation = postgresql://127.0.0.1:5432/bank\n", "bank.user"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Write(dir, c.body);
+        try {
+            Settings::Load(path);
+            ADD_FAILURE() << "accepted: " << c.body;
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(path), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.key), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("s;ecret"), std::string::npos) << "a secret in a message";
+        }
+    }
+    EXPECT_THROW(Settings::Load(dir.Path() + "/missing.conf"), SettingsError);
+}
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,85 @@
+#include "common/Lines.h"
+#include "session/RecordWrites.h"
+#include "session/udmExam.h"
+#include "support/Installation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quarnel {
+namespace {
+
+class RecordWrites : public ::testing::Test {
+protected:
+    void SetUp() override {
+        inst = std::make_unique<test::Installation>();
+        inst->AddCandidate("0101A000001", "张三");
+        inst->AddCandidate("0101A000002", "李四");
+        module = std::make_unique<Tdm>(inst->Config());
+        dm = module.get();
+        dm->kszkh = "0101A000001";
+        dm->sysconn.Connect();
+    }
+    void TearDown() override { module.reset(); }
+
+    std::string Column(const std::string& zkh, const std::string& col) {
+        db::Query& q = dm->ScoreQuery;
+        q.Close();
+        q.SetParam("v_zkh", db::Value(zkh));
+        q.Open();
+        return q.FieldByName(col).AsString();
+    }
+    std::string Decoded(const std::string& zkh, const std::string& col) { return dm->Decode(Column(zkh, col)); }
+
+    std::unique_ptr<test::Installation> inst;
+    std::unique_ptr<Tdm> module;
+};
+
+TEST_F(RecordWrites, EachKindGoesToItsColumnOfTheCandidatesRecordOnly) {
+    const std::string before = Column("0101A000002", "win_fs");
+    for (int kind = 0; kind <= 6; ++kind) {
+        const std::string lines = JoinLines({SectionColumn(kind) + ",1,说明,10,值,-1,", "x,2,,0,,1,"});
+        WriteSectionScore(kind, lines);
+        EXPECT_EQ(Decoded("0101A000001", SectionColumn(kind)), lines);
+    }
+    EXPECT_EQ(Column("0101A000002", "win_fs"), before);
+    WriteSectionScore(3, "");
+    EXPECT_EQ(Column("0101A000001", "win_fs"), "");  // the empty text enciphers to the empty text
+}
+
+TEST_F(RecordWrites, AnUnknownKindFailsAndChangesNothing) {
+    WriteSectionScore(0, "kept");
+    EXPECT_ANY_THROW(WriteSectionScore(7, "x"));
+    EXPECT_ANY_THROW(WriteSectionScore(-1, "x"));
+    EXPECT_EQ(Decoded("0101A000001", "xz1_fs"), "kept");
+}
+
+TEST_F(RecordWrites, InitialScoresAndStatus) {
+    InitSectionScores();
+    for (int kind = 0; kind <= 6; ++kind)
+        EXPECT_EQ(Decoded("0101A000001", SectionColumn(kind)), kind == 2 ? "C0,1,type,0,,-1," : "NULL");
+    for (int status : {1, -3, 9999, -999}) {
+        WriteExamStatus(status);
+        EXPECT_EQ(Decoded("0101A000001", "status"), std::to_string(status));
+    }
+    EXPECT_EQ(Decoded("0101A000002", "status"), "0");
+    WriteTotalScore(87);
+    EXPECT_EQ(Decoded("0101A000001", "zf"), "87");
+}
+
+TEST_F(RecordWrites, AStatusTooWideForItsColumnIsRefused) {
+    WriteExamStatus(12);
+    EXPECT_THROW(WriteExamStatus(12345), db::DbError);  // 12 hex digits do not fit in 10 characters
+    EXPECT_EQ(Decoded("0101A000001", "status"), "12");
+}
+
+TEST_F(RecordWrites, ANumberThatMatchesNoRecordChangesNothing) {
+    dm->kszkh = "9999X999999";
+    WriteExamStatus(5);
+    EXPECT_EQ(Decoded("0101A000001", "status"), "0");
+    EXPECT_EQ(Decoded("0101A000002", "status"), "0");
+}
+
+}  // namespace
+}  // namespace quarnel

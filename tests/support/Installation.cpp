@@ -1,0 +1,31 @@
+#include "support/Installation.h"
+
+namespace quarnel::test {
+
+admin::ExamConfig Installation::DefaultConfig() {
+    admin::ExamConfig c;
+    c.Name = "测试考试";
+    c.Type = "模拟考试";
+    c.DisplayScore = "客户端";
+    c.RetryPassword = "retry-pw";
+    c.ContinuePassword = "cont-pw";
+    c.Strategy = "1,单选,1,1,A%,2,\r\n";
+    return c;
+}
+
+Installation::Installation(admin::ExamConfig config)
+    : FSettings(admin::InitInstallation(FDir.Path() + "/inst", config)) {}
+
+db::Connection& Installation::Bank() {
+    if (!FBank) {
+        FBank = std::make_unique<db::Connection>();
+        admin::ConnectBank(FSettings, *FBank);
+    }
+    return *FBank;
+}
+
+void Installation::AddCandidate(const std::string& zkh, const std::string& xm, std::int32_t seconds) {
+    admin::AddCandidate(FSettings, Bank(), zkh, xm, seconds);
+}
+
+}  // namespace quarnel::test

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "admin/AdminOps.h"
+#include "support/TempDir.h"
+
+#include <memory>
+
+namespace quarnel::test {
+
+// A complete temporary installation: settings, system bank with sysconfig and template, work root.
+class Installation {
+public:
+    explicit Installation(admin::ExamConfig config = DefaultConfig());
+    static admin::ExamConfig DefaultConfig();
+
+    const Settings& Config() const { return FSettings; }
+    const std::string& Dir() const { return FDir.Path(); }
+    // An open connection to the bank.
+    db::Connection& Bank();
+    void AddCandidate(const std::string& zkh, const std::string& xm, std::int32_t seconds = 5400);
+
+private:
+    TempDir FDir;
+    Settings FSettings;
+    std::unique_ptr<db::Connection> FBank;
+};
+
+}  // namespace quarnel::test
