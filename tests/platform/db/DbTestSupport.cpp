@@ -1,0 +1,47 @@
+#include "DbTestSupport.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace quarnel::db::test {
+
+TempDir::TempDir() {
+    std::string templ = (std::filesystem::temp_directory_path() / "quarnel-db-XXXXXX").string();
+    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary folder");
+    FPath = templ;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(FPath, ec);
+}
+
+std::vector<Backend> Backends() {
+    return {
+        {"sqlcipher",
+         [](const std::filesystem::path& dir, const std::string& db, const std::string& password) {
+             ConnectionParams p;
+             p.Provider = "sqlcipher";
+             p.DataSource = (dir / (db + ".db")).string();
+             p.Password = password;
+             return p;
+         }},
+    };
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string out;
+    char buf[65536];
+    while (in.read(buf, sizeof buf) || in.gcount() > 0) out.append(buf, static_cast<std::size_t>(in.gcount()));
+    return out;
+}
+
+void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+}  // namespace quarnel::db::test
