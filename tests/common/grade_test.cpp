@@ -90,6 +90,10 @@ class FakeObject : public office::AutomationObject {
 public:
     explicit FakeObject(office::Variant v) : FValue(std::move(v)) {}
     office::Variant DefaultValue() override { return FValue; }
+    office::Variant Get(const std::string&, const office::Args&) override { return {}; }
+    void Set(const std::string&, const office::Args&, const office::Variant&) override {}
+    office::Variant Call(const std::string&, const office::Args&) override { return {}; }
+    void Release() override {}
 
 private:
     office::Variant FValue;
