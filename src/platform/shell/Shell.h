@@ -1,0 +1,69 @@
+// The file system as the exam's Windows-born data expects it: stored paths use backslashes and
+// ignore letter case, and never reach outside the folder they are relative to.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quarnel::shell {
+
+namespace fs = std::filesystem;
+
+class ShellError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A stored relative path that is absolute, names a drive, or climbs out of its base folder.
+class UnsafePathError : public ShellError {
+public:
+    using ShellError::ShellError;
+};
+
+// DOS attribute bits.
+constexpr std::uint32_t kAttrReadOnly = 1;
+constexpr std::uint32_t kAttrHidden = 2;
+constexpr std::uint32_t kAttrSystem = 4;
+constexpr std::uint32_t kAttrDirectory = 16;
+constexpr std::uint32_t kAttrArchive = 32;
+constexpr std::uint32_t kAttrNormal = 128;
+
+// Deletes a folder (or a file) with everything in it, without asking. Symbolic links are removed,
+// never followed. Raises ShellError when anything is left, so a caller never works on stale contents.
+void DeleteTree(const fs::path& path);
+
+// Makes one folder level. True when a folder is there afterwards; a missing parent gives false.
+bool MakeFolder(const fs::path& path);
+
+// Creates the file, or replaces the content of an existing one; ShellError when it cannot be written.
+void WriteFile(const fs::path& path, std::string_view bytes);
+// The whole file; nothing when it cannot be read.
+std::optional<std::string> ReadFile(const fs::path& path);
+
+// Follow symbolic links, as a Windows program sees a shortcut's target.
+bool FileExists(const fs::path& path);
+bool FolderExists(const fs::path& path);
+// Anything at the path, a dangling link included.
+bool EntryExists(const fs::path& path);
+
+// A stored relative path ("文件夹\文件.txt", "/" accepted too) resolved below base: "." and ".." are taken
+// as Windows takes them, each existing component is matched ignoring letter case (an exact match
+// first), the rest is kept as written. Raises UnsafePathError for an absolute path, a drive or stream
+// name (a colon), or a ".." above base.
+fs::path ResolveBelow(const fs::path& base, std::string_view stored);
+// The same; nothing where ResolveBelow refuses.
+std::optional<fs::path> TryResolveBelow(const fs::path& base, std::string_view stored);
+
+// A single folder name: not empty, no separator, not "." or "..", no control character.
+bool IsPlainFolderName(std::string_view name);
+
+// The DOS attribute number of a file or folder (links followed), the way a Linux desktop shows it:
+// read-only when the owner may not write it, hidden for a dot name or a name listed in the folder's
+// ".hidden" file, archive for every regular file, directory for a folder. Nothing when absent.
+std::optional<std::uint32_t> DosAttributes(const fs::path& path);
+
+}  // namespace quarnel::shell

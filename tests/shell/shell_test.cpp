@@ -1,0 +1,151 @@
+#include "platform/shell/Shell.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace quarnel::shell {
+namespace {
+
+class ShellTest : public ::testing::Test {
+protected:
+    fs::path Root() const { return FDir.Path(); }
+    fs::path Touch(const fs::path& rel, std::string_view content = "x") {
+        const fs::path p = Root() / rel;
+        fs::create_directories(p.parent_path());
+        WriteFile(p, content);
+        return p;
+    }
+    test::TempDir FDir;
+};
+
+TEST_F(ShellTest, DeleteTreeRemovesEverythingButNeverFollowsALinkOut) {
+    const fs::path outside = Touch("outside/keep.txt", "precious");
+    Touch("work/a/b/c.txt");
+    Touch("work/.hidden/d");
+    fs::create_directory_symlink(Root() / "outside", Root() / "work/a/link-to-outside");
+    fs::create_symlink(outside, Root() / "work/file-link");
+    fs::create_symlink(Root() / "nowhere", Root() / "work/dangling");
+    // A folder locked by its owner still goes.
+    fs::permissions(Root() / "work/a/b", fs::perms::owner_read | fs::perms::owner_exec);
+
+    DeleteTree(Root() / "work");
+    EXPECT_FALSE(EntryExists(Root() / "work"));
+    EXPECT_EQ(ReadFile(outside), "precious");
+
+    EXPECT_NO_THROW(DeleteTree(Root() / "work"));  // nothing there is no error
+}
+
+TEST_F(ShellTest, DeleteTreeOnALinkedFolderRemovesOnlyTheLink) {
+    const fs::path kept = Touch("real/inside.txt");
+    fs::create_directory_symlink(Root() / "real", Root() / "work");
+    DeleteTree(Root() / "work");
+    EXPECT_FALSE(EntryExists(Root() / "work"));
+    EXPECT_TRUE(FileExists(kept));
+}
+
+TEST_F(ShellTest, MakeFolderMakesOneLevelOnly) {
+    EXPECT_TRUE(MakeFolder(Root() / "one"));
+    EXPECT_TRUE(MakeFolder(Root() / "one"));  // already there
+    EXPECT_FALSE(MakeFolder(Root() / "missing/two"));
+    EXPECT_FALSE(EntryExists(Root() / "missing"));
+    Touch("file");
+    EXPECT_FALSE(MakeFolder(Root() / "file"));
+}
+
+TEST_F(ShellTest, WriteFileCreatesAndReplaces) {
+    const fs::path p = Root() / "f.bin";
+    WriteFile(p, std::string("long content\0x", 14));
+    WriteFile(p, "abc");
+    EXPECT_EQ(ReadFile(p), "abc");
+    WriteFile(p, "");
+    EXPECT_EQ(ReadFile(p), "");
+    EXPECT_THROW(WriteFile(Root() / "no/such/folder.txt", "x"), ShellError);
+    MakeFolder(Root() / "dir");
+    EXPECT_THROW(WriteFile(Root() / "dir", "x"), ShellError);
+    EXPECT_EQ(ReadFile(Root() / "dir"), std::nullopt);
+    EXPECT_EQ(ReadFile(Root() / "none"), std::nullopt);
+}
+
+TEST_F(ShellTest, ResolvesStoredPathsAsWindowsFindsThem) {
+    Touch("Docs/Readme.TXT");
+    Touch("考试/文件.txt");
+    Touch("Twin/a.txt");
+    Touch("Twin/A.txt");
+    struct Case {
+        const char* stored;
+        const char* expected;  // relative to the root
+    } cases[] = {
+        {"docs\\readme.txt", "Docs/Readme.TXT"},
+        {"DOCS/README.txt", "Docs/Readme.TXT"},
+        {"考试\\文件.TXT", "考试/文件.txt"},
+        {"docs\\new\\x.txt", "Docs/new/x.txt"},  // the missing rest kept as written
+        {"Twin\\A.txt", "Twin/A.txt"},            // an exact match wins
+        {"twin\\a.TXT", "Twin/A.txt"},            // else the first in name order
+        {".\\docs\\\\.\\readme.txt", "Docs/Readme.TXT"},
+        {"x\\..\\docs\\readme.txt", "Docs/Readme.TXT"},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveBelow(Root(), c.stored), *c.expected ? Root() / c.expected : Root()) << c.stored;
+}
+
+TEST_F(ShellTest, RefusesStoredPathsThatLeaveTheirFolder) {
+    for (const char* stored : {"..\\x", "a\\..\\..\\x", "..", "\\etc\\passwd", "/etc/passwd", "\\\\server\\share",
+                               "C:\\x", "c:x", "a\\b:stream"}) {
+        EXPECT_THROW(ResolveBelow(Root(), stored), UnsafePathError) << stored;
+        EXPECT_EQ(TryResolveBelow(Root(), stored), std::nullopt) << stored;
+    }
+}
+
+TEST(PlainFolderName, AcceptsOneNameOnly) {
+    EXPECT_TRUE(IsPlainFolderName("0101A000001"));
+    EXPECT_TRUE(IsPlainFolderName("考生 1"));
+    for (std::string_view bad : std::initializer_list<std::string_view>{"", ".", "..", "a/b", "a\\b", "/", "a\tb", "a\nb", std::string_view("a\0b", 3)})
+        EXPECT_FALSE(IsPlainFolderName(bad)) << bad;
+}
+
+TEST_F(ShellTest, DosAttributesAsTheDesktopShowsThem) {
+    Touch("plain.txt");
+    const fs::path ro = Touch("ro.txt");
+    fs::permissions(ro, fs::perms::owner_read | fs::perms::group_read);
+    Touch(".dot.txt");
+    Touch("listed.txt");
+    Touch(".hidden", "other\r\nlisted.txt\n");
+    const fs::path roHidden = Touch(".both");
+    fs::permissions(roHidden, fs::perms::owner_read);
+    MakeFolder(Root() / "dir");
+    fs::create_symlink(ro, Root() / "link");
+
+    struct Case {
+        const char* name;
+        std::uint32_t attrs;
+    } cases[] = {
+        {"plain.txt", kAttrArchive},
+        {"ro.txt", kAttrArchive | kAttrReadOnly},
+        {".dot.txt", kAttrArchive | kAttrHidden},
+        {"listed.txt", kAttrArchive | kAttrHidden},
+        {".both", kAttrArchive | kAttrHidden | kAttrReadOnly},
+        {"dir", kAttrDirectory},
+        {"link", kAttrArchive | kAttrReadOnly},  // the target's
+    };
+    for (const auto& c : cases) EXPECT_EQ(DosAttributes(Root() / c.name), c.attrs) << c.name;
+    EXPECT_EQ(DosAttributes(Root() / "absent"), std::nullopt);
+}
+
+TEST_F(ShellTest, ExistenceFollowsLinks) {
+    const fs::path f = Touch("f");
+    fs::create_symlink(f, Root() / "lf");
+    fs::create_directory_symlink(Root(), Root() / "ld");
+    fs::create_symlink(Root() / "gone", Root() / "dangling");
+    EXPECT_TRUE(FileExists(Root() / "lf"));
+    EXPECT_FALSE(FolderExists(Root() / "lf"));
+    EXPECT_TRUE(FolderExists(Root() / "ld"));
+    EXPECT_FALSE(FileExists(Root() / "ld"));
+    EXPECT_FALSE(FileExists(Root() / "dangling"));
+    EXPECT_TRUE(EntryExists(Root() / "dangling"));
+}
+
+}  // namespace
+}  // namespace quarnel::shell
