@@ -22,8 +22,8 @@ namespace {
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return AsciiLower(x) == AsciiLower(y); });
 }
 
 std::string Trim(std::string_view s) {
@@ -93,7 +93,8 @@ double Value::AsReal() const {
         if (b != e && *b == '+') ++b;
         double out = 0;
         auto r = std::from_chars(b, e, out);
-        if (b == e || r.ec != std::errc() || r.ptr != e) throw DbError("the text \"" + s + "\" is not a number");
+        if (b == e || r.ec != std::errc() || r.ptr != e)
+            throw DbError("the text \"" + s + "\" is not a number");
         return out;
     }
     throw DbError("a BLOB is not a number");
@@ -115,8 +116,10 @@ ConnectionParams ConnectionParams::Parse(const std::string& connectionText) {
     while (i < n) {
         auto eq = connectionText.find_first_of("=;", i);
         if (eq == std::string::npos || connectionText[eq] == ';') {
-            std::string rest = Trim(std::string_view(connectionText).substr(i, eq == std::string::npos ? n - i : eq - i));
-            if (!rest.empty()) throw DbError("malformed connection text: a part without '=' (key \"" + rest + "\")");
+            std::string rest =
+                Trim(std::string_view(connectionText).substr(i, eq == std::string::npos ? n - i : eq - i));
+            if (!rest.empty())
+                throw DbError("malformed connection text: a part without '=' (key \"" + rest + "\")");
             i = eq == std::string::npos ? n : eq + 1;
             continue;
         }
@@ -140,13 +143,15 @@ ConnectionParams ConnectionParams::Parse(const std::string& connectionText) {
                 }
                 value.push_back(connectionText[i++]);
             }
-            if (!closed) throw DbError("malformed connection text: unterminated quote in the value of " + key);
+            if (!closed)
+                throw DbError("malformed connection text: unterminated quote in the value of " + key);
             while (i < n && (connectionText[i] == ' ' || connectionText[i] == '\t')) ++i;
             if (i < n && connectionText[i] != ';')
                 throw DbError("malformed connection text: text after the quoted value of " + key);
         } else {
             auto semi = connectionText.find(';', i);
-            value = Trim(std::string_view(connectionText).substr(i, semi == std::string::npos ? n - i : semi - i));
+            value = Trim(
+                std::string_view(connectionText).substr(i, semi == std::string::npos ? n - i : semi - i));
             i = semi == std::string::npos ? n : semi;
         }
         if (i < n) ++i;  // the ';'
@@ -308,7 +313,8 @@ void Field::SaveToFile(const std::string& path) const {
 void Field::LoadFromStream(std::istream& in) {
     std::string bytes;
     char buf[65536];
-    while (in.read(buf, sizeof buf) || in.gcount() > 0) bytes.append(buf, static_cast<std::size_t>(in.gcount()));
+    while (in.read(buf, sizeof buf) || in.gcount() > 0)
+        bytes.append(buf, static_cast<std::size_t>(in.gcount()));
     if (in.bad()) throw DbError("field " + Name() + ": the stream cannot be read");
     SetValue(Value(std::move(bytes)));
 }
@@ -376,7 +382,8 @@ void Dataset::SetCurrentValue(int index, Value) {
 Table::~Table() { Table::Close(); }
 
 void Table::SetConnection(Connection& conn) {
-    if (FActive) throw DbError("the table " + FTableName + " is open; close it before switching its connection");
+    if (FActive)
+        throw DbError("the table " + FTableName + " is open; close it before switching its connection");
     FConnection = &conn;
 }
 
@@ -563,7 +570,8 @@ void Table::Post() {
         sql += " where " + engine.RowKey() + " = :k";
         // A failed update keeps edit mode and the pending values, so the caller may retry or cancel.
         if (engine.Execute(sql, p) == 0)
-            throw DbError("the current row of " + FTableName + " no longer exists; the change was not stored");
+            throw DbError("the current row of " + FTableName +
+                          " no longer exists; the change was not stored");
     }
     FEditing = false;
     FPending.clear();

@@ -32,7 +32,8 @@ std::string Upper(std::string_view s) {
 
 void RequireNoNul(std::string_view text, std::string_view what) {
     // SQLite stops reading at a NUL, which would cut the statement short.
-    if (text.find('\0') != std::string_view::npos) throw DbError(std::string(what) + " contains a NUL character");
+    if (text.find('\0') != std::string_view::npos)
+        throw DbError(std::string(what) + " contains a NUL character");
 }
 
 class SqlCipherEngine final : public Engine {
@@ -49,7 +50,8 @@ public:
         if (std::filesystem::exists(params.DataSource, ec))
             throw DbError("cannot create the database " + params.DataSource + ": the file exists already");
         DbHandle db = OpenFile(params, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-        // Writes the first page now, so the file exists with its key and a wrong password is told apart later.
+        // Writes the first page now, so the file exists with its key and a wrong password is told apart
+        // later.
         Exec(db.get(), "pragma user_version = 1");
     }
 
@@ -154,10 +156,18 @@ public:
                     sql += " text(" + w + ") constraint " + q + " check (length(" + q + ") <= " + w + ")";
                     break;
                 }
-                case ColumnType::Memo: sql += " text"; break;
-                case ColumnType::Integer: sql += " integer"; break;
-                case ColumnType::AutoInc: sql += " integer primary key autoincrement"; break;
-                case ColumnType::Bytes: sql += " blob"; break;
+                case ColumnType::Memo:
+                    sql += " text";
+                    break;
+                case ColumnType::Integer:
+                    sql += " integer";
+                    break;
+                case ColumnType::AutoInc:
+                    sql += " integer primary key autoincrement";
+                    break;
+                case ColumnType::Bytes:
+                    sql += " blob";
+                    break;
             }
         }
         sql += ")";
@@ -194,7 +204,8 @@ public:
 
     std::int64_t Insert(const std::string& table, const std::vector<std::string>& columns,
                         const std::vector<Value>& values) override {
-        if (columns.size() != values.size()) throw DbError("insert into " + table + ": columns and values differ");
+        if (columns.size() != values.size())
+            throw DbError("insert into " + table + ": columns and values differ");
         std::string sql = "insert into " + QuoteIdent(table);
         if (columns.empty()) {
             sql += " default values";
@@ -213,12 +224,15 @@ public:
         sqlite3* db = Db();
         const char* tail = sql.c_str();
         Stmt st = Prepare(sql, tail, tail + sql.size());
-        for (std::size_t i = 0; i < values.size(); ++i) BindValue(st.get(), static_cast<int>(i) + 1, values[i], sql);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            BindValue(st.get(), static_cast<int>(i) + 1, values[i], sql);
         if (sqlite3_step(st.get()) != SQLITE_DONE) Fail(db, sql);
         return sqlite3_last_insert_rowid(db);
     }
 
-    std::string LowerExpr(const std::string& quotedColumn) const override { return "lower(" + quotedColumn + ")"; }
+    std::string LowerExpr(const std::string& quotedColumn) const override {
+        return "lower(" + quotedColumn + ")";
+    }
 
     // Immediate, so two writers wait for each other instead of failing on a lock upgrade.
     void Begin() override { Exec(Db(), "begin immediate"); }
@@ -250,11 +264,12 @@ private:
             throw DbError("cannot open the database " + path + ": " +
                           (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
-        if (!params.Password.empty() &&
-            sqlite3_key(db.get(), params.Password.data(), static_cast<int>(params.Password.size())) != SQLITE_OK)
+        if (!params.Password.empty() && sqlite3_key(db.get(), params.Password.data(),
+                                                    static_cast<int>(params.Password.size())) != SQLITE_OK)
             throw DbError("cannot open the database " + path + ": " + sqlite3_errmsg(db.get()));
         // The key is only checked when a page is read: read one now, so a wrong password fails here.
-        const int check = sqlite3_exec(db.get(), "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
+        const int check =
+            sqlite3_exec(db.get(), "select count(*) from sqlite_master", nullptr, nullptr, nullptr);
         if (check != SQLITE_OK) {
             std::string msg = "cannot open the database " + path + ": " + sqlite3_errmsg(db.get());
             if (check == SQLITE_NOTADB) msg += " (wrong password, or not a database)";
@@ -263,7 +278,8 @@ private:
         return db;
     }
 
-    // Prepares the next statement from tail, moving tail past it; null when only blanks and comments are left.
+    // Prepares the next statement from tail, moving tail past it; null when only blanks and comments are
+    // left.
     Stmt Prepare(const std::string& sql, const char*& tail, const char* end) const {
         sqlite3_stmt* raw = nullptr;
         const char* next = nullptr;
@@ -304,8 +320,10 @@ private:
 
     static Value ColumnValue(sqlite3_stmt* st, int i) {
         switch (sqlite3_column_type(st, i)) {
-            case SQLITE_INTEGER: return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
-            case SQLITE_FLOAT: return Value(sqlite3_column_double(st, i));
+            case SQLITE_INTEGER:
+                return Value(static_cast<std::int64_t>(sqlite3_column_int64(st, i)));
+            case SQLITE_FLOAT:
+                return Value(sqlite3_column_double(st, i));
             case SQLITE_TEXT: {
                 const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
                 return Value(std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(st, i))));
@@ -315,7 +333,8 @@ private:
                 const auto n = static_cast<std::size_t>(sqlite3_column_bytes(st, i));
                 return Value(p ? Blob(p, p + n) : Blob{});
             }
-            default: return Value();
+            default:
+                return Value();
         }
     }
 

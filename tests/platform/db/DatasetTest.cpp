@@ -11,13 +11,15 @@ namespace {
 using test::Backend;
 using test::TempDir;
 
-const std::vector<std::string> kCandidateFields = {"zkh",    "xm",       "zsj",   "status", "xz1_fs",
-                                                   "pd_fs",  "dz_fs",    "win_fs", "word_fs", "excel_fs",
-                                                   "ppt_fs", "ie_fs",    "Outlook_fs", "zf"};
+const std::vector<std::string> kCandidateFields = {"zkh",    "xm",    "zsj",        "status",  "xz1_fs",
+                                                   "pd_fs",  "dz_fs", "win_fs",     "word_fs", "excel_fs",
+                                                   "ppt_fs", "ie_fs", "Outlook_fs", "zf"};
 
 TableDef CandidateTable() {
     TableDef def{"考生信息", {}, {{"考生信息_zkh", "zkh", true}}};
-    def.Columns = {{"zkh", ColumnType::Text, 11}, {"xm", ColumnType::Text, 8}, {"zsj", ColumnType::Integer, 0},
+    def.Columns = {{"zkh", ColumnType::Text, 11},
+                   {"xm", ColumnType::Text, 8},
+                   {"zsj", ColumnType::Integer, 0},
                    {"status", ColumnType::Text, 10}};
     for (const char* memo :
          {"xz1_fs", "pd_fs", "dz_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs", "ie_fs", "Outlook_fs"})
@@ -300,7 +302,8 @@ TEST_P(DatasetTest, BlobSavedToFileReplacesIt) {
     t.FieldByName("FileName").SaveToFile(path.string());  // a text's bytes
     EXPECT_EQ(test::ReadFile(path), "考生题库.dat");
 
-    EXPECT_THROW(t.FieldByName("Filestream").SaveToFile((FDir.Path() / "no" / "such" / "x").string()), DbError);
+    EXPECT_THROW(t.FieldByName("Filestream").SaveToFile((FDir.Path() / "no" / "such" / "x").string()),
+                 DbError);
 }
 
 TEST_P(DatasetTest, MemoStreamsRoundTripByteForByte) {
@@ -336,8 +339,8 @@ TEST_P(DatasetTest, FieldAsIntegerRefusesTextAndWideNumbers) {
 
 TEST_P(DatasetTest, NamesNeedingQuotesWork) {
     const std::string name = "表 \"引号\"; drop";
-    FConn.CreateTable({name, {{"列 \"一\"", ColumnType::Text, 4}, {"二", ColumnType::Memo, 0}},
-                       {{"", "列 \"一\"", true}}});
+    FConn.CreateTable(
+        {name, {{"列 \"一\"", ColumnType::Text, 4}, {"二", ColumnType::Memo, 0}}, {{"", "列 \"一\"", true}}});
     Table t(FConn, name);
     t.Open();
     t.AppendRecord({"ABCD", "值"});

@@ -48,8 +48,10 @@ TEST(ConnectionParams, ParsesKeysIgnoringCaseAndQuotedValues) {
         ConnectionParams Want;
     };
     const Case cases[] = {
-        {"Provider=sqlcipher;Data Source=/srv/bank.db;Password=secret", {"sqlcipher", "/srv/bank.db", "", "secret"}},
-        {"provider = SQLite ; DATA SOURCE = /tmp/a b.db ; user id=quarnel;", {"SQLite", "/tmp/a b.db", "quarnel", ""}},
+        {"Provider=sqlcipher;Data Source=/srv/bank.db;Password=secret",
+         {"sqlcipher", "/srv/bank.db", "", "secret"}},
+        {"provider = SQLite ; DATA SOURCE = /tmp/a b.db ; user id=quarnel;",
+         {"SQLite", "/tmp/a b.db", "quarnel", ""}},
         {"User=u;Password=\"a;b\"\"c\"", {"", "", "u", "a;b\"c"}},
         {"Password=\" padded \";Provider=x", {"x", "", "", " padded "}},
         // Keys of other engines are not ours to read.
@@ -73,11 +75,13 @@ TEST(ConnectionParams, ToTextReadsBackAndQuotesOnlyWhatNeedsIt) {
     EXPECT_EQ(back.DataSource, p.DataSource);
     EXPECT_EQ(back.User, p.User);
     EXPECT_EQ(back.Password, p.Password);
-    EXPECT_EQ((ConnectionParams{"sqlcipher", "/a.db", "", ""}).ToText(), "Provider=sqlcipher;Data Source=/a.db;");
+    EXPECT_EQ((ConnectionParams{"sqlcipher", "/a.db", "", ""}).ToText(),
+              "Provider=sqlcipher;Data Source=/a.db;");
 }
 
 TEST(ConnectionParams, MalformedTextFailsWithoutShowingThePassword) {
-    for (const char* text : {"Provider=x;Password=\"hunter2", "Provider=x;Password=\"hunter2\"x;", "Provider=x;junk"}) {
+    for (const char* text :
+         {"Provider=x;Password=\"hunter2", "Provider=x;Password=\"hunter2\"x;", "Provider=x;junk"}) {
         try {
             ConnectionParams::Parse(text);
             ADD_FAILURE() << text;
