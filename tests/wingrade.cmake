@@ -1,0 +1,3 @@
+add_executable(test_wingrade grading/wingrade_test.cpp)
+target_link_libraries(test_wingrade PRIVATE quarnel_grading quarnel_test_support GTest::gtest_main)
+gtest_discover_tests(test_wingrade DISCOVERY_TIMEOUT 60)
