@@ -1,0 +1,50 @@
+// Attaching to the office applications by class, as the graders and the operation window do.
+// The exam office is LibreOffice; Word, Excel and PowerPoint are views of its text, spreadsheet and
+// presentation documents. Nothing here exposes a UNO type.
+#pragma once
+
+#include "platform/office/Variant.h"
+
+#include <functional>
+#include <string>
+
+namespace quarnel::office {
+
+// How the exam office is reached and, when none runs, started.
+struct TOfficeConfig {
+    std::string Program = "soffice";
+    std::string Pipe = "quarnel-office";  // the UNO accept pipe
+    std::string ProfileUrl;               // -env:UserInstallation; empty: the account's own profile
+    bool Headless = false;                // an office without windows: documents load hidden
+    int StartTimeoutMs = 60000;
+};
+
+// The session sets this once from the settings file; until then the defaults hold.
+void Configure(const TOfficeConfig& config);
+TOfficeConfig Configuration();
+bool IsConfigured();
+
+// Gives the application object for a programmatic identifier ("excel.application", ...);
+// startIfNeeded false gives null when no office runs.
+using TAttachFactory = std::function<ObjectRef(const std::string& progId, bool startIfNeeded)>;
+// Replaces the backend (contract tests install an in-memory object model); an empty factory
+// restores the LibreOffice backend. Returns the previous one.
+TAttachFactory SetAttachFactory(TAttachFactory factory);
+
+// The running application of the class, else a started one. Unknown classes raise AutomationError.
+ObjectRef Attach(const std::string& progId);
+// The running application of the class, or null.
+ObjectRef FindRunning(const std::string& progId);
+
+// While one of these lives, an application's Quit leaves the office process up, so a final grading
+// starts and ends the office once instead of once per section. The last one ends an office that this
+// process started and that has no document left.
+class TOfficeKeepAlive {
+public:
+    TOfficeKeepAlive();
+    ~TOfficeKeepAlive();
+    TOfficeKeepAlive(const TOfficeKeepAlive&) = delete;
+    TOfficeKeepAlive& operator=(const TOfficeKeepAlive&) = delete;
+};
+
+}  // namespace quarnel::office

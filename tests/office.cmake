@@ -1,0 +1,19 @@
+# Office layer: the in-memory object model, and the LibreOffice backend against a private office.
+add_library(quarnel_office_testsupport STATIC office/OfficeTestSupport.cpp)
+target_include_directories(quarnel_office_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/office)
+target_link_libraries(quarnel_office_testsupport PUBLIC quarnel_options quarnel_office quarnel_uno GTest::gtest)
+
+add_executable(office_memory_test office/memory_object_test.cpp)
+target_link_libraries(office_memory_test PRIVATE quarnel_options quarnel_office GTest::gtest_main)
+add_test(NAME office_memory_test COMMAND office_memory_test)
+
+# Spreadsheet grader: contract tests on the in-memory model, then real workbooks in a real office.
+add_executable(excel_contract_test grading/excel_contract_test.cpp)
+target_link_libraries(excel_contract_test PRIVATE quarnel_grading GTest::gtest_main)
+add_test(NAME excel_contract_test COMMAND excel_contract_test)
+
+add_executable(excel_grade_test grading/excel_grade_test.cpp)
+target_link_libraries(excel_grade_test PRIVATE quarnel_grading quarnel_office_testsupport GTest::gtest_main)
+add_test(NAME excel_grade_test COMMAND excel_grade_test)
+set_tests_properties(excel_grade_test PROPERTIES TIMEOUT 300 LABELS office)
+

@@ -1,0 +1,52 @@
+// A private headless office per test process, and documents built through UNO.
+#pragma once
+
+#include "platform/office/UnoBridge.h"
+
+#include <com/sun/star/sheet/XSpreadsheet.hpp>
+#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/uno/Any.hxx>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quarnel::office::test {
+
+namespace css = com::sun::star;
+using css::uno::Any;
+using css::uno::Reference;
+using rtl::OUString;
+namespace lo = quarnel::office::lo;
+
+// A folder of this test process, removed by EndOffice.
+std::string TempDir();
+// Configures the library for an office of this process: unique pipe and profile; headless unless
+// windows are asked for (then DISPLAY must be set). The office itself starts on first use.
+void UseOffice(bool headless = true);
+// Ends the office this process started and removes the folder.
+void EndOffice();
+
+// Ends the office after the last test of the executable.
+class TOfficeEnvironment : public ::testing::Environment {
+public:
+    void TearDown() override { EndOffice(); }
+};
+
+// A new spreadsheet document, hidden.
+Reference<css::sheet::XSpreadsheetDocument> NewWorkbook();
+Reference<css::sheet::XSpreadsheet> Sheet(const Reference<css::sheet::XSpreadsheetDocument>& doc, int index = 0);
+Reference<css::table::XCellRange> Cells(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& range,
+                                        int sheet = 0);
+void SetProp(const Reference<css::table::XCellRange>& range, const std::string& name, const Any& value);
+void SetText(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& text);
+void SetValue(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value);
+void SetFormula(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& f);
+// Stores as Excel 97 (.xls) and closes the document.
+void SaveXlsAndClose(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& path);
+void Close(const Reference<css::uno::XInterface>& doc);
+// Open documents of a kind, through the office directly.
+int OpenCount(lo::DocKind kind);
+
+}  // namespace quarnel::office::test
