@@ -1,0 +1,58 @@
+// Message boxes and the standard error box. Every box is shown with the stay-on-top state of the
+// application's windows suspended, so it appears above a topmost window and the window comes back after.
+#pragma once
+
+#include <QPointer>
+#include <QWindow>
+
+#include <exception>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace quarnel::ui {
+
+enum class TButtons { Ok, YesNo };
+enum class TBoxKind { Information, Warning, Question, Error };
+
+// Modal results as the windows compare them.
+enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+
+struct TBoxRequest {
+    std::string Text;  // as given; carriage returns included
+    std::string Caption;
+    TButtons Buttons = TButtons::Ok;
+    TBoxKind Kind = TBoxKind::Information;
+};
+
+// Answers boxes instead of a person (widget tests). Called while the box would be open, with the
+// stay-on-top state suspended, so it may run whatever a person's wait would let run.
+using TBoxHook = std::function<TModalResult(const TBoxRequest&)>;
+// Installs a hook; returns the previous one. An empty hook shows real boxes.
+TBoxHook SetMessageBoxHook(TBoxHook hook);
+
+// Shows a box modally (its own event loop: timers keep running) and gives mrOk, mrYes or mrNo.
+TModalResult MessageBox(const std::string& text, const std::string& caption, TButtons buttons,
+                        TBoxKind kind = TBoxKind::Information);
+
+// The application's standard error box: the error's message under the application title.
+void ShowError(const std::exception& error);
+void ShowError(const std::string& message);
+
+// Runs a handler; an error that it lets through goes to the standard error box and the window stays
+// as it was. Every window handler is entered through here.
+void Guard(const std::function<void()>& handler);
+
+// Takes the stay-on-top state off every visible top-level window while it lives.
+class TTopmostSuspension {
+public:
+    TTopmostSuspension();
+    ~TTopmostSuspension();
+    TTopmostSuspension(const TTopmostSuspension&) = delete;
+    TTopmostSuspension& operator=(const TTopmostSuspension&) = delete;
+
+private:
+    std::vector<QPointer<QWindow>> FSuspended;
+};
+
+}  // namespace quarnel::ui

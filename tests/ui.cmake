@@ -1,0 +1,9 @@
+# Window layer: message boxes, fixed dialogs, nested modal loops, fonts, the standard error box.
+add_library(quarnel_gui_test_support STATIC ui/GuiTest.cpp)
+target_include_directories(quarnel_gui_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/ui)
+target_link_libraries(quarnel_gui_test_support PUBLIC quarnel_ui Qt6::Test GTest::gtest)
+
+add_executable(test_ui ui/ui_test.cpp)
+target_link_libraries(test_ui PRIVATE quarnel_gui_test_support)
+gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
+
