@@ -307,7 +307,8 @@ TEST_P(DatasetTest, BlobSavedToFileReplacesIt) {
 }
 
 TEST_P(DatasetTest, MemoStreamsRoundTripByteForByte) {
-    const std::string rtf = std::string("{\\rtf1\\ansi 打字\r\n第二行\0尾", 35) + std::string(70000, 'z');
+    static const char kHead[] = "{\\rtf1\\ansi 打字\r\n第二行\0尾";  // a NUL inside, CR LF kept
+    const std::string rtf = std::string(kHead, sizeof kHead - 1) + std::string(70000, 'z');
     AddCandidates(1);
     Table t(FConn, "考生信息");
     t.Open();
