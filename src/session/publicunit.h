@@ -2,18 +2,27 @@
 // Every failure raises an error; StartExam reports it.
 #pragma once
 
+#include "common/Errors.h"
 #include "common/Lines.h"
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace quarnel {
 
+// A session that cannot be built: no strategy, no template, an admission number that is no folder name.
+// Malformed stored lines raise ParseError instead; both name what failed.
+class SessionError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
 struct FontParaItem {
     std::int32_t Lx = 0;
-    std::string Param1;  // st_no pattern of table 试题 ("%" any run, "_" one character)
+    std::string Param1;       // st_no pattern of table 试题 ("%" any run, "_" one character)
     std::int32_t Points = 0;  // questions to draw
 };
 

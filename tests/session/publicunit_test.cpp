@@ -1,0 +1,358 @@
+#include "session/publicunit.h"
+
+#include "common/Errors.h"
+
+#include "platform/shell/Shell.h"
+#include "session/udmExam.h"
+#include "support/Installation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <set>
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+using db::Value;
+
+std::string Bytes(const db::Blob& b) { return std::string(b.begin(), b.end()); }
+db::Blob Blob(const std::string& s) { return db::Blob(s.begin(), s.end()); }
+
+class SessionBuildTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        FDm = std::make_unique<Tdm>(FInst.Config());
+        dm = FDm.get();
+        dm->kszkh = "0101A000001";
+        dm->ksxm = "张三";
+        dm->kssj = 5400;
+        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
+    }
+    void TearDown() override { FDm.reset(); }
+
+    fs::path Work() const { return dm->KsPath; }
+    fs::path Root() const { return FInst.Config().WorkRoot; }
+
+    void AddQuestion(const std::string& no, const std::string& hj = "", const std::string& da1 = "") {
+        FInst.Bank().Execute(
+            "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, "
+            "st_da1, "
+            "st_comment) values (:no, :lr, 'a', 'b', 'c', 'd', '1', '9', :hj, :da1, :c)",
+            {{"no", Value(no)},
+             {"lr", Value("题目" + no)},
+             {"hj", Value(hj)},
+             {"da1", Value(da1)},
+             {"c", Value("注" + no)}});
+    }
+    void SetStrategy(const std::string& s) {
+        FInst.Bank().Execute("update sysconfig set 试题策略 = :s", {{"s", Value(s)}});
+    }
+    std::int64_t AddFile(const std::string& name, const std::string& bytes) {
+        FInst.Bank().Execute("insert into 附加文件 (FileName, Filestream) values (:n, :b)",
+                             {{"n", Value(name)}, {"b", Value(Blob(bytes))}});
+        return FInst.Bank()
+            .Select("select max(Guid) from 附加文件", {}, nullptr)
+            .at(0)
+            .Values.at(0)
+            .AsInteger();
+    }
+    std::vector<std::string> Paper() {
+        db::Query q(dm->ksconn, "select st_no from 考生试题");
+        q.Open();
+        std::vector<std::string> out;
+        for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName("st_no").AsString());
+        return out;
+    }
+    // Everything below a folder, relative, sorted.
+    static std::vector<std::string> Tree(const fs::path& dir) {
+        std::vector<std::string> out;
+        for (const auto& e : fs::recursive_directory_iterator(dir))
+            out.push_back(fs::relative(e.path(), dir).generic_string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::string ErrorOf(const std::function<void()>& f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+        return "(no error)";
+    }
+
+    test::Installation FInst;
+    std::unique_ptr<Tdm> FDm;
+};
+
+TEST_F(SessionBuildTest, BuildsFolderDatabasePaperAndTaskFiles) {
+    for (const char* no : {"A03", "A01", "A02", "A05", "A04"}) AddQuestion(no);
+    for (int i = 1; i <= 8; ++i) AddQuestion("X0" + std::to_string(i));
+    AddQuestion("D01", "1,我的文件夹,,\r\n1,我的文件夹\\子,,\r\n2,我的文件夹\\说明.txt,x,\r\n9,忽略,,",
+                "1,a,-1,d,10,,0,");
+    const auto doc = AddFile("w.doc", "word-bytes");
+    const auto xls = AddFile("x.xls", "excel-bytes");
+    AddQuestion("E01", "md,,文档,,,\r\nfile," + std::to_string(doc) + ",,,wordst.doc,\r\n\r\ncopy,1,x,y,z,");
+    AddQuestion("F01", "file," + std::to_string(xls) + ",,,Excelst.xls,\r\nfile,999,,,none.xls,");
+    AddQuestion("G01", "");
+    SetStrategy(
+        "1,单选,2,1,A%,5,2, A0% ,2,junk\r\n"
+        "2,多选,2,1,X%,3,1,Z%,4,\r\n"
+        "3,空,0,\r\n"
+        "4,操作,5,1,D%,1,1,E%,1,1,F%,1,1,G%,1,1,A01,0,\r\n");
+
+    BuildExamSession();
+    EXPECT_EQ(dm->ksStatus, 1);  // the template's status is blank
+    EXPECT_TRUE(shell::FileExists(Work() / "考生题库.dat"));
+    ASSERT_TRUE(dm->ksconn.Connected());
+
+    const auto paper = Paper();
+    ASSERT_EQ(paper.size(), 5u + 2 + 3 + 4);
+    // As many as match: all, in the bank's order.
+    EXPECT_EQ(std::vector<std::string>(paper.begin(), paper.begin() + 5),
+              (std::vector<std::string>{"A03", "A01", "A02", "A05", "A04"}));
+    // Fewer: distinct among themselves; an overlapping pattern may repeat an earlier item's question.
+    const std::set<std::string> second(paper.begin() + 5, paper.begin() + 7);
+    EXPECT_EQ(second.size(), 2u);
+    for (const auto& no : second) EXPECT_EQ(no[0], 'A');
+    const std::set<std::string> multi(paper.begin() + 7, paper.begin() + 10);
+    EXPECT_EQ(multi.size(), 3u);
+    for (const auto& no : multi) EXPECT_EQ(no[0], 'X');
+    EXPECT_EQ(std::vector<std::string>(paper.begin() + 10, paper.end()),
+              (std::vector<std::string>{"D01", "E01", "F01", "G01"}));
+
+    // The columns of a bank question, in the paper's order, the answer not yet given.
+    db::Query q(dm->ksconn, "select * from 考生试题 where st_no = 'D01'");
+    q.Open();
+    EXPECT_EQ(q.FieldByName("st_lr").AsString(), "题目D01");
+    EXPECT_EQ(q.FieldByName("st_item4").AsString(), "d");
+    EXPECT_EQ(Bytes(q.FieldByName("st_tx").AsBlob()), "注D01");
+    EXPECT_EQ(q.FieldByName("st_da").AsString(), "1");
+    EXPECT_TRUE(q.FieldByName("ksda").IsNull());
+    EXPECT_EQ(q.FieldByName("st_da1").AsString(), "1,a,-1,d,10,,0,");
+
+    // The session's row in the candidate database.
+    ASSERT_EQ(dm->TbKsxxk.GetConnection(), &dm->ksconn);
+    EXPECT_EQ(dm->TbKsxxk.FieldByName("zkh").AsString(), "0101A000001");
+    EXPECT_EQ(dm->TbKsxxk.FieldByName("xm").AsString(), "张三");
+    EXPECT_EQ(dm->TbKsxxk.FieldByName("zsj").AsInteger(), 5400);
+
+    SetupWindowsTask(dm->KsPath);
+    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
+    EXPECT_EQ(Tree(Work()),
+              (std::vector<std::string>{"Excelst.xls", "wordst.doc", "我的文件夹", "我的文件夹/子",
+                                        "我的文件夹/说明.txt", "文档", "考生题库.dat"}));
+    EXPECT_EQ(shell::ReadFile(Work() / "我的文件夹/说明.txt"), "abc");
+    EXPECT_EQ(shell::ReadFile(Work() / "wordst.doc"), "word-bytes");
+    EXPECT_EQ(shell::ReadFile(Work() / "Excelst.xls"), "excel-bytes");
+    EXPECT_TRUE(dm->FilterQuery.Active());
+}
+
+TEST_F(SessionBuildTest, FewerThanMatchDrawsDistinctQuestionsAtRandom) {
+    for (int i = 10; i < 40; ++i) AddQuestion("A" + std::to_string(i));
+    SetStrategy("1,单选,1,1,A%,6,\r\n");
+    std::set<std::vector<std::string>> papers;
+    for (int run = 0; run < 4; ++run) {
+        BuildExamSession();
+        const auto paper = Paper();
+        ASSERT_EQ(paper.size(), 6u);
+        EXPECT_EQ(std::set<std::string>(paper.begin(), paper.end()).size(), 6u);
+        papers.insert(paper);
+    }
+    EXPECT_GT(papers.size(), 1u);  // four equal papers of 6 out of 30 would be a broken draw
+}
+
+TEST_F(SessionBuildTest, MoreThanMatchTakesEachMatchOnceAndNoMatchAddsNothing) {
+    for (const char* no : {"A02", "A01", "B01"}) AddQuestion(no);
+    SetStrategy("1,x,4,1,A%,5,1,Q%,3,1,B%,0,1,B%,-2,\r\n");
+    BuildExamSession();
+    EXPECT_EQ(Paper(), (std::vector<std::string>{"A02", "A01"}));
+}
+
+TEST_F(SessionBuildTest, StatusIsTheAppendedRowsStatusPlusOne) {
+    // A template whose 考生信息 fills status itself.
+    const fs::path scratch = Root() / "scratch.db";
+    {
+        db::Query t(FInst.Bank(), "select Filestream from 附加文件 where Guid = 1");
+        t.Open();
+        t.FieldByName("Filestream").SaveToFile(scratch.string());
+    }
+    {
+        db::Connection c;
+        c.SetConnectionText(FInst.Config().CandidateConnectionText(Root().string()));
+        auto p = c.Params();
+        p.DataSource = scratch.string();
+        c.SetParams(p);
+        c.Connect();
+        c.Execute("create trigger s after insert on 考生信息 begin update 考生信息 set status = '" +
+                  dm->Encode("4") + "' where rowid = new.rowid; end");
+    }
+    FInst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1",
+                         {{"b", Value(Blob(*shell::ReadFile(scratch)))}});
+    AddQuestion("A01");
+    BuildExamSession();
+    EXPECT_EQ(dm->ksStatus, 5);
+}
+
+TEST_F(SessionBuildTest, ARetakeStartsFromAnEmptyFolder) {
+    AddQuestion("A01");
+    AddQuestion("D01", "1,旧,,\r\n");
+    SetStrategy("1,x,2,1,A%,1,1,D%,1,\r\n");
+    shell::WriteFile(Root() / "outside.txt", "kept");
+    BuildExamSession();
+    SetupWindowsTask(dm->KsPath);
+    // What the earlier session left: answers, documents, a locked folder, a link out.
+    shell::WriteFile(Work() / "wordst.doc", "answered");
+    fs::create_directories(Work() / "旧/深/更深");
+    fs::permissions(Work() / "旧/深", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_symlink(Root() / "outside.txt", Work() / "link");
+
+    SetStrategy("1,x,1,1,A%,1,\r\n");
+    BuildExamSession();
+    EXPECT_EQ(Tree(Work()), (std::vector<std::string>{"考生题库.dat"}));
+    EXPECT_EQ(Paper(), (std::vector<std::string>{"A01"}));
+    EXPECT_EQ(shell::ReadFile(Root() / "outside.txt"), "kept");
+}
+
+TEST_F(SessionBuildTest, MalformedLinesFailNamingTheLine) {
+    AddQuestion("A01");
+    SetStrategy("1,单选,1,1,A%,1,\r\n2,坏,1,1,A%,\r\n");
+    EXPECT_EQ(ErrorOf(BuildExamSession),
+              "strategy line 2: strategy line has no comma after item Points: \"2,坏,1,1,A%,\"");
+    EXPECT_TRUE(Paper().empty());  // none of the paper is kept
+
+    SetStrategy("1,单选,1,1,A%,1,\r\n1,ok,x,\r\n");
+    EXPECT_NE(ErrorOf(BuildExamSession).find("strategy line 2: strategy line: ItemCount \"x\""),
+              std::string::npos);
+
+    AddQuestion("D01", "1,ok,,\r\n\r\n2,f.txt,,");
+    AddQuestion("E01", "md,,a,,,\r\n\r\nfile,2,,,b.doc");
+    SetStrategy("1,x,2,1,D%,1,1,E%,1,\r\n");
+    BuildExamSession();
+    EXPECT_EQ(ErrorOf([] { SetupWindowsTask(dm->KsPath); }),
+              "environment line 2: environment line has no comma after ID: \"\"");
+    EXPECT_EQ(
+        ErrorOf([] { PrepareOfficeTask("E%"); }),
+        "instruction line 3 of E%: instruction line has no comma after its last field: \"file,2,,,b.doc\"");
+    EXPECT_TRUE(shell::FolderExists(Work() / "a"));  // the lines before it have run
+}
+
+TEST_F(SessionBuildTest, StoredPathsThatLeaveTheWorkingFolderAreMalformed) {
+    AddQuestion("A01");
+    BuildExamSession();
+    const auto before = Tree(Root());
+    for (const char* value : {"..\\out", "a\\..\\..\\out", "\\tmp\\out", "/tmp/out", "C:\\out", "D:out"}) {
+        for (std::int32_t id : {1, 2})
+            EXPECT_THROW(ApplyEnvironmentInfo(dm->KsPath, {id, value, ""}), ParseError) << id << value;
+        EXPECT_THROW(RunInstruction({"md", "", value, "", ""}), ParseError) << value;
+        EXPECT_THROW(RunInstruction({"file", "1", "", "", value}), ParseError) << value;
+    }
+    EXPECT_EQ(Tree(Root()), before);
+    // Inside it, a climb that stays is fine.
+    RunInstruction({"md", "", "a\\..\\b", "", ""});
+    EXPECT_TRUE(shell::FolderExists(Work() / "b"));
+}
+
+TEST_F(SessionBuildTest, AdmissionNumbersThatAreNoFolderNameAreRefusedBeforeAnythingHappens) {
+    shell::WriteFile(Root() / "sentinel", "s");
+    AddQuestion("A01");
+    for (const char* zkh : {"", ".", "..", "a/b", "..\\x", "a\nb"}) {
+        dm->kszkh = zkh;
+        dm->KsPath = dm->WorkFolderOf(zkh);
+        EXPECT_THROW(BuildExamSession(), SessionError) << zkh;
+        EXPECT_THROW(ClearWorkFolder(), SessionError) << zkh;
+        EXPECT_EQ(Tree(Root()), (std::vector<std::string>{"sentinel"})) << zkh;
+    }
+    // A working folder that is not the admission number's folder below the work root.
+    dm->kszkh = "0101A000001";
+    dm->KsPath = Root().string();
+    EXPECT_THROW(ClearWorkFolder(), SessionError);
+    EXPECT_TRUE(shell::FileExists(Root() / "sentinel"));
+}
+
+TEST_F(SessionBuildTest, WithoutTemplateOrStrategyTheBuildFails) {
+    AddQuestion("A01");
+    FInst.Bank().Execute("delete from sysconfig");
+    EXPECT_EQ(LoadStrategy(), std::nullopt);
+    EXPECT_THROW(BuildExamSession(), SessionError);
+
+    FInst.Bank().Execute("delete from 附加文件 where Guid = 1");
+    EXPECT_THROW(BuildExamSession(), SessionError);
+    EXPECT_FALSE(shell::EntryExists(Work() / "考生题库.dat"));
+}
+
+TEST_F(SessionBuildTest, InstructionsAndEnvironmentLinesChangeOnlyWhatTheySay) {
+    AddQuestion("A01");
+    BuildExamSession();
+    const auto doc = AddFile("w.doc", "new");
+    shell::WriteFile(Work() / "keep.txt", "old");
+    shell::WriteFile(Work() / "Wordst.DOC", "old");
+    fs::create_directory(Work() / "Dir");
+    shell::WriteFile(Work() / "Dir/in.txt", "x");
+
+    RunInstruction({"copy", "1", "x", "y", "keep.txt"});
+    RunInstruction({"MD", "", "upper", "", ""});           // commands are compared exactly
+    RunInstruction({"md", "", "dir", "", ""});             // exists, in another letter case
+    RunInstruction({"md", "", "no\\such\\deep", "", ""});  // one level only, and no error
+    RunInstruction({"file", "9999", "", "", "none.doc"});
+    RunInstruction({"file", std::to_string(doc), "", "", "wordst.doc"});  // replaces, as Windows finds it
+    ApplyEnvironmentInfo(dm->KsPath, {1, "DIR", ""});
+    ApplyEnvironmentInfo(dm->KsPath, {3, "other", ""});
+    ApplyEnvironmentInfo(dm->KsPath, {2, "keep.TXT", "ignored"});
+    EXPECT_EQ(Tree(Work()),
+              (std::vector<std::string>{"Dir", "Dir/in.txt", "Wordst.DOC", "keep.txt", "考生题库.dat"}));
+    EXPECT_EQ(shell::ReadFile(Work() / "Wordst.DOC"), "new");
+    EXPECT_EQ(shell::ReadFile(Work() / "keep.txt"), "abc");
+    // A file that cannot be made is an error.
+    EXPECT_THROW(ApplyEnvironmentInfo(dm->KsPath, {2, "no\\such\\f.txt", ""}), shell::ShellError);
+}
+
+TEST(StrategyLine, ReadsFieldsUpToEachComma) {
+    const WGradeRecord r = ParseStrategyLine("7,单选,2,1, A% ,3,-4,X__,10,anything");
+    EXPECT_EQ(r.Lx, 7);
+    EXPECT_EQ(r.ObjStr, "单选");
+    ASSERT_EQ(r.ItemCount, 2);
+    ASSERT_EQ(r.Items.size(), 2u);
+    EXPECT_EQ(r.Items[0].Lx, 1);
+    EXPECT_EQ(r.Items[0].Param1, " A% ");
+    EXPECT_EQ(r.Items[0].Points, 3);
+    EXPECT_EQ(r.Items[1].Lx, -4);
+    EXPECT_EQ(r.Items[1].Param1, "X__");
+    EXPECT_EQ(r.Items[1].Points, 10);
+    EXPECT_TRUE(ParseStrategyLine("1,,0,").Items.empty());
+    EXPECT_EQ(ParseStrategyLine("1,x,1,1,A%,25,").Items[0].Points, 25);  // above 10 stands as it is
+
+    for (const char* bad : {"", "1", "1,x", "1,x,1,", "1,x,1,1,A%,2", "a,x,0,", "1,x,,", "1,x,1,1,A%, 2,",
+                            "1,x,-1,", "1,x,2,1,A%,2,"})
+        EXPECT_THROW(ParseStrategyLine(bad), ParseError) << bad;
+}
+
+TEST(EnvironmentLine, ThreeFieldsAndAnIntegerID) {
+    const TEnvironmentInfo e = ParseEnvironmentInfo("2,文件夹\\a.txt,x,rest");
+    EXPECT_EQ(e.ID, 2);
+    EXPECT_EQ(e.Value1, "文件夹\\a.txt");
+    EXPECT_EQ(e.Value2, "x");
+    for (const char* bad : {"", "1,a", "1,a,b", "x,a,b,", ",a,b,"})
+        EXPECT_THROW(ParseEnvironmentInfo(bad), ParseError) << bad;
+}
+
+TEST(InstructionLine, AtMostFiveClosedFields) {
+    struct Case {
+        const char* line;
+        TInstruction fields;
+    } cases[] = {
+        {"", {"", "", "", "", ""}},
+        {"md,,sub,", {"md", "", "sub", "", ""}},
+        {"file,3,,,wordst.doc,", {"file", "3", "", "", "wordst.doc"}},
+        {",,,,,", {"", "", "", "", ""}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(SplitInstruction(c.line), c.fields) << c.line;
+    for (const char* bad : {"md", "md,,sub", "a,b,c,d,e,f,", "a,b,c,d,e,x"})
+        EXPECT_THROW(SplitInstruction(bad), ParseError) << bad;
+}
+
+}  // namespace
+}  // namespace quarnel
