@@ -73,16 +73,24 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
     const auto examined = shell::TryResolveBelow(path, gradeinfo.ObjStr);
     std::string value;
     switch (gradeinfo.ID) {
-        case 1: value = examined && shell::FileExists(*examined) ? "-1" : "1"; break;
-        case 2: value = examined && shell::FolderExists(*examined) ? "-1" : "1"; break;
-        case 3: value = examined ? GetFileContent(*examined) : "NULL"; break;
+        case 1:
+            value = examined && shell::FileExists(*examined) ? "-1" : "1";
+            break;
+        case 2:
+            value = examined && shell::FolderExists(*examined) ? "-1" : "1";
+            break;
+        case 3:
+            value = examined ? GetFileContent(*examined) : "NULL";
+            break;
         case 4:
             if (examined && shell::FileExists(*examined)) {
                 const auto attrs = shell::DosAttributes(*examined);
                 if (attrs) value = std::to_string(*attrs);
             }
             break;
-        default: value = "file not found"; break;
+        default:
+            value = "file not found";
+            break;
     }
     // Every mode but -1 examines: the callers pass 1, but no mode should leave a point unjudged.
     if (aMode == -1) {
@@ -93,8 +101,8 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
     }
 }
 
-void TWinGrade::WinGrade(TStrings& GradeInfoStrings, const std::string& path, int aMode, std::int32_t pbHandle,
-                         const text::Codepage& codepage) {
+void TWinGrade::WinGrade(TStrings& GradeInfoStrings, const std::string& path, int aMode,
+                         std::int32_t pbHandle, const text::Codepage& codepage) {
     const TWinGrade grader(codepage);
     for (auto& line : GradeInfoStrings) {
         TGradeInfo info = ParseGradeInfo(line, kDefaultSeparator);

@@ -12,19 +12,19 @@
 namespace quarnel {
 
 class TWinGrade {
-public:
+  public:
     // Text files without a byte-order mark that are not valid UTF-8 are read in this code page.
     explicit TWinGrade(text::Codepage codepage = text::Codepage()) : FCodepage(std::move(codepage)) {}
 
     // Rewrites every grade line in place; a line that cannot be parsed ends the grading with its error,
     // the lines before it rewritten, the rest as they were.
-    static void WinGrade(TStrings& GradeInfoStrings, const std::string& path, int aMode, std::int32_t pbHandle,
-                         const text::Codepage& codepage = text::Codepage());
+    static void WinGrade(TStrings& GradeInfoStrings, const std::string& path, int aMode,
+                         std::int32_t pbHandle, const text::Codepage& codepage = text::Codepage());
 
     // aMode -1 takes the key into StandardValue; any other mode examines and sets the verdict.
     void FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, int aMode) const;
 
-private:
+  private:
     std::string GetFileContent(const std::filesystem::path& fileName) const;
 
     text::Codepage FCodepage;

@@ -27,7 +27,7 @@ T* Control(QWidget* w, const char* name) {
 }
 
 class ProgressWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         InstallProgressWindow();
         ASSERT_EQ(ShownWindow(), nullptr);
@@ -44,7 +44,8 @@ protected:
     // A message posted now runs only when somebody processes pending messages.
     void PostProbe() {
         FProbe = false;
-        QMetaObject::invokeMethod(qApp, [this] { FProbe = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            qApp, [this] { FProbe = true; }, Qt::QueuedConnection);
     }
     std::int32_t FHandle = 0;
     bool FProbe = false;
@@ -135,8 +136,7 @@ TEST_F(ProgressWindowTest, HandleZeroChangesNothingAndProcessesNoMessages) {
     TfrmInProcess* w = Begin("kept", 0, 100, 10);
     ASSERT_NE(w, nullptr);
     PostProbe();
-    for (std::int32_t handle : {0, -1})
-        TProcessManager::OnProcess(handle, "changed", 20);
+    for (std::int32_t handle : {0, -1}) TProcessManager::OnProcess(handle, "changed", 20);
     EXPECT_FALSE(FProbe);
     EXPECT_EQ(w->Info(), "kept");
     EXPECT_EQ(w->Position(), 10);

@@ -22,7 +22,7 @@ std::string Utf16(const std::u16string& s, bool bigEndian) {
 }
 
 class WinGradeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         FWork = fs::path(FDir.Path()) / "K" / "0101A000001";
         fs::create_directories(FWork / "Docs");
@@ -41,7 +41,8 @@ protected:
         Put("odd.txt", "\xFF\xFE\x41");  // UTF-16 cut in the middle of a unit
         Put("子目录/文件.txt", "深");
         Put("ro.txt", "r");
-        fs::permissions(FWork / "ro.txt", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(FWork / "ro.txt",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
         Put(".hid.txt", "h");
         Put("plain.txt", "p");
         shell::WriteFile(FWork.parent_path() / "secret.txt", "secret");

@@ -9,7 +9,7 @@ namespace quarnel::shell {
 namespace {
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     fs::path Root() const { return FDir.Path(); }
     fs::path Touch(const fs::path& rel, std::string_view content = "x") {
         const fs::path p = Root() / rel;
@@ -81,8 +81,8 @@ TEST_F(ShellTest, ResolvesStoredPathsAsWindowsFindsThem) {
         {"DOCS/README.txt", "Docs/Readme.TXT"},
         {"考试\\文件.TXT", "考试/文件.txt"},
         {"docs\\new\\x.txt", "Docs/new/x.txt"},  // the missing rest kept as written
-        {"Twin\\A.txt", "Twin/A.txt"},            // an exact match wins
-        {"twin\\a.TXT", "Twin/A.txt"},            // else the first in name order
+        {"Twin\\A.txt", "Twin/A.txt"},           // an exact match wins
+        {"twin\\a.TXT", "Twin/A.txt"},           // else the first in name order
         {".\\docs\\\\.\\readme.txt", "Docs/Readme.TXT"},
         {"x\\..\\docs\\readme.txt", "Docs/Readme.TXT"},
         {"", ""},
@@ -92,8 +92,8 @@ TEST_F(ShellTest, ResolvesStoredPathsAsWindowsFindsThem) {
 }
 
 TEST_F(ShellTest, RefusesStoredPathsThatLeaveTheirFolder) {
-    for (const char* stored : {"..\\x", "a\\..\\..\\x", "..", "\\etc\\passwd", "/etc/passwd", "\\\\server\\share",
-                               "C:\\x", "c:x", "a\\b:stream"}) {
+    for (const char* stored : {"..\\x", "a\\..\\..\\x", "..", "\\etc\\passwd", "/etc/passwd",
+                               "\\\\server\\share", "C:\\x", "c:x", "a\\b:stream"}) {
         EXPECT_THROW(ResolveBelow(Root(), stored), UnsafePathError) << stored;
         EXPECT_EQ(TryResolveBelow(Root(), stored), std::nullopt) << stored;
     }
@@ -102,7 +102,8 @@ TEST_F(ShellTest, RefusesStoredPathsThatLeaveTheirFolder) {
 TEST(PlainFolderName, AcceptsOneNameOnly) {
     EXPECT_TRUE(IsPlainFolderName("0101A000001"));
     EXPECT_TRUE(IsPlainFolderName("考生 1"));
-    for (std::string_view bad : std::initializer_list<std::string_view>{"", ".", "..", "a/b", "a\\b", "/", "a\tb", "a\nb", std::string_view("a\0b", 3)})
+    for (std::string_view bad : std::initializer_list<std::string_view>{
+             "", ".", "..", "a/b", "a\\b", "/", "a\tb", "a\nb", std::string_view("a\0b", 3)})
         EXPECT_FALSE(IsPlainFolderName(bad)) << bad;
 }
 

@@ -45,7 +45,9 @@ void Remove(const fs::path& p) {
     if (!fs::remove(p, ec) && ec) throw ShellError("cannot delete " + p.string() + ": " + ec.message());
 }
 
-QString Folded(const std::string& name) { return QString::fromUtf8(name.data(), qsizetype(name.size())).toCaseFolded(); }
+QString Folded(const std::string& name) {
+    return QString::fromUtf8(name.data(), qsizetype(name.size())).toCaseFolded();
+}
 
 // The name of the entry of dir that Windows would open for `name`: the exact one, else the first
 // (in name order) that differs only in letter case.

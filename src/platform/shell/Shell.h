@@ -14,13 +14,13 @@ namespace quarnel::shell {
 namespace fs = std::filesystem;
 
 class ShellError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // A stored relative path that is absolute, names a drive, or climbs out of its base folder.
 class UnsafePathError : public ShellError {
-public:
+  public:
     using ShellError::ShellError;
 };
 

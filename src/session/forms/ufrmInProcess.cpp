@@ -31,7 +31,7 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 void ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
 class TInProcessView final : public TProgressView {
-public:
+  public:
     TInProcessView() : FForm(std::make_unique<TfrmInProcess>()) {}
     void SetInfo(const std::string& info) override { FForm->SetInfo(info); }
     void SetMin(std::int32_t v) override { FForm->SetMin(v); }
@@ -43,7 +43,7 @@ public:
     void Show() override { FForm->ShowCentred(); }
     void ProcessMessages() override { quarnel::ProcessMessages(); }
 
-private:
+  private:
     std::unique_ptr<TfrmInProcess> FForm;
 };
 

@@ -15,7 +15,7 @@ class QPushButton;
 namespace quarnel {
 
 class TfrmInProcess : public QWidget {
-public:
+  public:
     explicit TfrmInProcess(QWidget* parent = nullptr);
 
     std::string Info() const;
@@ -34,7 +34,7 @@ public:
     // Shows the window centred on the desktop.
     void ShowCentred();
 
-private:
+  private:
     void FormCreate();
     void btnCancelClick();
     // A new range keeps the position inside it, as the bar of the original toolkit does.
