@@ -1,0 +1,4 @@
+# Objective questions: the answer model on a real candidate database, and the window offscreen.
+add_executable(test_select_model ${CMAKE_CURRENT_LIST_DIR}/workspaces/select_model_test.cpp)
+target_link_libraries(test_select_model PRIVATE quarnel_workspaces_logic quarnel_test_support GTest::gtest_main)
+gtest_discover_tests(test_select_model DISCOVERY_TIMEOUT 60)
