@@ -17,3 +17,14 @@ target_link_libraries(excel_grade_test PRIVATE quarnel_grading quarnel_office_te
 add_test(NAME excel_grade_test COMMAND excel_grade_test)
 set_tests_properties(excel_grade_test PROPERTIES TIMEOUT 300 LABELS office)
 
+
+add_executable(office_libreoffice_test office/libreoffice_test.cpp)
+target_link_libraries(office_libreoffice_test PRIVATE quarnel_office_testsupport GTest::gtest_main)
+add_test(NAME office_libreoffice_test COMMAND office_libreoffice_test)
+set_tests_properties(office_libreoffice_test PROPERTIES TIMEOUT 300 LABELS office)
+
+# The visible-window case needs an office with windows: it starts its own Xvfb.
+add_executable(excel_visible_test grading/excel_visible_test.cpp)
+target_link_libraries(excel_visible_test PRIVATE quarnel_grading quarnel_office_testsupport GTest::gtest_main)
+add_test(NAME excel_visible_test COMMAND excel_visible_test)
+set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office)

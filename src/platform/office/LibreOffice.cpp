@@ -73,6 +73,7 @@ struct TState {
     std::string Pipe;  // the pipe the bridge runs on
     pid_t Pid = 0;     // launcher of the office this process started
     int KeepAlive = 0;
+    int Generation = 0;  // counts connections; objects of an earlier one are dead
     bool Visible[3] = {true, true, true};
     uno::WeakReference<lang::XComponent> Active[3];
 };
@@ -182,6 +183,7 @@ void Connect(bool start) {
     s.Remote = remote;
     s.Desk = frame::Desktop::create(remote);
     s.Pipe = c.Pipe;
+    ++s.Generation;
 }
 
 }  // namespace
@@ -243,6 +245,7 @@ void EndStartedOffice() {
 
 void EndStartedOfficeIfIdle() {
     if (S().KeepAlive > 0 || !StartedHere()) return;
+    if (!S().Desk.is()) Connect(false);
     for (DocKind k : {DocKind::Text, DocKind::Spreadsheet, DocKind::Presentation})
         if (!Documents(k).empty()) return;
     EndStartedOffice();
@@ -260,10 +263,13 @@ bool IsKind(const Reference<uno::XInterface>& doc, DocKind kind) {
     return false;
 }
 
+int Generation() { return S().Generation; }
+
 std::vector<Reference<lang::XComponent>> Documents(DocKind kind) {
     std::vector<Reference<lang::XComponent>> docs;
-    auto desk = Desktop(false);
-    if (!desk.is()) return docs;
+    // The connection the caller's objects came from; a lost one is an error, not an empty office.
+    auto desk = S().Desk;
+    if (!desk.is()) throw AutomationError("the office connection was lost");
     auto e = desk->getComponents()->createEnumeration();
     while (e->hasMoreElements()) {
         Reference<lang::XComponent> c(e->nextElement(), UNO_QUERY);
@@ -274,12 +280,12 @@ std::vector<Reference<lang::XComponent>> Documents(DocKind kind) {
 
 Reference<lang::XComponent> Load(const std::string& path, DocKind kind) {
     const OUString url = ToUrl(path);
+    auto desk = Desktop(true);
     for (auto& d : Documents(kind)) {
         Reference<frame::XModel> m(d, UNO_QUERY);
         if (m.is() && m->getURL() == url) return d;
     }
     if (access(path.c_str(), R_OK) != 0) throw AutomationError("cannot open " + path + ": no such file");
-    auto desk = Desktop(true);
     Sequence<beans::PropertyValue> props(1);
     props.getArray()[0].Name = "Hidden";
     // A headless office crashes when asked to show a document.
@@ -307,7 +313,7 @@ Reference<lang::XComponent> ActiveDocument(DocKind kind) {
     Reference<lang::XComponent> active = S().Active[Index(kind)];
     for (auto& d : docs)
         if (active.is() && d == active) return d;
-    auto desk = Desktop(false);
+    auto desk = S().Desk;
     if (desk.is()) {
         Reference<lang::XComponent> cur = desk->getCurrentComponent();
         if (cur.is() && IsKind(cur, kind)) return cur;
@@ -343,7 +349,7 @@ Variant Guard(const std::string& what, const std::function<Variant()>& call) {
 
 Variant TUnoObject::DefaultValue() {
     return Guard(TypeName(), [&] {
-        if (FReleased) throw AutomationError(TypeName() + ": reference released");
+        Check();
         return DoDefault();
     });
 }
@@ -358,23 +364,29 @@ std::string Lower(const std::string& s) {
 
 Variant TUnoObject::Get(const std::string& name, const Args& args) {
     return Guard(TypeName() + "." + name, [&] {
-        if (FReleased) throw AutomationError(TypeName() + ": reference released");
+        Check();
         return DoGet(Lower(name), args);
     });
 }
 void TUnoObject::Set(const std::string& name, const Args& args, const Variant& value) {
     Guard(TypeName() + "." + name, [&] {
-        if (FReleased) throw AutomationError(TypeName() + ": reference released");
+        Check();
         DoSet(Lower(name), args, value);
         return Variant();
     });
 }
 Variant TUnoObject::Call(const std::string& name, const Args& args) {
     return Guard(TypeName() + "." + name, [&] {
-        if (FReleased) throw AutomationError(TypeName() + ": reference released");
+        Check();
         return DoCall(Lower(name), args);
     });
 }
+void TUnoObject::Check() const {
+    if (FReleased) throw AutomationError(TypeName() + ": reference released");
+    if (FGeneration != Generation() || !S().Desk.is())
+        throw AutomationError(TypeName() + ": the office connection was lost");
+}
+
 void TUnoObject::Release() {
     FReleased = true;
     DropRefs();

@@ -11,6 +11,9 @@
 
 namespace quarnel::office::lo {
 
+// Counts the connections made; an object works only on the one it came from.
+int Generation();
+
 class TUnoObject : public AutomationObject {
 public:
     Variant DefaultValue() final;
@@ -31,7 +34,9 @@ protected:
     [[noreturn]] void Unknown(const std::string& key) const;
 
 private:
+    void Check() const;
     bool FReleased = false;
+    int FGeneration = Generation();
 };
 
 // Argument readers: a missing or ill-typed argument raises AutomationError.

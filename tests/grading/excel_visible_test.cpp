@@ -1,0 +1,109 @@
+// Grading on the spot in an office with windows (under a private Xvfb): the workbook stays open and
+// visible; grading with a progress window leaves nothing running.
+#include "grading/uExcelGrade.h"
+
+#include "OfficeTestSupport.h"
+
+#include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+
+#include <filesystem>
+#include <signal.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace quarnel;
+using namespace quarnel::office::test;
+using namespace com::sun::star;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+pid_t gXvfb = 0;
+
+// Starts Xvfb on the first free display from a per-process start; false when none comes up.
+bool StartXvfb() {
+    for (int n = 100 + getpid() % 400, tries = 0; tries < 20; ++n, ++tries) {
+        const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+        if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock")) continue;
+        std::string display = ":" + std::to_string(n);
+        std::vector<std::string> args = {"Xvfb", display, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t fa;
+        posix_spawn_file_actions_init(&fa);
+        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+        pid_t pid = 0;
+        const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&fa);
+        if (rc != 0) return false;
+        for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+            usleep(50000);
+        }
+        if (std::filesystem::exists(socket) && waitpid(pid, nullptr, WNOHANG) == 0) {
+            gXvfb = pid;
+            setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("QT_QPA_PLATFORM");  // the office needs the X display, not an offscreen platform
+            return true;
+        }
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+    return false;
+}
+
+class TDisplayEnvironment : public TOfficeEnvironment {
+public:
+    void TearDown() override {
+        TOfficeEnvironment::TearDown();
+        if (gXvfb > 0) {
+            kill(gXvfb, SIGTERM);
+            waitpid(gXvfb, nullptr, 0);
+        }
+    }
+};
+const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TDisplayEnvironment);
+
+bool FrameVisible(const std::string& path) {
+    for (auto& d : lo::Documents(lo::DocKind::Spreadsheet)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) != path) continue;
+        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(), UNO_QUERY_THROW);
+        return w->isVisible();
+    }
+    return false;
+}
+
+TEST(ExcelVisible, OnTheSpotLeavesTheWorkbookOpenAndVisibleAndAProgressRunQuits) {
+    ASSERT_TRUE(StartXvfb()) << "no X display could be started for the office's windows";
+    UseOffice(false);
+    const std::string path = TempDir() + "/Excelst.xls";
+    {
+        auto doc = NewWorkbook();
+        SetText(doc, "A1", "可见");
+        SaveXlsAndClose(doc, path);
+    }
+    lo::EndStartedOffice();  // the grader starts the office itself
+
+    TStrings lines{"10~A1~可见~t~5~~0~"};
+    TExcelGrade::ExcelGrade(lines, path, 0);
+    EXPECT_EQ(lines[0], "10~A1~可见~t~5~可见~-1~");
+    ASSERT_TRUE(lo::StartedHere());
+    EXPECT_EQ(OpenCount(lo::DocKind::Spreadsheet), 1);
+    EXPECT_TRUE(FrameVisible(path));
+
+    TStrings again{"10~A1~可见~t~5~~0~"};
+    TExcelGrade::ExcelGrade(again, path, 1);
+    EXPECT_EQ(again[0], "10~A1~可见~t~5~可见~-1~");
+    EXPECT_FALSE(lo::StartedHere());
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+// The LibreOffice backend against a private headless office: attaching, documents, refused calls,
+// Quit, a dying office, and the operation window's services.
+#include "OfficeTestSupport.h"
+#include "platform/office/Automation.h"
+#include "platform/office/Services.h"
+
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+
+using namespace quarnel::office;
+using namespace quarnel::office::test;
+using namespace com::sun::star;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TOfficeEnvironment);
+
+std::string Xls(const std::string& name, const std::string& a1) {
+    const std::string path = TempDir() + "/" + name;
+    auto doc = NewWorkbook();
+    SetText(doc, "A1", a1);
+    SaveXlsAndClose(doc, path);
+    return path;
+}
+
+// A Writer or Impress document saved in its MS format.
+std::string Other(const std::string& name, const char* factory, const char* filter) {
+    const std::string path = TempDir() + "/" + name;
+    Sequence<beans::PropertyValue> hidden(1);
+    hidden.getArray()[0].Name = "Hidden";
+    hidden.getArray()[0].Value <<= true;
+    auto doc = lo::Desktop(true)->loadComponentFromURL(OUString::createFromAscii(factory), "_blank", 0, hidden);
+    Sequence<beans::PropertyValue> props(1);
+    props.getArray()[0].Name = "FilterName";
+    props.getArray()[0].Value <<= OUString::createFromAscii(filter);
+    Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
+    Close(doc);
+    return path;
+}
+
+Reference<sheet::XSpreadsheetDocument> Live(const std::string& path) {
+    for (auto& d : lo::Documents(lo::DocKind::Spreadsheet)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path) return Reference<sheet::XSpreadsheetDocument>(d, UNO_QUERY_THROW);
+    }
+    return {};
+}
+
+std::string Magic(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char b[4] = {};
+    in.read(reinterpret_cast<char*>(b), 4);
+    char hex[9];
+    std::snprintf(hex, sizeof hex, "%02X%02X%02X%02X", b[0], b[1], b[2], b[3]);
+    return hex;
+}
+
+ObjectRef Obj(const Variant& v) { return ToObject(v, "test"); }
+
+class LibreOfficeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { UseOffice(true); }
+    void TearDown() override {
+        if (!lo::Desktop(false).is()) return;
+        for (auto& d : lo::Documents(lo::DocKind::Spreadsheet)) Close(d);
+    }
+};
+
+TEST_F(LibreOfficeTest, WorkbooksOpenAndAnswerByPathNameAndIndex) {
+    const std::string path = Xls("Book.xls", "hello");
+    auto app = Attach("Excel.Application");
+    EXPECT_EQ(app->DefaultValue().AsText(), "Microsoft Excel");
+    auto books = Obj(app->Get("Workbooks"));
+    EXPECT_EQ(books->Get("Count").AsInteger(), 0);
+    auto book = Obj(books->Call("Open", {Variant(path)}));
+    EXPECT_EQ(books->Get("Count").AsInteger(), 1);
+    EXPECT_EQ(book->Get("Path").AsText(), TempDir());
+    EXPECT_EQ(book->Get("Name").AsText(), "Book.xls");
+    EXPECT_EQ(Obj(app->Get("ActiveWorkbook"))->Get("FullName").AsText(), path);
+    auto sheet = Obj(book->Get("ActiveSheet"));
+    EXPECT_EQ(Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Text").AsText(), "hello");
+    // Opening it again gives the open workbook, not a second copy.
+    books->Call("Open", {Variant(path)});
+    EXPECT_EQ(books->Get("Count").AsInteger(), 1);
+}
+
+TEST_F(LibreOfficeTest, RefusedCallsMissingObjectsAndBadIndexesRaise) {
+    const std::string path = Xls("Refuse.xls", "x");
+    auto app = Attach("excel.application");
+    auto books = Obj(app->Get("Workbooks"));
+    auto book = Obj(books->Call("Open", {Variant(path)}));
+    auto sheet = Obj(book->Get("Worksheets", {Variant(1)}));
+    EXPECT_THROW(books->Get("Item", {Variant(0)}), AutomationError);
+    EXPECT_THROW(books->Get("Item", {Variant(2)}), AutomationError);
+    EXPECT_THROW(book->Get("Worksheets", {Variant("no such sheet")}), AutomationError);
+    EXPECT_THROW(sheet->Get("Range", {Variant("not an address")}), AutomationError);
+    EXPECT_THROW(sheet->Get("NoSuchMember"), AutomationError);
+    EXPECT_THROW(sheet->Get("ChartObjects", {Variant(1)}), AutomationError);
+    EXPECT_THROW(books->Call("Open", {Variant(TempDir() + "/missing.xls")}), AutomationError);
+    EXPECT_THROW(books->Call("Open", {Variant("relative.xls")}), AutomationError);
+    EXPECT_THROW(Attach("nothing.application"), AutomationError);
+    sheet->Release();
+    EXPECT_THROW(sheet->Get("Name"), AutomationError);
+}
+
+TEST_F(LibreOfficeTest, QuitKeepsModifiedWorkbooksAndEndsTheOfficeItStarted) {
+    lo::EndStartedOffice();
+    const std::string a = Xls("QuitA.xls", "a"), b = Xls("QuitB.xls", "b");
+    auto app = Attach("excel.application");
+    ASSERT_TRUE(lo::StartedHere());
+    auto books = Obj(app->Get("Workbooks"));
+    books->Call("Open", {Variant(a)});
+    books->Call("Open", {Variant(b)});
+    SetText(Live(b), "A1", "edited");
+    app->Call("Quit");
+    // The edit would be lost without a prompt, so that workbook stays open and the office runs on.
+    EXPECT_EQ(OpenCount(lo::DocKind::Spreadsheet), 1);
+    EXPECT_TRUE(lo::StartedHere());
+    Obj(books->Get("Item", {Variant(1)}))->Call("Close", {Variant(false)});
+    app->Call("Quit");
+    EXPECT_FALSE(lo::StartedHere());
+}
+
+TEST_F(LibreOfficeTest, AnOfficeThatDiesGivesAnErrorAndTheNextAttachStartsAfresh) {
+    const std::string path = Xls("Dies.xls", "alive");
+    auto app = Attach("excel.application");
+    auto books = Obj(app->Get("Workbooks"));
+    books->Call("Open", {Variant(path)});
+    const pid_t pid = lo::StartedPid();
+    ASSERT_GT(pid, 0);
+    kill(-pid, SIGKILL);  // the office's own process group, started by this test process
+    for (int i = 0; i < 100 && lo::StartedHere(); ++i) usleep(50000);
+    EXPECT_THROW(books->Get("Count"), AutomationError);
+    auto again = Attach("excel.application");
+    EXPECT_TRUE(lo::StartedHere());
+    EXPECT_EQ(Obj(again->Get("Workbooks"))->Get("Count").AsInteger(), 0);
+}
+
+TEST_F(LibreOfficeTest, OperationWindowServicesSaveAndCloseEveryKindInItsOwnFormat) {
+    lo::EndStartedOffice();
+    EXPECT_FALSE(HasOpenDocuments("XLMAIN"));  // no office, and none started for asking
+    EXPECT_EQ(lo::Desktop(false), nullptr);
+    const std::string one = Xls("One.xls", "1"), two = Xls("Two.xls", "2");
+    const std::string doc = Other("wordst.doc", "private:factory/swriter", "MS Word 97");
+    const std::string ppt = Other("powerpointst.ppt", "private:factory/simpress", "MS PowerPoint 97");
+    lo::EndStartedOffice();
+    for (const auto& p : {one, two, doc, ppt}) OpenTaskDocument(p);
+    EXPECT_TRUE(HasOpenDocuments("XLMAIN"));
+    EXPECT_TRUE(HasOpenDocuments("OpusApp"));
+    EXPECT_TRUE(HasOpenDocuments("PP9FrameClass"));
+    EXPECT_THROW(HasOpenDocuments("Notepad"), AutomationError);
+    SetText(Live(one), "A1", "changed one");
+    SetText(Live(two), "A1", "changed two");
+    for (auto& d : lo::Documents(lo::DocKind::Text))
+        Reference<text::XTextDocument>(d, UNO_QUERY_THROW)->getText()->setString("changed doc");
+    CloseOfficeDocuments();
+    EXPECT_FALSE(lo::StartedHere());  // nothing left open: the office this process started is gone
+    for (const auto& p : {one, two, doc, ppt}) EXPECT_EQ(Magic(p), "D0CF11E0") << p;
+    auto app = Attach("excel.application");
+    auto books = Obj(app->Get("Workbooks"));
+    for (const auto& [p, text] : {std::pair{one, "changed one"}, std::pair{two, "changed two"}}) {
+        auto sheet = Obj(Obj(books->Call("Open", {Variant(p)}))->Get("ActiveSheet"));
+        EXPECT_EQ(Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Text").AsText(), text);
+    }
+}
+
+}  // namespace
