@@ -1,81 +1,214 @@
+#include "AdminRun.h"
 #include "admin/AdminOps.h"
+#include "admin/Results.h"
 #include "common/uFnPublic.h"
+#include "platform/text/Codepage.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <fstream>
-#include <map>
 
 namespace quarnel {
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using test::Admin;
+using test::ConfigArg;
 
-// Runs the tool with a shell command tail; temporary paths hold no characters the shell would read.
-ToolRun Admin(const std::string& args, const std::string& input = {}) {
-    test::TempDir scratch;
-    const std::string in = scratch.Path() + "/in.txt";
-    std::ofstream(in, std::ios::binary) << input;
-    const std::string cmd = std::string(QUARNEL_ADMIN_BIN) + " " + args + " < " + in + " 2>&1";
-    ToolRun r{0, {}};
-    FILE* p = ::popen(cmd.c_str(), "r");
-    std::array<char, 4096> buf{};
-    for (std::size_t n; (n = std::fread(buf.data(), 1, buf.size(), p)) > 0;) r.out.append(buf.data(), n);
-    const int st = ::pclose(p);
-    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-    return r;
+std::string Decode(const Settings& s, const std::string& cipher) {
+    return DecodeField(cipher, s.FieldKey, text::Codepage(s.Codepage));
+}
+
+std::string WriteFile(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
 }
 
 TEST(AdminTool, InitMakesAnInstallationAndRefusesToOverwriteIt) {
     test::TempDir dir;
-    const ToolRun r = Admin("init " + dir.Path() + "/x");
-    ASSERT_EQ(r.status, 0) << r.out;
+    const auto r = Admin("init " + dir.Path() + "/x");
+    ASSERT_EQ(r.Status, 0) << r.Err;
     const Settings s = Settings::Load(dir.Path() + "/x/quarnel.conf");
     EXPECT_EQ(s.FieldKey.size(), 7u);
-    EXPECT_EQ(r.out.find(s.BankPassword), std::string::npos) << "init printed a secret";
-    EXPECT_EQ(r.out.find(s.CandidatePassword), std::string::npos) << "init printed a secret";
-    const ToolRun again = Admin("init " + dir.Path() + "/x");
-    EXPECT_NE(again.status, 0);
-    EXPECT_NE(again.out.find("exists"), std::string::npos) << again.out;
+    EXPECT_EQ((r.Out + r.Err).find(s.BankPassword), std::string::npos) << "init printed a secret";
+    EXPECT_EQ((r.Out + r.Err).find(s.CandidatePassword), std::string::npos) << "init printed a secret";
+    const auto again = Admin("init " + dir.Path() + "/x");
+    EXPECT_NE(again.Status, 0);
+    EXPECT_NE(again.Err.find("exists"), std::string::npos) << again.Err;
 }
 
 TEST(AdminTool, CandidatesAreAddedShownAndNotDuplicated) {
     test::Installation inst;
-    const std::string conf = "--config " + inst.Config().File;
-    ASSERT_EQ(Admin(conf + " add-candidate 0101A000007 王五 --time 3600").status, 0);
-    const ToolRun dup = Admin(conf + " add-candidate 0101a000007 赵六");
-    EXPECT_NE(dup.status, 0);
-    const ToolRun show = Admin(conf + " show 0101A000007");
-    ASSERT_EQ(show.status, 0) << show.out;
-    EXPECT_NE(show.out.find("xm: 王五"), std::string::npos) << show.out;
-    EXPECT_NE(show.out.find("zsj: 3600"), std::string::npos) << show.out;
-    EXPECT_NE(show.out.find("status: 0"), std::string::npos) << show.out;
-    EXPECT_NE(Admin(conf + " show 0000000000X").status, 0);
+    const std::string conf = ConfigArg(inst.Config().File);
+    ASSERT_EQ(Admin(conf + " add-candidate 0101A000007 王五 --time 3600").Status, 0);
+    const auto dup = Admin(conf + " add-candidate 0101a000007 赵六");
+    EXPECT_NE(dup.Status, 0);
+    const auto show = Admin(conf + " show 0101A000007");
+    ASSERT_EQ(show.Status, 0) << show.Err;
+    EXPECT_NE(show.Out.find("xm: 王五"), std::string::npos) << show.Out;
+    EXPECT_NE(show.Out.find("zsj: 3600"), std::string::npos) << show.Out;
+    EXPECT_NE(show.Out.find("status: 0"), std::string::npos) << show.Out;
+    EXPECT_NE(Admin(conf + " show 0000000000X").Status, 0);
 }
 
 TEST(AdminTool, EncodeAndDecodeEveryLine) {
     test::Installation inst;
-    const std::string conf = "--config " + inst.Config().File;
-    const ToolRun enc = Admin(conf + " encode", "模拟考试\n客户端\n\n17\n");
-    ASSERT_EQ(enc.status, 0) << enc.out;
-    const ToolRun dec = Admin(conf + " decode", enc.out);
-    ASSERT_EQ(dec.status, 0) << dec.out;
-    EXPECT_EQ(dec.out, "模拟考试\n客户端\n\n17\n");
-    EXPECT_NE(Admin(conf + " decode", "ZZ\n").status, 0);
+    const std::string conf = ConfigArg(inst.Config().File);
+    const auto enc = Admin(conf + " encode", "模拟考试\n客户端\n\n17\n");
+    ASSERT_EQ(enc.Status, 0) << enc.Err;
+    const auto dec = Admin(conf + " decode", enc.Out);
+    ASSERT_EQ(dec.Status, 0) << dec.Err;
+    EXPECT_EQ(dec.Out, "模拟考试\n客户端\n\n17\n");
+    EXPECT_NE(Admin(conf + " decode", "ZZ\n").Status, 0);
 }
 
 TEST(AdminTool, AMissingSettingsFileIsAClearError) {
-    const ToolRun r = Admin("--config /nonexistent/quarnel.conf show 0101A000001");
-    EXPECT_NE(r.status, 0);
-    EXPECT_NE(r.out.find("/nonexistent/quarnel.conf"), std::string::npos) << r.out;
+    const auto r = Admin("--config /nonexistent/quarnel.conf show 0101A000001");
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Err.find("/nonexistent/quarnel.conf"), std::string::npos) << r.Err;
+}
+
+TEST(AdminTool, EveryCommandHasHelp) {
+    for (const char* cmd : {"init", "config", "import-questions", "attach", "import-candidates", "add-candidate",
+                            "show", "results", "reset", "grade", "encode", "decode"}) {
+        const auto r = Admin(std::string(cmd) + " --help");
+        EXPECT_EQ(r.Status, 0) << cmd;
+        EXPECT_NE(r.Out.find("Usage:"), std::string::npos) << cmd;
+    }
+    EXPECT_NE(Admin("no-such-command").Status, 0);
+}
+
+TEST(AdminConfig, StoresTheSettingsWithThePasswordsEnciphered) {
+    test::Installation inst;
+    test::TempDir dir;
+    const std::string conf = ConfigArg(inst.Config().File);
+    const std::string strategy = WriteFile(dir.Path() + "/s.txt", "1,单选,1,1,A%,2,\n2,操作,2,1,D%,1,2,E%,1,\n");
+    const auto r = Admin(conf + " config --name 期末模拟 --type 正式考试 --display 服务器 --strategy " + strategy +
+                             " --retry-password - --continue-password -",
+                         "重考口令\nresume-9\n");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out.find("重考口令"), std::string::npos) << "a password was shown";
+    EXPECT_NE(r.Out.find("2,操作,2,1,D%,1,2,E%,1,"), std::string::npos) << r.Out;
+
+    const auto rows = inst.Bank().Select("select 名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略 from sysconfig", {}, nullptr);
+    ASSERT_EQ(rows.size(), 1u);
+    const auto& v = rows[0].Values;
+    EXPECT_EQ(v[0].AsText(), "期末模拟");
+    EXPECT_EQ(Decode(inst.Config(), v[1].AsText()), "正式考试");
+    EXPECT_EQ(Decode(inst.Config(), v[2].AsText()), "服务器");
+    EXPECT_NE(v[3].AsText(), "重考口令");
+    EXPECT_EQ(Decode(inst.Config(), v[3].AsText()), "重考口令");
+    EXPECT_EQ(Decode(inst.Config(), v[4].AsText()), "resume-9");
+    EXPECT_EQ(v[5].AsText(), "1,单选,1,1,A%,2,\r\n2,操作,2,1,D%,1,2,E%,1,\r\n");
+}
+
+TEST(AdminConfig, ABadStrategyLineIsRefusedAndNamedAndNothingChanges) {
+    test::Installation inst;
+    test::TempDir dir;
+    const std::string conf = ConfigArg(inst.Config().File);
+    struct Case {
+        const char* strategy;
+        const char* named;
+    };
+    for (const Case& c : {Case{"1,单选,1,1,A%,2,\n2,多选,1,1,X%,二,\n", "strategy line 2"},
+                          Case{"1,单选,2,1,A%,2,\n", "strategy line 1"},
+                          Case{"1,单选,1,1,A%,11,\n", "strategy line 1"},
+                          Case{"1,单选,1,1,A%,2\n", "strategy line 1"}}) {
+        const std::string file = WriteFile(dir.Path() + "/bad.txt", c.strategy);
+        const auto r = Admin(conf + " config --name 不该存 --strategy " + file);
+        EXPECT_NE(r.Status, 0) << c.strategy;
+        EXPECT_NE(r.Err.find(c.named), std::string::npos) << c.strategy << r.Err;
+    }
+    const auto stored = admin::ReadConfig(inst.Config(), inst.Bank());
+    EXPECT_EQ(stored.Name, "测试考试");
+    EXPECT_EQ(stored.Strategy, std::vector<std::string>{"1,单选,1,1,A%,2,"});
+}
+
+TEST(AdminAttach, StoresAndReplacesATaskDocumentButNeverTheTemplate) {
+    test::Installation inst;
+    test::TempDir dir;
+    const std::string conf = ConfigArg(inst.Config().File);
+    const std::string doc = WriteFile(dir.Path() + "/wordst.doc", std::string("\xD0\xCF\x11\xE0\0\x01 first", 12));
+    ASSERT_EQ(Admin(conf + " attach 2 " + doc).Status, 0);
+    WriteFile(doc, "second");
+    ASSERT_EQ(Admin(conf + " attach 2 " + doc).Status, 0);
+    const auto rows = inst.Bank().Select("select Guid, FileName, Filestream from 附加文件 order by Guid", {}, nullptr);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].Values[0].AsInteger(), 2);
+    EXPECT_EQ(rows[1].Values[1].AsText(), "wordst.doc");
+    EXPECT_EQ(rows[1].Values[2].AsText(), "second");
+
+    const auto tmpl = Admin(conf + " attach 1 " + doc);
+    EXPECT_NE(tmpl.Status, 0);
+    EXPECT_NE(tmpl.Err.find("template"), std::string::npos) << tmpl.Err;
+    EXPECT_EQ(inst.Bank().Select("select FileName from 附加文件 where Guid = 1", {}, nullptr)[0].Values[0].AsText(),
+              "考生题库.dat");
+    EXPECT_NE(Admin(conf + " attach 3 " + dir.Path() + "/missing.doc").Status, 0);
+}
+
+TEST(AdminCandidates, ACsvRoundTripsThroughTheResults) {
+    test::Installation inst;
+    test::TempDir dir;
+    const std::string conf = ConfigArg(inst.Config().File);
+    // A header, a quoted name with a comma, CR LF line ends, a default time and an empty last line.
+    const std::string csv =
+        "zkh,xm,zsj\r\n01010000001,张三,\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\",60\r\n\r\n";
+    const auto r = Admin(conf + " import-candidates " + WriteFile(dir.Path() + "/c.csv", csv));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto out = Admin(conf + " results --csv");
+    ASSERT_EQ(out.Status, 0) << out.Err;
+    std::string firstColumns;
+    for (std::size_t pos = 0; pos < out.Out.size();) {
+        const std::size_t end = out.Out.find("\r\n", pos);
+        const std::string line = out.Out.substr(pos, end - pos);
+        // zkh, xm and zsj come first; the name may be quoted and hold commas, so cut after the third field.
+        std::size_t cut = 0;
+        bool quoted = false;
+        int commas = 0;
+        for (; cut < line.size(); ++cut) {
+            if (line[cut] == '"') quoted = !quoted;
+            if (line[cut] == ',' && !quoted && ++commas == 3) break;
+        }
+        firstColumns += line.substr(0, cut) + "\r\n";
+        pos = end + 2;
+    }
+    EXPECT_EQ(firstColumns,
+              "zkh,xm,zsj\r\n01010000001,张三,5400\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\",60\r\n");
+}
+
+TEST(AdminCandidates, ABadLineRefusesTheWholeFileAndNamesIt) {
+    test::Installation inst;
+    test::TempDir dir;
+    inst.AddCandidate("01010000009", "已在");
+    const std::string conf = ConfigArg(inst.Config().File);
+    struct Case {
+        std::string csv;
+        const char* named;
+    };
+    for (const Case& c : {Case{"01010000001,张三\n0101000002,李四\n", "line 2"},
+                          Case{"01010000001,张三\n01010000002,李四,九十分钟\n", "line 2"},
+                          Case{"01010000001,张三\n01010000001,李四\n", "line 2"},
+                          Case{"01010000001,张三\n\n01010000009,重复\n", "line 3"},
+                          Case{"01010000001,一二三四五六七八九\n", "line 1"},
+                          Case{"01010000001,张三,-5\n", "line 1"},
+                          Case{"01010000001,\"张三\n", "line 1"}}) {
+        const auto r = Admin(conf + " import-candidates " + WriteFile(dir.Path() + "/c.csv", c.csv));
+        EXPECT_NE(r.Status, 0) << c.csv;
+        EXPECT_NE(r.Err.find(c.named), std::string::npos) << c.csv << r.Err;
+    }
+    const auto rows = inst.Bank().Select("select zkh from 考生信息", {}, nullptr);
+    ASSERT_EQ(rows.size(), 1u) << "a refused file stored candidates";
+}
+
+TEST(AdminCandidates, ACsvInTheCodePageIsRead) {
+    test::Installation inst;
+    test::TempDir dir;
+    const std::string gbk = text::Codepage("CP936").FromUtf8("01010000001,张三,4000\n");
+    const auto r = Admin(ConfigArg(inst.Config().File) + " import-candidates " + WriteFile(dir.Path() + "/g.csv", gbk));
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto show = admin::ShowCandidate(inst.Config(), inst.Bank(), "01010000001");
+    EXPECT_EQ(show[1].second, "张三");
+    EXPECT_EQ(show[2].second, "4000");
 }
 
 }  // namespace

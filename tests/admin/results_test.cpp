@@ -1,0 +1,133 @@
+#include "AdminRun.h"
+#include "admin/AdminOps.h"
+#include "admin/Results.h"
+#include "common/Lines.h"
+#include "session/RecordWrites.h"
+#include "session/udmExam.h"
+#include "support/Installation.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace quarnel {
+namespace {
+
+using test::Admin;
+using test::ConfigArg;
+
+// Results of candidates whose records the client's own writers filled.
+class Results : public ::testing::Test {
+protected:
+    void SetUp() override {
+        inst.AddCandidate("01010000001", "张三");
+        inst.AddCandidate("01010000002", "李四");
+        inst.AddCandidate("01010000003", "王五", 3000);
+        module = std::make_unique<Tdm>(inst.Config());
+        dm = module.get();
+        dm->sysconn.Connect();
+
+        // A finished exam: what the session start, the typing test and the final grading write.
+        As("01010000001");
+        InitSectionScores();
+        WriteExamStatus(1);
+        WriteSectionScore(0, JoinLines({"A00001,0,,0,2,-1,", "A00002,0,,0,,1,", "A00003,0,,0,3,-1,"}));
+        WriteSectionScore(1, JoinLines({"X00001,0,,0,13,-1,", "X00002,0,,0,1,1,"}));
+        WriteSectionScore(2, "C00001,1,type,7,,-1,");
+        WriteSectionScore(3, JoinLines({"D00001,2,建立文件夹,20,-1,-1,", "D00001,1,删除文件,10,-1,1,"}));
+        WriteSectionScore(4, "E00001,11,标题字体,15,黑体,-1,");
+        WriteSectionScore(5, JoinLines({"F00001~100~求和~25~=B2+C2~-1~", "F00001~15~加粗~10~False~0~"}));
+        WriteSectionScore(6, "G00001,90,标题,5,数据处理,-1,");
+        WriteTotalScore(17);
+
+        // An exam still running: started, typing not taken, nothing graded.
+        As("01010000002");
+        InitSectionScores();
+        WriteExamStatus(1);
+    }
+    void TearDown() override {
+        dm = nullptr;
+        module.reset();
+    }
+    void As(const std::string& zkh) { dm->kszkh = zkh; }
+
+    test::Installation inst;
+    std::unique_ptr<Tdm> module;
+};
+
+TEST_F(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
+    const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    // 2 + 2 + 7 + 2 + 1.5 + 2.5 + 0.5 = 17.5, truncated to 17.
+    EXPECT_EQ(r.Out,
+              "zkh,xm,zsj,status,xz1_fs,pd_fs,dz_fs,win_fs,word_fs,excel_fs,ppt_fs,total,zf\r\n"
+              "01010000001,张三,5400,1,2,2,7,2,1.5,2.5,0.5,17,17\r\n"
+              "01010000002,李四,5400,1,-,-,0,-,-,-,-,-,0\r\n"
+              "01010000003,王五,3000,0,-,-,-,-,-,-,-,0,0\r\n");
+    const auto table = Admin(ConfigArg(inst.Config().File) + " results");
+    ASSERT_EQ(table.Status, 0) << table.Err;
+    EXPECT_NE(table.Out.find("张三"), std::string::npos);
+    EXPECT_NE(table.Out.find("1.5"), std::string::npos);
+}
+
+TEST(ResultsArithmetic, SectionsAndTotalFollowTheFinalGrading) {
+    struct Case {
+        int kind;
+        std::string text;
+        std::optional<std::int64_t> tenths;
+    };
+    for (const Case& c : {Case{0, "A1,0,,0,1,-1,\r\nA2,0,,0,1,0,\r\nA3,0,,0,,1,\r\n", 10},
+                          Case{1, "X1,0,,0,12,-1,\r\nX2,0,,0,12,-1,\r\n", 40},
+                          Case{2, "C0,1,type,0,,-1,\r\n", 0},
+                          Case{2, "C1,1,type,10,,-1,\r\n", 100},
+                          Case{3, "D1,1,a,15,-1,-1,\r\nD1,2,b,15,1,1,\r\nD1,3,c,3,x,0,\r\n", 15},
+                          Case{5, "F1~10~a~25~x~-1~\r\n", 25},
+                          Case{6, "", std::nullopt},
+                          Case{6, "NULL", std::nullopt}}) {
+        EXPECT_EQ(admin::SectionTenths(c.kind, c.text), c.tenths) << c.kind << " " << c.text;
+    }
+    EXPECT_THROW(admin::SectionTenths(5, "F1,10,a,25,x,-1,"), std::exception) << "Excel lines use \"~\"";
+    // 79.5 is stored as 79.
+    EXPECT_EQ(admin::ComputeTotal({"", "", "C1,1,type,10,,-1,", "D1,1,a,680,,-1,", "E1,1,a,15,,-1,", "", ""}), 79);
+    EXPECT_THROW(admin::ComputeTotal({"NULL", "", "", "", "", "", ""}), std::exception);
+    EXPECT_EQ(admin::FormatTenths(0), "0");
+    EXPECT_EQ(admin::FormatTenths(15), "1.5");
+    EXPECT_EQ(admin::FormatTenths(-25), "-2.5");
+}
+
+TEST_F(Results, ACorruptRecordIsNamedAndTheOthersAreStillShown) {
+    inst.Bank().Execute("update 考生信息 set win_fs = :v where zkh = :z",
+                        {{"v", db::Value("ZZ99")}, {"z", db::Value("01010000002")}});
+    const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Err.find("01010000002"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("win_fs"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Out.find("01010000001,张三,5400,1,2,2,7,2,1.5,2.5,0.5,17,17"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("01010000002,李四,5400,1,-,-,0,?,"), std::string::npos) << r.Out;
+}
+
+TEST_F(Results, ResetLetsTheCandidateStartAfresh) {
+    const auto r = Admin(ConfigArg(inst.Config().File) + " reset 01010000001");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto rows = admin::CollectResults(inst.Config(), inst.Bank());
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].Status, "0");  // the login takes 0 or less for a first start
+    EXPECT_EQ(rows[0].zsj, 5400);
+    EXPECT_EQ(rows[0].StoredTotal, "0");
+    for (const auto& sec : rows[0].Sections) EXPECT_FALSE(sec.Tenths.has_value());
+    // The others keep everything.
+    EXPECT_EQ(rows[1].Status, "1");
+    EXPECT_EQ(rows[1].Sections[2].Tenths, 0);
+
+    // The client's next session start writes over the reset record as over a new one.
+    As("01010000001");
+    InitSectionScores();
+    WriteExamStatus(1);
+    EXPECT_EQ(admin::CollectResults(inst.Config(), inst.Bank())[0].Status, "1");
+
+    EXPECT_NE(Admin(ConfigArg(inst.Config().File) + " reset 09090909090").Status, 0);
+    EXPECT_NE(Admin(ConfigArg(inst.Config().File) + " reset 01010000001 --time 0").Status, 0);
+}
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,30 @@
+// Re-grading for a proctor who fixed a key: one section's grader on a folder or a document, the way the
+// final grading runs it (with a progress handle, so the office is closed afterwards).
+#pragma once
+
+#include "common/Lines.h"
+#include "common/Settings.h"
+
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+namespace quarnel::admin {
+
+enum class GradeKind { Windows, Word, Excel, PowerPoint };
+
+// "windows", "word", "excel" or "powerpoint"; anything else raises AdminError.
+GradeKind ParseGradeKind(const std::string& name);
+// The separator of the kind's grade lines.
+char GradeSeparator(GradeKind kind);
+// Whether this build has the kind's grader.
+bool HasGrader(GradeKind kind);
+
+// Grades the lines in place with the kind's grader. Progress goes through the progress manager to a
+// view that writes to progress (nullptr: nowhere). The office tasks run in an office of this call's own
+// (private pipe and profile, no windows), which is ended afterwards. settings, when given, name the code
+// page and the office program. A kind whose grader this build lacks raises AdminError.
+void GradeLines(GradeKind kind, const std::string& target, TStrings& lines, const std::optional<Settings>& settings,
+                std::ostream* progress);
+
+}  // namespace quarnel::admin
