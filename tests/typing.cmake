@@ -2,3 +2,12 @@
 add_executable(test_rtf ${CMAKE_CURRENT_LIST_DIR}/text/rtf_test.cpp)
 target_link_libraries(test_rtf PRIVATE quarnel_options quarnel_text GTest::gtest_main)
 gtest_discover_tests(test_rtf DISCOVERY_TIMEOUT 60)
+
+add_executable(test_typing_plan ${CMAKE_CURRENT_LIST_DIR}/workspaces/typing_plan_test.cpp)
+target_link_libraries(test_typing_plan PRIVATE quarnel_options quarnel_workspaces_logic GTest::gtest_main)
+gtest_discover_tests(test_typing_plan DISCOVERY_TIMEOUT 60)
+
+add_executable(test_typing_form ${CMAKE_CURRENT_LIST_DIR}/workspaces/typing_form_test.cpp)
+target_link_libraries(test_typing_form PRIVATE quarnel_options quarnel_workspaces quarnel_ui quarnel_gui_test_support
+  quarnel_test_support)
+gtest_discover_tests(test_typing_form DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
