@@ -2,6 +2,7 @@
 #include "session/RecordWrites.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
+#include "support/PgServer.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,20 @@
 namespace quarnel {
 namespace {
 
-class RecordWrites : public ::testing::Test {
+// Run with the system bank in a file and on a server.
+class RecordWrites : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        inst = std::make_unique<test::Installation>();
-        inst->AddCandidate("0101A000001", "张三");
-        inst->AddCandidate("0101A000002", "李四");
-        module = std::make_unique<Tdm>(inst->Config());
+        if (GetParam() == "postgresql")
+            Prepare(*(server = std::make_unique<test::ServerInstallation>()));
+        else
+            Prepare(*(inst = std::make_unique<test::Installation>()));
+    }
+    template <class TInstallation>
+    void Prepare(TInstallation& i) {
+        i.AddCandidate("0101A000001", "张三");
+        i.AddCandidate("0101A000002", "李四");
+        module = std::make_unique<Tdm>(i.Config());
         dm = module.get();
         dm->kszkh = "0101A000001";
         dm->sysconn.Connect();
@@ -33,10 +41,11 @@ protected:
     std::string Decoded(const std::string& zkh, const std::string& col) { return dm->Decode(Column(zkh, col)); }
 
     std::unique_ptr<test::Installation> inst;
+    std::unique_ptr<test::ServerInstallation> server;
     std::unique_ptr<Tdm> module;
 };
 
-TEST_F(RecordWrites, EachKindGoesToItsColumnOfTheCandidatesRecordOnly) {
+TEST_P(RecordWrites, EachKindGoesToItsColumnOfTheCandidatesRecordOnly) {
     const std::string before = Column("0101A000002", "win_fs");
     for (int kind = 0; kind <= 6; ++kind) {
         const std::string lines = JoinLines({SectionColumn(kind) + ",1,说明,10,值,-1,", "x,2,,0,,1,"});
@@ -48,14 +57,14 @@ TEST_F(RecordWrites, EachKindGoesToItsColumnOfTheCandidatesRecordOnly) {
     EXPECT_EQ(Column("0101A000001", "win_fs"), "");  // the empty text enciphers to the empty text
 }
 
-TEST_F(RecordWrites, AnUnknownKindFailsAndChangesNothing) {
+TEST_P(RecordWrites, AnUnknownKindFailsAndChangesNothing) {
     WriteSectionScore(0, "kept");
     EXPECT_ANY_THROW(WriteSectionScore(7, "x"));
     EXPECT_ANY_THROW(WriteSectionScore(-1, "x"));
     EXPECT_EQ(Decoded("0101A000001", "xz1_fs"), "kept");
 }
 
-TEST_F(RecordWrites, InitialScoresAndStatus) {
+TEST_P(RecordWrites, InitialScoresAndStatus) {
     InitSectionScores();
     for (int kind = 0; kind <= 6; ++kind)
         EXPECT_EQ(Decoded("0101A000001", SectionColumn(kind)), kind == 2 ? "C0,1,type,0,,-1," : "NULL");
@@ -68,18 +77,21 @@ TEST_F(RecordWrites, InitialScoresAndStatus) {
     EXPECT_EQ(Decoded("0101A000001", "zf"), "87");
 }
 
-TEST_F(RecordWrites, AStatusTooWideForItsColumnIsRefused) {
+TEST_P(RecordWrites, AStatusTooWideForItsColumnIsRefused) {
     WriteExamStatus(12);
     EXPECT_THROW(WriteExamStatus(12345), db::DbError);  // 12 hex digits do not fit in 10 characters
     EXPECT_EQ(Decoded("0101A000001", "status"), "12");
 }
 
-TEST_F(RecordWrites, ANumberThatMatchesNoRecordChangesNothing) {
+TEST_P(RecordWrites, ANumberThatMatchesNoRecordChangesNothing) {
     dm->kszkh = "9999X999999";
     WriteExamStatus(5);
     EXPECT_EQ(Decoded("0101A000001", "status"), "0");
     EXPECT_EQ(Decoded("0101A000002", "status"), "0");
 }
+
+INSTANTIATE_TEST_SUITE_P(Banks, RecordWrites, ::testing::Values("sqlcipher", "postgresql"),
+                         [](const auto& p) { return p.param; });
 
 }  // namespace
 }  // namespace quarnel

@@ -6,6 +6,9 @@ namespace quarnel::db::detail {
 
 Engine::~Engine() = default;
 
+// The libpq backend (PgEngine.cpp).
+std::unique_ptr<Engine> MakePgEngine();
+
 namespace {
 
 std::string Lower(const std::string& s) {
@@ -23,6 +26,7 @@ struct Registry {
         // Registered here rather than by static initialisers, which a static library may drop.
         Factories["sqlcipher"] = &MakeSqlCipherEngine;
         Factories["sqlite"] = &MakeSqlCipherEngine;
+        Factories["postgresql"] = &MakePgEngine;
     }
 };
 

@@ -308,7 +308,9 @@ TEST_P(DatasetTest, BlobSavedToFileReplacesIt) {
 
 TEST_P(DatasetTest, MemoStreamsRoundTripByteForByte) {
     static const char kHead[] = "{\\rtf1\\ansi 打字\r\n第二行\0尾";  // a NUL inside, CR LF kept
-    const std::string rtf = std::string(kHead, sizeof kHead - 1) + std::string(70000, 'z');
+    std::string rtf = std::string(kHead, sizeof kHead - 1) + std::string(70000, 'z');
+    // A server's text holds no NUL character; its refusal is tested with the server's own tests.
+    if (GetParam().Name == "postgresql") rtf.erase(rtf.find('\0'), 1);
     AddCandidates(1);
     Table t(FConn, "考生信息");
     t.Open();

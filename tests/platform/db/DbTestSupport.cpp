@@ -1,5 +1,7 @@
 #include "DbTestSupport.h"
 
+#include "support/PgServer.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -27,6 +29,10 @@ std::vector<Backend> Backends() {
              p.DataSource = (dir / (db + ".db")).string();
              p.Password = password;
              return p;
+         }},
+        {"postgresql",
+         [](const std::filesystem::path& dir, const std::string& db, const std::string& password) {
+             return quarnel::test::SharedServerParams(dir.string(), db, password);
          }},
     };
 }
