@@ -1,0 +1,107 @@
+// The paper draw on a bank of 10 000 questions with a strategy of 60 questions, into a connected
+// candidate database; the whole session build beside it for scale.
+#include "admin/AdminOps.h"
+#include "session/publicunit.h"
+#include "session/udmExam.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace quarnel;
+namespace fs = std::filesystem;
+
+// Kinds and counts of the bank: 10 000 questions.
+constexpr struct {
+    char kind;
+    int count;
+} kBank[] = {{'A', 4000}, {'X', 3000}, {'C', 100}, {'D', 900}, {'E', 700}, {'F', 700}, {'G', 600}};
+
+// 60 questions, no item above 10.
+constexpr const char* kStrategy =
+    "1,单选,3,1,A%,10,2,A%,10,3,A%,10,\r\n"
+    "2,多选,2,1,X%,10,2,X%,10,\r\n"
+    "3,打字,1,1,C%,1,\r\n"
+    "4,操作,4,1,D%,5,2,E%,5,3,F%,5,4,G%,4,\r\n";
+
+class Fixture {
+public:
+    Fixture() {
+        char tmpl[] = "/tmp/quarnel-bench-paper-XXXXXX";
+        if (!mkdtemp(tmpl)) std::abort();
+        FDir = tmpl;
+        admin::ExamConfig config;
+        config.RetryPassword = "r";
+        config.ContinuePassword = "c";
+        config.Strategy = kStrategy;
+        FSettings = admin::InitInstallation(FDir + "/inst", config);
+
+        db::Connection bank;
+        admin::ConnectBank(FSettings, bank);
+        bank.BeginTransaction();
+        const std::string text(400, 'q');
+        for (const auto& k : kBank)
+            for (int i = 0; i < k.count; ++i) {
+                char no[16];
+                std::snprintf(no, sizeof no, "%c%05d", k.kind, i);
+                bank.Execute(
+                    "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, st_hj, st_da1, "
+                    "st_comment) values (:no, :lr, 'a', 'b', 'c', 'd', '1', :hj, :da1, 'c')",
+                    {{"no", db::Value(no)}, {"lr", db::Value(text)}, {"hj", db::Value("1,f,,\r\n")},
+                     {"da1", db::Value("1,f,-1,有,10,,0,")}});
+            }
+        bank.Commit();
+
+        FDm = std::make_unique<Tdm>(FSettings);
+        dm = FDm.get();
+        dm->kszkh = "0101A000001";
+        dm->ksxm = "考生";
+        dm->kssj = 5400;
+        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
+    }
+    ~Fixture() {
+        FDm.reset();
+        std::error_code ec;
+        fs::remove_all(FDir, ec);
+    }
+
+private:
+    std::string FDir;
+    Settings FSettings;
+    std::unique_ptr<Tdm> FDm;
+};
+
+Fixture& Shared() {
+    static Fixture f;
+    return f;
+}
+
+void BM_DrawExamPaper(benchmark::State& state) {
+    Shared();
+    BuildExamSession();  // a connected candidate database
+    for (auto _ : state) {
+        DrawExamPaper();
+        state.PauseTiming();
+        dm->TbKsStk.Close();
+        dm->ksconn.Execute("delete from 考生试题");
+        state.ResumeTiming();
+    }
+    state.counters["questions"] = 60;
+}
+BENCHMARK(BM_DrawExamPaper)->Unit(benchmark::kMillisecond);
+
+void BM_BuildExamSession(benchmark::State& state) {
+    Shared();
+    for (auto _ : state) BuildExamSession();
+}
+BENCHMARK(BM_BuildExamSession)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
