@@ -22,6 +22,18 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+int TApplication::Run() {
+    FRunning = true;
+    const int rc = exec();
+    FRunning = false;
+    return rc;
+}
+
+void EndApplication() {
+    auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance());
+    if (app && app->Running()) QCoreApplication::exit(0);
+}
+
 void SetApplicationTitle(const std::string& title) {
     QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
 }

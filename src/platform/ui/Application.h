@@ -12,7 +12,17 @@ public:
     TApplication(int& argc, char** argv);
     // Errors escaping an event handler are shown; the window stays as it was.
     bool notify(QObject* receiver, QEvent* event) override;
+    // The application's message loop; gives its exit code.
+    int Run();
+    bool Running() const { return FRunning; }
+
+private:
+    bool FRunning = false;
 };
+
+// Ends the application's message loop, with every modal loop inside it. Before the loop runs (the login,
+// widget tests) it does nothing, so nested loops run later are not cut short.
+void EndApplication();
 
 // The application title, shown by the standard error box and the task bar.
 void SetApplicationTitle(const std::string& title);

@@ -1,0 +1,10 @@
+#include "session/forms/Workspaces.h"
+
+namespace quarnel {
+
+TExamWorkspaces& Workspaces() {
+    static TExamWorkspaces w;
+    return w;
+}
+
+}  // namespace quarnel

@@ -1,0 +1,68 @@
+// The exam client's entry: the data module first, the login modally, then the exam windows; the run
+// ends when the main window has closed.
+#include "platform/ui/Application.h"
+#include "platform/ui/MessageBox.h"
+#include "session/forms/ExamClock.h"
+#include "session/forms/Workspaces.h"
+#include "session/forms/login.h"
+#include "session/forms/main.h"
+#include "session/forms/ufrmInProcess.h"
+#include "session/udmExam.h"
+#include "workspaces/KeyType.h"
+
+#include <memory>
+
+namespace {
+
+using namespace quarnel;
+
+// A typing window for one entry, as the main window and the clock reach it.
+class TTypeWorkspace : public TWorkspace {
+public:
+    QWidget* Window() override { return &FForm; }
+    void ShowModal() override { FForm.ShowModal(); }
+    void ForcedExit() override { FForm.ExitBitBtnClick(); }
+
+private:
+    TTypeForm FForm;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    ui::TApplication app(argc, argv);
+    ui::SetApplicationTitle("QUARNEL无纸化考试系统");
+
+    // A missing or broken settings file stops the run before the login, naming the file and the key.
+    std::unique_ptr<Tdm> module;
+    try {
+        module = std::make_unique<Tdm>(Settings::LoadDefault());
+    } catch (const std::exception& e) {
+        ui::ShowError(e);
+        return 1;
+    }
+    dm = module.get();
+    InstallExamClock();
+    InstallProgressWindow();
+
+    std::unique_ptr<TLoginForm> LoginForm;
+    int result = 0;
+    try {
+        LoginForm = std::make_unique<TLoginForm>();
+        result = LoginForm->exec();
+        if (result == ui::mrOk) {
+            new TMainForm;  // released by its own close
+            Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
+        }
+    } catch (...) {
+        // An error escaping the login or the window creation ends the run without a message of its own.
+        return 1;
+    }
+    LoginForm.reset();
+    if (result != ui::mrOk) return 0;
+
+    MainForm->showMaximized();
+    const int rc = app.Run();
+    Workspaces() = TExamWorkspaces{};
+    return rc;
+}
