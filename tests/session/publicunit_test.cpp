@@ -284,6 +284,13 @@ TEST_F(SessionBuildTest, WithoutTemplateOrStrategyTheBuildFails) {
     EXPECT_FALSE(shell::EntryExists(Work() / "考生题库.dat"));
 }
 
+TEST_F(SessionBuildTest, AMissingWorkRootFailsTheBuild) {
+    AddQuestion("A01");
+    fs::remove_all(Root());
+    EXPECT_THROW(BuildExamSession(), shell::ShellError);
+    EXPECT_FALSE(shell::EntryExists(Root()));
+}
+
 TEST_F(SessionBuildTest, InstructionsAndEnvironmentLinesChangeOnlyWhatTheySay) {
     AddQuestion("A01");
     BuildExamSession();
