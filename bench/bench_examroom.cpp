@@ -1,0 +1,347 @@
+// An exam room against one PostgreSQL bank: many workstations, each a thread with its own connection and
+// candidate, do what an exam does to the bank, with the exam's minutes compressed:
+//   login lookup (table open + Locate), sysconfig, StartExam's seven initial section lines and status,
+//   the remaining time saved every minute, the typing line, the final section lines and the total.
+// At the end every workstation's record must decode to exactly what it wrote, and no other record may
+// have changed. The outage variant stops the server in the middle of the exam and starts it again:
+// the statements that met it fail, the workstations go on, and nothing written before it is lost.
+//
+// Arguments: workstations, milliseconds per exam minute, exam minutes.
+#include "common/Settings.h"
+#include "common/uFnPublic.h"
+#include "session/RecordWrites.h"
+#include "session/udmExam.h"
+#include "support/PgServer.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace quarnel;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kOtherCandidates = 1000;  // registered, never logged in: must stay untouched
+
+enum Stmt {
+    kOpen,
+    kLocate,
+    kSysconfig,
+    kInitLine,
+    kStatus,
+    kTimeSave,
+    kTypingLine,
+    kSectionLine,
+    kTotal,
+    kCount
+};
+const char* const kStmtNames[kCount] = {"open",      "locate", "sysconfig", "init_line", "status",
+                                        "time_save", "typing", "section",   "total"};
+
+const std::vector<std::string> kColumns = {"zkh",   "xm",     "zsj",     "status",   "xz1_fs", "pd_fs",
+                                           "dz_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs", "zf"};
+
+std::string Zkh(int i) {
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "0101E%06d", i);
+    return buf;
+}
+
+// What one workstation wrote last into its record, column by column (plain values).
+using Record = std::map<std::string, std::string>;
+
+struct Room {
+    explicit Room(int workstations) : Server(test::PgServer::Options{workstations + 50, true}) {
+        const auto account = Server.NewAccount(admin::RandomSecret(20));
+        Dir = std::make_unique<test::TempDir>();
+        Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(),
+                                         Server.NewDatabase(account), account.User, account.Password);
+        db::Connection bank;
+        admin::ConnectBank(Config, bank);
+        bank.BeginTransaction();
+        for (int i = 0; i < workstations + kOtherCandidates; ++i)
+            admin::AddCandidate(Config, bank, Zkh(i), "考生" + std::to_string(i), 5400);
+        bank.Commit();
+    }
+    test::PgServer Server;
+    std::unique_ptr<test::TempDir> Dir;
+    Settings Config;
+};
+
+// Every record of the bank, decoded.
+std::map<std::string, Record> ReadAll(const Settings& s) {
+    db::Connection bank;
+    admin::ConnectBank(s, bank);
+    std::vector<std::string> cols;
+    const Codepage cp(s.Codepage);
+    std::map<std::string, Record> out;
+    for (const auto& row : bank.Select("select * from 考生信息", {}, &cols)) {
+        Record r;
+        for (std::size_t i = 0; i < cols.size(); ++i) {
+            const std::string raw = row.Values[i].AsText();
+            const bool enciphered = cols[i] == "status" || cols[i] == "zf" || cols[i].ends_with("_fs");
+            r[cols[i]] = enciphered ? DecodeField(raw, s.FieldKey, cp) : raw;
+        }
+        out[r["zkh"]] = std::move(r);
+    }
+    return out;
+}
+
+struct Workstation {
+    int Index = 0;
+    std::array<std::vector<double>, kCount> Micros;  // latency of each statement that succeeded
+    struct Error {
+        std::string Text;
+        Clock::time_point Start, End;
+    };
+    std::vector<Error> Errors;
+    Record Wrote;    // the last successful write of each column
+    Record Started;  // what StartExam wrote
+    bool LoggedIn = false;
+};
+
+class Exam {
+  public:
+    Exam(const Settings& s, Workstation& w) : FSettings(s), FCp(s.Codepage), FW(w) {}
+
+    void Run(int minutes, std::chrono::milliseconds minute, std::atomic<int>& started) {
+        Login();
+        if (FW.LoggedIn) StartExam();
+        started.fetch_add(1);
+        if (!FW.LoggedIn) return;
+        const auto begin = Clock::now();
+        int kssj = 5400;
+        for (int m = 1; m <= minutes; ++m) {
+            std::this_thread::sleep_until(begin + m * minute);
+            kssj -= 60;
+            // The clock's save: a failure is reported and the next minute goes on.
+            Measure(kTimeSave, "zsj", std::to_string(kssj), [&] {
+                FTime.Close();
+                FTime.SetParam("vTime", db::Value(std::int64_t{kssj}));
+                FTime.SetParam("vZkh", FZkh);
+                FTime.ExecSQL();
+            });
+            if (m == 2 * minutes / 3) Write(kTypingLine, 2, Line(2));
+        }
+        for (int kind : {0, 1, 3, 4, 5, 6}) Write(kSectionLine, kind, Line(kind));
+        const std::string total = std::to_string(10 + FW.Index % 90);
+        Measure(kTotal, "zf", total,
+                [&] { Update("update 考生信息 set zf = :v_df where zkh=:v_zkh", total); });
+    }
+
+  private:
+    // The grade lines of one section: they name the workstation, so a write into another record shows.
+    std::string Line(int kind) const {
+        return SectionColumn(kind) + ",1," + FZkh + ",10,值" + std::to_string(kind) + ",-1,\r\nx,2,,0,,1,";
+    }
+
+    template <class F>
+    void Measure(Stmt kind, const std::string& column, const std::string& value, F&& f) {
+        const auto t0 = Clock::now();
+        try {
+            f();
+        } catch (const std::exception& e) {
+            FW.Errors.push_back({std::string(kStmtNames[kind]) + ": " + e.what(), t0, Clock::now()});
+            return;
+        }
+        FW.Micros[kind].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        if (!column.empty()) FW.Wrote[column] = value;
+    }
+
+    void Update(const std::string& sql, const std::string& plain) {
+        FUpdate.Close();
+        FUpdate.ClearSql();
+        FUpdate.SetSql(sql);
+        FUpdate.SetParam("v_df", EncodeField(plain, FSettings.FieldKey, FCp));
+        FUpdate.SetParam("v_zkh", FZkh);
+        FUpdate.ExecSQL();
+    }
+
+    void Write(Stmt kind, int section, const std::string& text) {
+        Measure(kind, SectionColumn(section), text, [&] {
+            Update("update 考生信息 set " + SectionColumn(section) + " = :v_df where zkh=:v_zkh", text);
+        });
+    }
+
+    void Login() {
+        FConn.SetConnectionText(FSettings.BankConnectionText());
+        FZkh = Zkh(FW.Index);
+        FTable.SetConnection(FConn);
+        FTable.SetTableName("考生信息");
+        FTable.SetPersistentFields(fields::CandidateInfo);
+        Measure(kOpen, {}, {}, [&] { FTable.Open(); });
+        if (!FTable.Active()) return;
+        bool found = false;
+        std::string lower = FZkh;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+        Measure(kLocate, {}, {}, [&] { found = FTable.Locate("zkh", lower); });
+        if (!found || FTable.FieldByName("xm").AsString() != "考生" + std::to_string(FW.Index)) {
+            FW.Errors.push_back({"login: candidate " + FZkh + " not found", {}, {}});
+            return;
+        }
+        if (DecodeField(FTable.FieldByName("status").AsString(), FSettings.FieldKey, FCp) != "0")
+            FW.Errors.push_back({"login: status is not 0", {}, {}});
+        db::Query sys(FConn, "select * from sysconfig");
+        Measure(kSysconfig, {}, {}, [&] { sys.Open(); });
+        FTable.Close();
+        FTime.SetConnection(FConn);
+        FTime.SetSql("update 考生信息 set zsj= :vTime where zkh= :vZkh");
+        FUpdate.SetConnection(FConn);
+        FW.LoggedIn = true;
+    }
+
+    void StartExam() {
+        for (int kind = 0; kind <= 6; ++kind) Write(kInitLine, kind, kind == 2 ? "C0,1,type,0,,-1," : "NULL");
+        Measure(kStatus, "status", "1",
+                [&] { Update("update 考生信息 set status = :v_df where zkh=:v_zkh", "1"); });
+        FW.Started = FW.Wrote;
+    }
+
+    const Settings& FSettings;
+    Codepage FCp;
+    Workstation& FW;
+    std::string FZkh;
+    db::Connection FConn;
+    db::Table FTable;
+    db::Query FTime;
+    db::Query FUpdate;
+};
+
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
+}
+
+// Checks the room's records against what the workstations wrote; gives the first mismatch.
+std::string Verify(const std::map<std::string, Record>& before, const std::map<std::string, Record>& after,
+                   const std::vector<Workstation>& ws, bool startedOnly) {
+    if (after.size() != before.size()) return "the number of records changed";
+    std::map<std::string, const Workstation*> byZkh;
+    for (const auto& w : ws) byZkh[Zkh(w.Index)] = &w;
+    for (const auto& [zkh, rec] : after) {
+        auto w = byZkh.find(zkh);
+        if (w == byZkh.end()) {
+            if (rec != before.at(zkh)) return "the record of " + zkh + ", which no workstation used, changed";
+            continue;
+        }
+        const Record& expected = startedOnly ? w->second->Started : w->second->Wrote;
+        for (const auto& col : kColumns) {
+            auto e = expected.find(col);
+            const std::string want = e != expected.end() ? e->second : before.at(zkh).at(col);
+            // Still being written while the check runs.
+            if (startedOnly && (col == "zsj" || col == "dz_fs")) continue;
+            if (rec.at(col) != want)
+                return zkh + "." + col + " is \"" + rec.at(col) + "\", the workstation wrote \"" + want +
+                       "\"";
+        }
+    }
+    return {};
+}
+
+void ExamRoom(benchmark::State& state, bool outage) {
+    const int workstations = static_cast<int>(state.range(0));
+    const auto minute = std::chrono::milliseconds(state.range(1));
+    const int minutes = static_cast<int>(state.range(2));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Room room(workstations);
+        const auto before = ReadAll(room.Config);
+        std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
+        for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
+        std::atomic<int> started{0};
+        state.ResumeTiming();
+
+        const auto t0 = Clock::now();
+        std::vector<std::thread> threads;
+        for (auto& w : ws)
+            threads.emplace_back([&, wp = &w] { Exam(room.Config, *wp).Run(minutes, minute, started); });
+        std::string midCheck;
+        double outageSeconds = 0;
+        Clock::time_point down{}, up{};
+        if (outage) {
+            while (started.load() < workstations) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            std::this_thread::sleep_for(minute * (minutes / 4));
+            down = Clock::now();
+            room.Server.Stop();
+            std::this_thread::sleep_for(minute * 10);  // ten exam minutes without the server
+            room.Server.Start();
+            up = Clock::now();
+            outageSeconds = std::chrono::duration<double>(Clock::now() - down).count();
+            midCheck = Verify(before, ReadAll(room.Config), ws, true);
+        }
+        for (auto& t : threads) t.join();
+        const double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+
+        state.PauseTiming();
+        std::size_t ok = 0, failed = 0;
+        std::array<std::vector<double>, kCount> all;
+        std::string firstError;
+        for (const auto& w : ws) {
+            for (int k = 0; k < kCount; ++k) {
+                all[k].insert(all[k].end(), w.Micros[k].begin(), w.Micros[k].end());
+                ok += w.Micros[k].size();
+            }
+            failed += w.Errors.size();
+            if (firstError.empty() && !w.Errors.empty()) firstError = w.Errors.front().Text;
+            // Only statements that met the outage may fail; every other one must get through.
+            for (const auto& e : w.Errors)
+                if (!outage || e.End < down || e.Start > up) {
+                    state.SkipWithError(("workstation " + std::to_string(w.Index) + ": " + e.Text).c_str());
+                    return;
+                }
+        }
+        if (outage && failed == 0) {
+            state.SkipWithError("no statement met the outage");
+            return;
+        }
+        if (!midCheck.empty()) {
+            state.SkipWithError(("after the outage: " + midCheck).c_str());
+            return;
+        }
+        if (const auto bad = Verify(before, ReadAll(room.Config), ws, false); !bad.empty()) {
+            state.SkipWithError(bad.c_str());
+            return;
+        }
+        for (int k = 0; k < kCount; ++k) {
+            state.counters[std::string(kStmtNames[k]) + "_p50_ms"] = Percentile(all[k], 0.50) / 1000.0;
+            state.counters[std::string(kStmtNames[k]) + "_p99_ms"] = Percentile(all[k], 0.99) / 1000.0;
+        }
+        state.counters["statements"] = static_cast<double>(ok);
+        state.counters["statements_per_s"] = static_cast<double>(ok) / seconds;
+        state.counters["failed"] = static_cast<double>(failed);
+        if (outage) state.counters["outage_s"] = outageSeconds;
+        state.SetLabel(outage ? "first failure: " + firstError.substr(0, 100) : "all records verified");
+        state.ResumeTiming();
+    }
+}
+
+void BM_ExamRoom(benchmark::State& state) { ExamRoom(state, false); }
+void BM_ExamRoomWithOutage(benchmark::State& state) { ExamRoom(state, true); }
+
+BENCHMARK(BM_ExamRoom)
+    ->Args({300, 100, 90})
+    ->Args({20, 50, 90})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+BENCHMARK(BM_ExamRoomWithOutage)
+    ->Args({300, 100, 90})
+    ->Args({20, 50, 90})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
