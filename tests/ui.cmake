@@ -7,3 +7,7 @@ add_executable(test_ui ui/ui_test.cpp)
 target_link_libraries(test_ui PRIVATE quarnel_gui_test_support)
 gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
+
+# Renders the screenshots under docs/ (run by hand: render_screens docs).
+add_executable(render_screens ui/render_screens.cpp)
+target_link_libraries(render_screens PRIVATE quarnel_session_ui quarnel_test_support Qt6::Test)

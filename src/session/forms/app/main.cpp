@@ -3,6 +3,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "session/forms/ExamClock.h"
+#include "session/forms/Startup.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/login.h"
 #include "session/forms/main.h"
@@ -33,14 +34,8 @@ int main(int argc, char** argv) {
     ui::TApplication app(argc, argv);
     ui::SetApplicationTitle("QUARNEL无纸化考试系统");
 
-    // A missing or broken settings file stops the run before the login, naming the file and the key.
-    std::unique_ptr<Tdm> module;
-    try {
-        module = std::make_unique<Tdm>(Settings::LoadDefault());
-    } catch (const std::exception& e) {
-        ui::ShowError(e);
-        return 1;
-    }
+    const std::unique_ptr<Tdm> module = CreateDataModule();
+    if (!module) return 1;
     dm = module.get();
     InstallExamClock();
     InstallProgressWindow();

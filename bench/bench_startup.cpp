@@ -1,0 +1,73 @@
+// Start-up of the exam client: from launch to the login window shown and painted, on a temporary
+// installation (settings file and encrypted system bank). The cold run includes making the application
+// object (fonts, platform plugin); the warm runs repeat everything after it, as a restarted login would.
+#include "platform/ui/Application.h"
+#include "session/forms/ExamClock.h"
+#include "session/forms/Startup.h"
+#include "session/forms/login.h"
+#include "support/Installation.h"
+
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+using namespace quarnel;
+
+int gArgc = 1;
+char gName[] = "bench_startup";
+char* gArgv[] = {gName, nullptr};
+std::unique_ptr<ui::TApplication> gApp;
+
+void ShowLogin(benchmark::State& state) {
+    std::unique_ptr<Tdm> m = CreateDataModule();
+    if (!m) {
+        state.SkipWithError("settings could not be loaded");
+        return;
+    }
+    dm = m.get();
+    InstallExamClock();
+    {
+        TLoginForm login;
+        login.show();
+        if (!QTest::qWaitForWindowExposed(&login)) state.SkipWithError("login not shown");
+        QCoreApplication::processEvents();  // the first paint
+        benchmark::DoNotOptimize(login.isVisible());
+    }
+    dm = nullptr;
+}
+
+test::Installation& Inst() {
+    static test::Installation inst;
+    return inst;
+}
+
+void BM_ColdLaunchToLogin(benchmark::State& state) {
+    qputenv("QUARNEL_CONFIG", Inst().Config().File.c_str());
+    for (auto _ : state) {
+        gApp = std::make_unique<ui::TApplication>(gArgc, gArgv);
+        ui::SetApplicationTitle("QUARNEL无纸化考试系统");
+        ShowLogin(state);
+    }
+}
+BENCHMARK(BM_ColdLaunchToLogin)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_WarmLaunchToLogin(benchmark::State& state) {
+    for (auto _ : state) ShowLogin(state);
+}
+BENCHMARK(BM_WarmLaunchToLogin)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gApp.reset();
+    return 0;
+}
