@@ -21,6 +21,7 @@
 #include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <latch>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -113,10 +114,11 @@ class Exam {
   public:
     Exam(const Settings& s, Workstation& w) : FSettings(s), FCp(s.Codepage), FW(w) {}
 
-    void Run(int minutes, std::chrono::milliseconds minute, std::atomic<int>& started) {
+    // The room's clock starts together, once every workstation has started its exam.
+    void Run(int minutes, std::chrono::milliseconds minute, std::latch& ready) {
         Login();
         if (FW.LoggedIn) StartExam();
-        started.fetch_add(1);
+        ready.arrive_and_wait();
         if (!FW.LoggedIn) return;
         const auto begin = Clock::now();
         int kssj = 5400;
@@ -259,18 +261,18 @@ void ExamRoom(benchmark::State& state, bool outage) {
         const auto before = ReadAll(room.Config);
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
-        std::atomic<int> started{0};
+        std::latch ready(workstations);
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
         std::vector<std::thread> threads;
         for (auto& w : ws)
-            threads.emplace_back([&, wp = &w] { Exam(room.Config, *wp).Run(minutes, minute, started); });
+            threads.emplace_back([&, wp = &w] { Exam(room.Config, *wp).Run(minutes, minute, ready); });
         std::string midCheck;
         double outageSeconds = 0;
         Clock::time_point down{}, up{};
         if (outage) {
-            while (started.load() < workstations) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ready.wait();
             std::this_thread::sleep_for(minute * (minutes / 4));
             down = Clock::now();
             room.Server.Stop();
