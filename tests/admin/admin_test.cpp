@@ -1,4 +1,5 @@
 #include "AdminRun.h"
+#include "Backends.h"
 #include "admin/AdminOps.h"
 #include "admin/Results.h"
 #include "common/uFnPublic.h"
@@ -23,6 +24,13 @@ std::string WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
 }
+
+struct AdminConfig : ::testing::TestWithParam<test::Backend> {};
+struct AdminAttach : ::testing::TestWithParam<test::Backend> {};
+struct AdminCandidates : ::testing::TestWithParam<test::Backend> {};
+QUARNEL_ON_BOTH_BACKENDS(AdminConfig);
+QUARNEL_ON_BOTH_BACKENDS(AdminAttach);
+QUARNEL_ON_BOTH_BACKENDS(AdminCandidates);
 
 TEST(AdminTool, InitMakesAnInstallationAndRefusesToOverwriteIt) {
     test::TempDir dir;
@@ -69,8 +77,8 @@ TEST(AdminTool, AMissingSettingsFileIsAClearError) {
 }
 
 TEST(AdminTool, EveryCommandHasHelp) {
-    for (const char* cmd : {"init", "config", "import-questions", "attach", "import-candidates", "add-candidate",
-                            "show", "results", "reset", "grade", "encode", "decode"}) {
+    for (const char* cmd : {"init", "config", "import-questions", "attach", "import-candidates",
+                            "add-candidate", "show", "results", "reset", "grade", "encode", "decode"}) {
         const auto r = Admin(std::string(cmd) + " --help");
         EXPECT_EQ(r.Status, 0) << cmd;
         EXPECT_NE(r.Out.find("Usage:"), std::string::npos) << cmd;
@@ -78,19 +86,21 @@ TEST(AdminTool, EveryCommandHasHelp) {
     EXPECT_NE(Admin("no-such-command").Status, 0);
 }
 
-TEST(AdminConfig, StoresTheSettingsWithThePasswordsEnciphered) {
-    test::Installation inst;
+TEST_P(AdminConfig, StoresTheSettingsWithThePasswordsEnciphered) {
+    test::AnyInstallation inst(GetParam());
     test::TempDir dir;
     const std::string conf = ConfigArg(inst.Config().File);
-    const std::string strategy = WriteFile(dir.Path() + "/s.txt", "1,单选,1,1,A%,2,\n2,操作,2,1,D%,1,2,E%,1,\n");
-    const auto r = Admin(conf + " config --name 期末模拟 --type 正式考试 --display 服务器 --strategy " + strategy +
-                             " --retry-password - --continue-password -",
+    const std::string strategy =
+        WriteFile(dir.Path() + "/s.txt", "1,单选,1,1,A%,2,\n2,操作,2,1,D%,1,2,E%,1,\n");
+    const auto r = Admin(conf + " config --name 期末模拟 --type 正式考试 --display 服务器 --strategy " +
+                             strategy + " --retry-password - --continue-password -",
                          "重考口令\nresume-9\n");
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out.find("重考口令"), std::string::npos) << "a password was shown";
     EXPECT_NE(r.Out.find("2,操作,2,1,D%,1,2,E%,1,"), std::string::npos) << r.Out;
 
-    const auto rows = inst.Bank().Select("select 名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略 from sysconfig", {}, nullptr);
+    const auto rows = inst.Bank().Select(
+        "select 名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略 from sysconfig", {}, nullptr);
     ASSERT_EQ(rows.size(), 1u);
     const auto& v = rows[0].Values;
     EXPECT_EQ(v[0].AsText(), "期末模拟");
@@ -102,18 +112,18 @@ TEST(AdminConfig, StoresTheSettingsWithThePasswordsEnciphered) {
     EXPECT_EQ(v[5].AsText(), "1,单选,1,1,A%,2,\r\n2,操作,2,1,D%,1,2,E%,1,\r\n");
 }
 
-TEST(AdminConfig, ABadStrategyLineIsRefusedAndNamedAndNothingChanges) {
-    test::Installation inst;
+TEST_P(AdminConfig, ABadStrategyLineIsRefusedAndNamedAndNothingChanges) {
+    test::AnyInstallation inst(GetParam());
     test::TempDir dir;
     const std::string conf = ConfigArg(inst.Config().File);
     struct Case {
         const char* strategy;
         const char* named;
     };
-    for (const Case& c : {Case{"1,单选,1,1,A%,2,\n2,多选,1,1,X%,二,\n", "strategy line 2"},
-                          Case{"1,单选,2,1,A%,2,\n", "strategy line 1"},
-                          Case{"1,单选,1,1,A%,11,\n", "strategy line 1"},
-                          Case{"1,单选,1,1,A%,2\n", "strategy line 1"}}) {
+    for (const Case& c :
+         {Case{"1,单选,1,1,A%,2,\n2,多选,1,1,X%,二,\n", "strategy line 2"},
+          Case{"1,单选,2,1,A%,2,\n", "strategy line 1"}, Case{"1,单选,1,1,A%,11,\n", "strategy line 1"},
+          Case{"1,单选,1,1,A%,2\n", "strategy line 1"}}) {
         const std::string file = WriteFile(dir.Path() + "/bad.txt", c.strategy);
         const auto r = Admin(conf + " config --name 不该存 --strategy " + file);
         EXPECT_NE(r.Status, 0) << c.strategy;
@@ -124,15 +134,17 @@ TEST(AdminConfig, ABadStrategyLineIsRefusedAndNamedAndNothingChanges) {
     EXPECT_EQ(stored.Strategy, std::vector<std::string>{"1,单选,1,1,A%,2,"});
 }
 
-TEST(AdminAttach, StoresAndReplacesATaskDocumentButNeverTheTemplate) {
-    test::Installation inst;
+TEST_P(AdminAttach, StoresAndReplacesATaskDocumentButNeverTheTemplate) {
+    test::AnyInstallation inst(GetParam());
     test::TempDir dir;
     const std::string conf = ConfigArg(inst.Config().File);
-    const std::string doc = WriteFile(dir.Path() + "/wordst.doc", std::string("\xD0\xCF\x11\xE0\0\x01 first", 12));
+    const std::string doc =
+        WriteFile(dir.Path() + "/wordst.doc", std::string("\xD0\xCF\x11\xE0\0\x01 first", 12));
     ASSERT_EQ(Admin(conf + " attach 2 " + doc).Status, 0);
     WriteFile(doc, "second");
     ASSERT_EQ(Admin(conf + " attach 2 " + doc).Status, 0);
-    const auto rows = inst.Bank().Select("select Guid, FileName, Filestream from 附加文件 order by Guid", {}, nullptr);
+    const auto rows =
+        inst.Bank().Select("select Guid, FileName, Filestream from 附加文件 order by Guid", {}, nullptr);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Values[0].AsInteger(), 2);
     EXPECT_EQ(rows[1].Values[1].AsText(), "wordst.doc");
@@ -141,18 +153,20 @@ TEST(AdminAttach, StoresAndReplacesATaskDocumentButNeverTheTemplate) {
     const auto tmpl = Admin(conf + " attach 1 " + doc);
     EXPECT_NE(tmpl.Status, 0);
     EXPECT_NE(tmpl.Err.find("template"), std::string::npos) << tmpl.Err;
-    EXPECT_EQ(inst.Bank().Select("select FileName from 附加文件 where Guid = 1", {}, nullptr)[0].Values[0].AsText(),
-              "考生题库.dat");
+    EXPECT_EQ(
+        inst.Bank().Select("select FileName from 附加文件 where Guid = 1", {}, nullptr)[0].Values[0].AsText(),
+        "考生题库.dat");
     EXPECT_NE(Admin(conf + " attach 3 " + dir.Path() + "/missing.doc").Status, 0);
 }
 
-TEST(AdminCandidates, ACsvRoundTripsThroughTheResults) {
-    test::Installation inst;
+TEST_P(AdminCandidates, ACsvRoundTripsThroughTheResults) {
+    test::AnyInstallation inst(GetParam());
     test::TempDir dir;
     const std::string conf = ConfigArg(inst.Config().File);
     // A header, a quoted name with a comma, CR LF line ends, a default time and an empty last line.
     const std::string csv =
-        "zkh,xm,zsj\r\n01010000001,张三,\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\",60\r\n\r\n";
+        "zkh,xm,zsj\r\n01010000001,张三,\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\","
+        "60\r\n\r\n";
     const auto r = Admin(conf + " import-candidates " + WriteFile(dir.Path() + "/c.csv", csv));
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto out = Admin(conf + " results --csv");
@@ -173,11 +187,12 @@ TEST(AdminCandidates, ACsvRoundTripsThroughTheResults) {
         pos = end + 2;
     }
     EXPECT_EQ(firstColumns,
-              "zkh,xm,zsj\r\n01010000001,张三,5400\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\",60\r\n");
+              "zkh,xm,zsj\r\n01010000001,张三,5400\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\","
+              "60\r\n");
 }
 
-TEST(AdminCandidates, ABadLineRefusesTheWholeFileAndNamesIt) {
-    test::Installation inst;
+TEST_P(AdminCandidates, ABadLineRefusesTheWholeFileAndNamesIt) {
+    test::AnyInstallation inst(GetParam());
     test::TempDir dir;
     inst.AddCandidate("01010000009", "已在");
     const std::string conf = ConfigArg(inst.Config().File);
@@ -190,8 +205,7 @@ TEST(AdminCandidates, ABadLineRefusesTheWholeFileAndNamesIt) {
                           Case{"01010000001,张三\n01010000001,李四\n", "line 2"},
                           Case{"01010000001,张三\n\n01010000009,重复\n", "line 3"},
                           Case{"01010000001,一二三四五六七八九\n", "line 1"},
-                          Case{"01010000001,张三,-5\n", "line 1"},
-                          Case{"01010000001,\"张三\n", "line 1"}}) {
+                          Case{"01010000001,张三,-5\n", "line 1"}, Case{"01010000001,\"张三\n", "line 1"}}) {
         const auto r = Admin(conf + " import-candidates " + WriteFile(dir.Path() + "/c.csv", c.csv));
         EXPECT_NE(r.Status, 0) << c.csv;
         EXPECT_NE(r.Err.find(c.named), std::string::npos) << c.csv << r.Err;
@@ -200,11 +214,12 @@ TEST(AdminCandidates, ABadLineRefusesTheWholeFileAndNamesIt) {
     ASSERT_EQ(rows.size(), 1u) << "a refused file stored candidates";
 }
 
-TEST(AdminCandidates, ACsvInTheCodePageIsRead) {
-    test::Installation inst;
+TEST_P(AdminCandidates, ACsvInTheCodePageIsRead) {
+    test::AnyInstallation inst(GetParam());
     test::TempDir dir;
     const std::string gbk = text::Codepage("CP936").FromUtf8("01010000001,张三,4000\n");
-    const auto r = Admin(ConfigArg(inst.Config().File) + " import-candidates " + WriteFile(dir.Path() + "/g.csv", gbk));
+    const auto r =
+        Admin(ConfigArg(inst.Config().File) + " import-candidates " + WriteFile(dir.Path() + "/g.csv", gbk));
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto show = admin::ShowCandidate(inst.Config(), inst.Bank(), "01010000001");
     EXPECT_EQ(show[1].second, "张三");

@@ -1,6 +1,6 @@
 #include "AdminRun.h"
+#include "Backends.h"
 #include "admin/QuestionPack.h"
-#include "support/Installation.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ const char* const kGoodPack = R"(questions:
       - {id: 100, object: D2, value: "=B2+C2", text: 求和, points: 25}
 )";
 
-struct PackFixture : ::testing::Test {
-    test::Installation inst;
+struct PackFixture : ::testing::TestWithParam<test::Backend> {
+    test::AnyInstallation inst{GetParam()};
     test::TempDir dir;
     std::string conf = ConfigArg(inst.Config().File);
 
@@ -54,13 +54,16 @@ struct PackFixture : ::testing::Test {
     }
     std::vector<db::Row> Questions() {
         return inst.Bank().Select(
-            "select st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, st_da1, st_comment "
+            "select st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, st_da1, "
+            "st_comment "
             "from 试题 order by st_no",
             {}, nullptr);
     }
 };
 
-TEST_F(PackFixture, AGoodPackIsStoredInTheBanksForms) {
+QUARNEL_ON_BOTH_BACKENDS(PackFixture);
+
+TEST_P(PackFixture, AGoodPackIsStoredInTheBanksForms) {
     const auto r = Admin(conf + " import-questions " + Pack(kGoodPack));
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto rows = Questions();
@@ -81,30 +84,33 @@ TEST_F(PackFixture, AGoodPackIsStoredInTheBanksForms) {
     EXPECT_EQ(row("X00002")[6].AsText(), "124");
     EXPECT_TRUE(row("C00001")[6].IsNull()) << "the typing budget starts empty";
     EXPECT_EQ(row("D00001")[8].AsText(), "1,练习,,\r\n2,练习\\旧.txt,,\r\n");
-    EXPECT_EQ(row("D00001")[9].AsText(), "2,练习\\新建,-1,建立文件夹,20,,0,\r\n1,练习\\旧.txt,1,删除旧文件,10,,1,\r\n");
+    EXPECT_EQ(row("D00001")[9].AsText(),
+              "2,练习\\新建,-1,建立文件夹,20,,0,\r\n1,练习\\旧.txt,1,删除旧文件,10,,1,\r\n");
     EXPECT_EQ(row("F00001")[8].AsText(), "file,3,,,Excelst.xls,\r\n");
     EXPECT_EQ(row("F00001")[9].AsText(), "100~D2~=B2+C2~求和~25~~0~\r\n");
 }
 
-TEST_F(PackFixture, APackWithABadLineIsRefusedWholeAndNamesTheLine) {
+TEST_P(PackFixture, APackWithABadLineIsRefusedWholeAndNamesTheLine) {
     struct Case {
         std::string replace, with;  // one change to the good pack
         const char* named;
     };
     const Case cases[] = {
-        {"number: X00002", "number: Y00002", "line 12"},                       // no such kind letter
-        {"number: X00002", "number: X000002", "line 12"},                      // wider than 6
-        {"answer: 124", "answer: 421", "line 15"},                             // not ascending
-        {"answer: B", "answer: BC", "line 5"},                                 // one option for single choice
-        {"answer: B", "answer: E", "line 5"},                                  // no such option
-        {"answer: CA", "answer: CD", "line 11"},                               // option D is empty
-        {"text: 打字原文。", "text: 打字原文。\n    answer: \"900\"", "line 18"},  // the typing budget is not a key
-        {"{id: 100, object: D2,", "{id: 100, object: \"D2~E2\",", "line 28"},  // the Excel separator in a field
+        {"number: X00002", "number: Y00002", "line 12"},   // no such kind letter
+        {"number: X00002", "number: X000002", "line 12"},  // wider than 6
+        {"answer: 124", "answer: 421", "line 15"},         // not ascending
+        {"answer: B", "answer: BC", "line 5"},             // one option for single choice
+        {"answer: B", "answer: E", "line 5"},              // no such option
+        {"answer: CA", "answer: CD", "line 11"},           // option D is empty
+        {"text: 打字原文。", "text: 打字原文。\n    answer: \"900\"",
+         "line 18"},  // the typing budget is not a key
+        {"{id: 100, object: D2,", "{id: 100, object: \"D2~E2\",",
+         "line 28"},  // the Excel separator in a field
         {"'1,练习\\旧.txt,1,删除旧文件,10,,1,'", "'1,练习\\旧.txt,1,删除旧文件,10,,1'", "line 23"},
         {"{id: 2,", "{id: zwei,", "line 22"},
         {"options: [甲, 乙, 丙]", "options: [甲, 乙, 丙]\n    answers: 2", "line 11"},  // unknown field
-        {"'1,练习,,'", "'x,练习,,'", "line 20"},                           // environment ID not a number
-        {"file,3,,,Excelst.xls,", "file,3,,,Excelst.xls", "line 26"},          // instruction without closing comma
+        {"'1,练习,,'", "'x,练习,,'", "line 20"},                       // environment ID not a number
+        {"file,3,,,Excelst.xls,", "file,3,,,Excelst.xls", "line 26"},  // instruction without closing comma
     };
     for (const Case& c : cases) {
         std::string pack = kGoodPack;
@@ -118,10 +124,11 @@ TEST_F(PackFixture, APackWithABadLineIsRefusedWholeAndNamesTheLine) {
     }
 }
 
-TEST_F(PackFixture, AStoredNumberIsReplacedOnlyWhenAsked) {
+TEST_P(PackFixture, AStoredNumberIsReplacedOnlyWhenAsked) {
     ASSERT_EQ(Admin(conf + " import-questions " + Pack(kGoodPack)).Status, 0);
-    const std::string changed = Pack("- number: A00001\n  text: 改过\n  options: [a, b]\n  answer: 1\n"
-                                     "- number: A00002\n  text: 新\n  options: [a, b]\n  answer: 2\n");
+    const std::string changed = Pack(
+        "- number: A00001\n  text: 改过\n  options: [a, b]\n  answer: 1\n"
+        "- number: A00002\n  text: 新\n  options: [a, b]\n  answer: 2\n");
     const auto refused = Admin(conf + " import-questions " + changed);
     EXPECT_NE(refused.Status, 0);
     EXPECT_NE(refused.Err.find("A00001"), std::string::npos) << refused.Err;
@@ -134,9 +141,10 @@ TEST_F(PackFixture, AStoredNumberIsReplacedOnlyWhenAsked) {
     EXPECT_EQ(rows[0].Values[6].AsText(), "1");
 }
 
-TEST_F(PackFixture, EveryFaultOfAPackIsListed) {
+TEST_P(PackFixture, EveryFaultOfAPackIsListed) {
     try {
-        admin::ReadQuestionPack("- number: Q1\n  text: a\n- number: A1\n  text: b\n  options: [x]\n", "p.yaml");
+        admin::ReadQuestionPack("- number: Q1\n  text: a\n- number: A1\n  text: b\n  options: [x]\n",
+                                "p.yaml");
         FAIL() << "accepted";
     } catch (const admin::AdminError& e) {
         const std::string m = e.what();

@@ -1,10 +1,10 @@
-#include "AdminRun.h"
-#include "admin/AdminOps.h"
 #include "admin/Results.h"
+#include "AdminRun.h"
+#include "Backends.h"
+#include "admin/AdminOps.h"
 #include "common/Lines.h"
 #include "session/RecordWrites.h"
 #include "session/udmExam.h"
-#include "support/Installation.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@ using test::Admin;
 using test::ConfigArg;
 
 // Results of candidates whose records the client's own writers filled.
-class Results : public ::testing::Test {
-protected:
+class Results : public ::testing::TestWithParam<test::Backend> {
+  protected:
     void SetUp() override {
         inst.AddCandidate("01010000001", "张三");
         inst.AddCandidate("01010000002", "李四");
@@ -51,11 +51,13 @@ protected:
     }
     void As(const std::string& zkh) { dm->kszkh = zkh; }
 
-    test::Installation inst;
+    test::AnyInstallation inst{GetParam()};
     std::unique_ptr<Tdm> module;
 };
 
-TEST_F(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
+QUARNEL_ON_BOTH_BACKENDS(Results);
+
+TEST_P(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
     const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
     ASSERT_EQ(r.Status, 0) << r.Err;
     // 2 + 2 + 7 + 2 + 1.5 + 2.5 + 0.5 = 17.5, truncated to 17.
@@ -76,26 +78,25 @@ TEST(ResultsArithmetic, SectionsAndTotalFollowTheFinalGrading) {
         std::string text;
         std::optional<std::int64_t> tenths;
     };
-    for (const Case& c : {Case{0, "A1,0,,0,1,-1,\r\nA2,0,,0,1,0,\r\nA3,0,,0,,1,\r\n", 10},
-                          Case{1, "X1,0,,0,12,-1,\r\nX2,0,,0,12,-1,\r\n", 40},
-                          Case{2, "C0,1,type,0,,-1,\r\n", 0},
-                          Case{2, "C1,1,type,10,,-1,\r\n", 100},
-                          Case{3, "D1,1,a,15,-1,-1,\r\nD1,2,b,15,1,1,\r\nD1,3,c,3,x,0,\r\n", 15},
-                          Case{5, "F1~10~a~25~x~-1~\r\n", 25},
-                          Case{6, "", std::nullopt},
-                          Case{6, "NULL", std::nullopt}}) {
+    for (const Case& c :
+         {Case{0, "A1,0,,0,1,-1,\r\nA2,0,,0,1,0,\r\nA3,0,,0,,1,\r\n", 10},
+          Case{1, "X1,0,,0,12,-1,\r\nX2,0,,0,12,-1,\r\n", 40}, Case{2, "C0,1,type,0,,-1,\r\n", 0},
+          Case{2, "C1,1,type,10,,-1,\r\n", 100},
+          Case{3, "D1,1,a,15,-1,-1,\r\nD1,2,b,15,1,1,\r\nD1,3,c,3,x,0,\r\n", 15},
+          Case{5, "F1~10~a~25~x~-1~\r\n", 25}, Case{6, "", std::nullopt}, Case{6, "NULL", std::nullopt}}) {
         EXPECT_EQ(admin::SectionTenths(c.kind, c.text), c.tenths) << c.kind << " " << c.text;
     }
     EXPECT_THROW(admin::SectionTenths(5, "F1,10,a,25,x,-1,"), std::exception) << "Excel lines use \"~\"";
     // 79.5 is stored as 79.
-    EXPECT_EQ(admin::ComputeTotal({"", "", "C1,1,type,10,,-1,", "D1,1,a,680,,-1,", "E1,1,a,15,,-1,", "", ""}), 79);
+    EXPECT_EQ(admin::ComputeTotal({"", "", "C1,1,type,10,,-1,", "D1,1,a,680,,-1,", "E1,1,a,15,,-1,", "", ""}),
+              79);
     EXPECT_THROW(admin::ComputeTotal({"NULL", "", "", "", "", "", ""}), std::exception);
     EXPECT_EQ(admin::FormatTenths(0), "0");
     EXPECT_EQ(admin::FormatTenths(15), "1.5");
     EXPECT_EQ(admin::FormatTenths(-25), "-2.5");
 }
 
-TEST_F(Results, ACorruptRecordIsNamedAndTheOthersAreStillShown) {
+TEST_P(Results, ACorruptRecordIsNamedAndTheOthersAreStillShown) {
     inst.Bank().Execute("update 考生信息 set win_fs = :v where zkh = :z",
                         {{"v", db::Value("ZZ99")}, {"z", db::Value("01010000002")}});
     const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
@@ -106,7 +107,7 @@ TEST_F(Results, ACorruptRecordIsNamedAndTheOthersAreStillShown) {
     EXPECT_NE(r.Out.find("01010000002,李四,5400,1,-,-,0,?,"), std::string::npos) << r.Out;
 }
 
-TEST_F(Results, ResetLetsTheCandidateStartAfresh) {
+TEST_P(Results, ResetLetsTheCandidateStartAfresh) {
     const auto r = Admin(ConfigArg(inst.Config().File) + " reset 01010000001");
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto rows = admin::CollectResults(inst.Config(), inst.Bank());

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kEnciphered = {"status",  "zf",       "xz1_fs",  "pd_fs", "dz_fs",
-                                           "win_fs",  "word_fs",  "excel_fs", "ppt_fs"};
+const std::set<std::string> kEnciphered = {"status", "zf",      "xz1_fs",   "pd_fs", "dz_fs",
+                                           "win_fs", "word_fs", "excel_fs", "ppt_fs"};
 
 db::ConnectionParams ParamsOf(const std::string& text) { return db::ConnectionParams::Parse(text); }
 
@@ -130,15 +130,16 @@ void ConnectBank(const Settings& s, db::Connection& conn) {
 void AddCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, const std::string& xm,
                   std::int32_t seconds) {
     if (zkh.empty()) throw AdminError("an admission number is needed");
-    const auto existing =
-        bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)", {{"v_zkh", db::Value(zkh)}}, nullptr);
+    const auto existing = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
+                                      {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (!existing.empty()) throw AdminError("admission number " + zkh + " is registered already");
-    bank.Execute("insert into 考生信息 (zkh, xm, zsj, status, zf) values (:v_zkh, :v_xm, :v_zsj, :v_status, :v_zf)",
-                 {{"v_zkh", db::Value(zkh)},
-                  {"v_xm", db::Value(xm)},
-                  {"v_zsj", db::Value(std::int64_t{seconds})},
-                  {"v_status", db::Value(Enc(s, "0"))},
-                  {"v_zf", db::Value(Enc(s, "0"))}});
+    bank.Execute(
+        "insert into 考生信息 (zkh, xm, zsj, status, zf) values (:v_zkh, :v_xm, :v_zsj, :v_status, :v_zf)",
+        {{"v_zkh", db::Value(zkh)},
+         {"v_xm", db::Value(xm)},
+         {"v_zsj", db::Value(std::int64_t{seconds})},
+         {"v_status", db::Value(Enc(s, "0"))},
+         {"v_zf", db::Value(Enc(s, "0"))}});
 }
 
 void EncodeLines(const Settings& s, std::istream& in, std::ostream& out) {
@@ -162,8 +163,8 @@ void DecodeLines(const Settings& s, std::istream& in, std::ostream& out) {
 std::vector<std::pair<std::string, std::string>> ShowCandidate(const Settings& s, db::Connection& bank,
                                                                const std::string& zkh) {
     std::vector<std::string> cols;
-    const auto rows =
-        bank.Select("select * from 考生信息 where lower(zkh) = lower(:v_zkh)", {{"v_zkh", db::Value(zkh)}}, &cols);
+    const auto rows = bank.Select("select * from 考生信息 where lower(zkh) = lower(:v_zkh)",
+                                  {{"v_zkh", db::Value(zkh)}}, &cols);
     if (rows.empty()) throw AdminError("no candidate with admission number " + zkh);
     const text::Codepage cp(s.Codepage);
     std::vector<std::pair<std::string, std::string>> out;
@@ -249,7 +250,8 @@ void ConfigureExam(const Settings& s, db::Connection& bank, const ConfigChange& 
 }
 
 StoredConfig ReadConfig(const Settings& s, db::Connection& bank) {
-    const auto rows = bank.Select("select 名称, 类型, 显示成绩, 试题策略 from sysconfig limit 1", {}, nullptr);
+    const auto rows =
+        bank.Select("select 名称, 类型, 显示成绩, 试题策略 from sysconfig limit 1", {}, nullptr);
     if (rows.empty()) throw AdminError("table sysconfig has no row");
     const text::Codepage cp(s.Codepage);
     StoredConfig c;
@@ -271,12 +273,13 @@ void AttachFile(db::Connection& bank, std::int64_t guid, const std::string& path
     RequireWidth("the file name", name, 100);
     bank.BeginTransaction();
     try {
-        const std::int64_t changed =
-            bank.Execute("update 附加文件 set FileName = :v_name, Filestream = :v_file where Guid = :v_guid",
-                         {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
+        const std::int64_t changed = bank.Execute(
+            "update 附加文件 set FileName = :v_name, Filestream = :v_file where Guid = :v_guid",
+            {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
         if (changed == 0)
-            bank.Execute("insert into 附加文件 (Guid, FileName, Filestream) values (:v_guid, :v_name, :v_file)",
-                         {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
+            bank.Execute(
+                "insert into 附加文件 (Guid, FileName, Filestream) values (:v_guid, :v_name, :v_file)",
+                {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
         bank.Commit();
     } catch (...) {
         bank.Rollback();
@@ -305,7 +308,8 @@ std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std:
     // A header line names its columns instead of holding an admission number.
     if (!records.empty() && !records[0].Fields.empty()) {
         const std::string first = lower(trim(records[0].Fields[0]));
-        if (first == "zkh" || first == "准考证号" || first == "admission number") records.erase(records.begin());
+        if (first == "zkh" || first == "准考证号" || first == "admission number")
+            records.erase(records.begin());
     }
     for (const CsvRecord& r : records) {
         const std::string where = sourceName + ", line " + std::to_string(r.Line) + ": ";
@@ -313,25 +317,30 @@ std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std:
             throw AdminError(where + "expected admission number, name and optionally the time in seconds");
         Candidate c{trim(r.Fields[0]), trim(r.Fields[1]), 5400};
         // The login takes exactly 11 characters.
-        if (text::Utf8Length(c.zkh) != 11) throw AdminError(where + "admission number " + c.zkh + " is not 11 characters");
+        if (text::Utf8Length(c.zkh) != 11)
+            throw AdminError(where + "admission number " + c.zkh + " is not 11 characters");
         for (char ch : c.zkh)
             if (static_cast<unsigned char>(ch) < 0x21 || static_cast<unsigned char>(ch) > 0x7E)
-                throw AdminError(where + "admission number " + c.zkh + " holds a character other than a letter or digit");
+                throw AdminError(where + "admission number " + c.zkh +
+                                 " holds a character other than a letter or digit");
         if (c.xm.empty()) throw AdminError(where + "the name is empty");
-        if (text::Utf8Length(c.xm) > 8) throw AdminError(where + "name " + c.xm + " is longer than 8 characters");
+        if (text::Utf8Length(c.xm) > 8)
+            throw AdminError(where + "name " + c.xm + " is longer than 8 characters");
         if (r.Fields.size() == 3 && !trim(r.Fields[2]).empty()) {
             try {
                 c.seconds = StrToIntStrict(trim(r.Fields[2]));
             } catch (const std::exception&) {
                 throw AdminError(where + "time " + r.Fields[2] + " is not a whole number of seconds");
             }
-            if (c.seconds <= 0) throw AdminError(where + "time " + r.Fields[2] + " is not more than 0 seconds");
+            if (c.seconds <= 0)
+                throw AdminError(where + "time " + r.Fields[2] + " is not more than 0 seconds");
         }
         if (!seen.insert(lower(c.zkh)).second)
             throw AdminError(where + "admission number " + c.zkh + " occurs twice in the file");
         const auto existing = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
                                           {{"v_zkh", db::Value(c.zkh)}}, nullptr);
-        if (!existing.empty()) throw AdminError(where + "admission number " + c.zkh + " is registered already");
+        if (!existing.empty())
+            throw AdminError(where + "admission number " + c.zkh + " is registered already");
         list.push_back(std::move(c));
     }
     bank.BeginTransaction();
@@ -347,8 +356,8 @@ std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std:
 
 void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, std::int32_t seconds) {
     if (seconds <= 0) throw AdminError("the exam time must be more than 0 seconds");
-    const auto rows =
-        bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)", {{"v_zkh", db::Value(zkh)}}, nullptr);
+    const auto rows = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
+                                  {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (rows.empty()) throw AdminError("no candidate with admission number " + zkh);
     const std::string stored = rows[0].Values[0].AsText();
     bank.Execute(

@@ -14,7 +14,7 @@
 namespace quarnel::admin {
 
 class AdminError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -33,8 +33,9 @@ std::string RandomSecret(std::size_t length);
 // A new installation in dir: settings file, system bank with sysconfig and the candidate database
 // template in 附加文件 record 1, and the work root. Refuses to overwrite an existing settings file or bank.
 // bankLocation empty: a file bank in dir.
-Settings InitInstallation(const std::string& dir, const ExamConfig& config, const std::string& bankLocation = {},
-                          const std::string& bankUser = {}, const std::string& bankPassword = {});
+Settings InitInstallation(const std::string& dir, const ExamConfig& config,
+                          const std::string& bankLocation = {}, const std::string& bankUser = {},
+                          const std::string& bankPassword = {});
 
 // Opens the bank of an installation.
 void ConnectBank(const Settings& s, db::Connection& conn);
@@ -85,6 +86,7 @@ std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std:
 
 // Sets the candidate back to a first start: status 0, total 0, the section columns emptied and the
 // exam time given. An unknown number is an error.
-void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, std::int32_t seconds = 5400);
+void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& zkh,
+                    std::int32_t seconds = 5400);
 
 }  // namespace quarnel::admin

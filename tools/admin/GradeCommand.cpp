@@ -37,7 +37,7 @@ namespace {
 
 // Progress as text lines: what the progress window would show, for a terminal.
 class TStreamProgress final : public TProgressView {
-public:
+  public:
     explicit TStreamProgress(std::ostream* out) : FOut(out) {}
     void SetInfo(const std::string& info) override { FInfo = info; }
     void SetMin(std::int32_t v) override { FMin = v; }
@@ -52,7 +52,7 @@ public:
     void Show() override {}
     void ProcessMessages() override {}
 
-private:
+  private:
     std::ostream* FOut;
     std::string FInfo;
     std::int32_t FMin = 0, FMax = 100, FPos = 0;
@@ -60,7 +60,7 @@ private:
 
 // Installs the stream view for one grading and opens a progress handle; undone on every exit.
 class TProgressScope {
-public:
+  public:
     explicit TProgressScope(std::ostream* out) {
         FOld = TProcessManager::SetViewFactory([out] { return std::make_unique<TStreamProgress>(out); });
         FHandle = TProcessManager::BeginProcess("", 0, 100, -1);
@@ -73,7 +73,7 @@ public:
     TProgressScope& operator=(const TProgressScope&) = delete;
     std::int32_t Handle() const { return FHandle; }
 
-private:
+  private:
     TProgressViewFactory FOld;
     std::int32_t FHandle = 0;
 };
@@ -82,11 +82,12 @@ private:
 // An office of this grading alone: a candidate's office on the same machine is never touched, and the
 // grader's closing of the office ends only this one.
 class TPrivateOffice {
-public:
+  public:
     explicit TPrivateOffice(const std::optional<Settings>& settings) {
         namespace fs = std::filesystem;
         FOld = office::Configuration();
-        FDir = fs::temp_directory_path() / ("quarnel-admin-" + std::to_string(::getpid()) + "-" + RandomSecret(6));
+        FDir = fs::temp_directory_path() /
+               ("quarnel-admin-" + std::to_string(::getpid()) + "-" + RandomSecret(6));
         fs::create_directories(FDir);
         office::TOfficeConfig c;
         if (settings) c.Program = settings->OfficeProgram;
@@ -94,10 +95,9 @@ public:
         c.ProfileUrl = "file://" + (FDir / "profile").string();
         c.Headless = true;
         office::Configure(c);
-        FKeepAlive = std::make_unique<office::TOfficeKeepAlive>();
     }
+    // The grader's closing of the office (a progress handle is given) has ended it by now.
     ~TPrivateOffice() {
-        FKeepAlive.reset();  // ends the office this grading started
         office::Configure(FOld);
         std::error_code ec;
         std::filesystem::remove_all(FDir, ec);
@@ -105,10 +105,9 @@ public:
     TPrivateOffice(const TPrivateOffice&) = delete;
     TPrivateOffice& operator=(const TPrivateOffice&) = delete;
 
-private:
+  private:
     office::TOfficeConfig FOld;
     std::filesystem::path FDir;
-    std::unique_ptr<office::TOfficeKeepAlive> FKeepAlive;
 };
 #endif
 
@@ -158,8 +157,8 @@ bool HasGrader(GradeKind kind) {
     return false;
 }
 
-void GradeLines(GradeKind kind, const std::string& target, TStrings& lines, const std::optional<Settings>& settings,
-                std::ostream* progress) {
+void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
+                const std::optional<Settings>& settings, std::ostream* progress) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (kind == GradeKind::Windows) {

@@ -24,7 +24,7 @@ bool HasGrader(GradeKind kind);
 // view that writes to progress (nullptr: nowhere). The office tasks run in an office of this call's own
 // (private pipe and profile, no windows), which is ended afterwards. settings, when given, name the code
 // page and the office program. A kind whose grader this build lacks raises AdminError.
-void GradeLines(GradeKind kind, const std::string& target, TStrings& lines, const std::optional<Settings>& settings,
-                std::ostream* progress);
+void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
+                const std::optional<Settings>& settings, std::ostream* progress);
 
 }  // namespace quarnel::admin

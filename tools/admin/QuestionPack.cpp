@@ -17,8 +17,8 @@ namespace quarnel::admin {
 
 namespace {
 
-const std::set<std::string> kQuestionKeys = {"number",      "text",         "options", "answer", "note",
-                                             "comment",     "environment",  "instructions", "grade"};
+const std::set<std::string> kQuestionKeys = {"number",  "text",        "options",      "answer", "note",
+                                             "comment", "environment", "instructions", "grade"};
 const std::set<std::string> kGradeKeys = {"id", "object", "value", "text", "points"};
 
 struct Faults {
@@ -62,7 +62,8 @@ std::vector<std::string> ScalarList(const YAML::Node& n, const std::string& what
     return out;
 }
 
-void Width(const YAML::Node& at, const std::string& what, const std::string& v, std::size_t width, Faults& f) {
+void Width(const YAML::Node& at, const std::string& what, const std::string& v, std::size_t width,
+           Faults& f) {
     if (text::Utf8Length(v) > width)
         f.Add(at, what + " is longer than " + std::to_string(width) + " characters");
 }
@@ -71,10 +72,12 @@ void Width(const YAML::Node& at, const std::string& what, const std::string& v, 
 std::string AnswerForm(const YAML::Node& at, const std::string& given, char kind, Faults& f) {
     std::string digits;
     const bool letters = !given.empty() && std::all_of(given.begin(), given.end(), [](char c) {
-        return std::toupper(static_cast<unsigned char>(c)) >= 'A' && std::toupper(static_cast<unsigned char>(c)) <= 'D';
+        return std::toupper(static_cast<unsigned char>(c)) >= 'A' &&
+               std::toupper(static_cast<unsigned char>(c)) <= 'D';
     });
     if (letters) {
-        for (char c : given) digits.push_back(static_cast<char>('1' + (std::toupper(static_cast<unsigned char>(c)) - 'A')));
+        for (char c : given)
+            digits.push_back(static_cast<char>('1' + (std::toupper(static_cast<unsigned char>(c)) - 'A')));
         std::sort(digits.begin(), digits.end());
     } else {
         digits = given;
@@ -83,7 +86,8 @@ std::string AnswerForm(const YAML::Node& at, const std::string& given, char kind
         return c >= '1' && c <= '4';
     }) && std::adjacent_find(digits.begin(), digits.end(), std::greater_equal<>()) == digits.end();
     if (!form) {
-        f.Add(at, "answer " + given + " is not in the answer form (options A to D, or digits 1 to 4 in ascending order)");
+        f.Add(at, "answer " + given +
+                      " is not in the answer form (options A to D, or digits 1 to 4 in ascending order)");
         return {};
     }
     if (kind == 'A' && digits.size() != 1) f.Add(at, "a single-choice answer is one option: " + given);
@@ -165,7 +169,8 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
         return p;
     }
     for (const auto& kv : q)
-        if (!kQuestionKeys.count(kv.first.Scalar())) f.Add(kv.first, "unknown question field " + kv.first.Scalar());
+        if (!kQuestionKeys.count(kv.first.Scalar()))
+            f.Add(kv.first, "unknown question field " + kv.first.Scalar());
     const YAML::Node number = q["number"];
     if (!number || !Scalar(number, "number", p.st_no, f)) {
         if (!number) f.Add(q, "a question needs a number");
@@ -174,8 +179,10 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
     const std::string kinds = "AXCDEFG";
     const char kind = p.st_no.empty() ? '\0' : p.st_no[0];
     if (p.st_no.size() < 2 || kinds.find(kind) == std::string::npos ||
-        !std::all_of(p.st_no.begin() + 1, p.st_no.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
-        f.Add(number, "number " + p.st_no + " is not a kind letter (A X C D E F G) followed by letters or digits");
+        !std::all_of(p.st_no.begin() + 1, p.st_no.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+        f.Add(number,
+              "number " + p.st_no + " is not a kind letter (A X C D E F G) followed by letters or digits");
         return p;
     }
     Width(number, "number " + p.st_no, p.st_no, 6, f);
@@ -185,8 +192,10 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
         if (q[key]) f.Add(q[key], std::string(key) + " does not belong to " + why);
     };
 
-    if (const YAML::Node t = q["text"]) Scalar(t, "text", p.st_lr, f);
-    else f.Add(q, "question " + p.st_no + " needs a text");
+    if (const YAML::Node t = q["text"])
+        Scalar(t, "text", p.st_lr, f);
+    else
+        f.Add(q, "question " + p.st_no + " needs a text");
     if (const YAML::Node c = q["comment"]) Scalar(c, "comment", p.st_comment, f);
 
     if (objective) {
@@ -194,18 +203,22 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
         forbid("instructions", "an objective question");
         forbid("grade", "an objective question");
         std::vector<std::string> options;
-        if (const YAML::Node o = q["options"]) options = ScalarList(o, "options", f);
-        else f.Add(q, "question " + p.st_no + " needs options");
+        if (const YAML::Node o = q["options"])
+            options = ScalarList(o, "options", f);
+        else
+            f.Add(q, "question " + p.st_no + " needs options");
         if (options.size() > 4) f.Add(q["options"], "at most 4 options");
         options.resize(4);
-        for (std::size_t i = 0; i < 4; ++i) Width(q["options"], "option " + std::string(1, static_cast<char>('A' + i)), options[i], 120, f);
+        for (std::size_t i = 0; i < 4; ++i)
+            Width(q["options"], "option " + std::string(1, static_cast<char>('A' + i)), options[i], 120, f);
         p.st_item1 = options[0], p.st_item2 = options[1], p.st_item3 = options[2], p.st_item4 = options[3];
         std::string given;
         if (const YAML::Node a = q["answer"]; a && Scalar(a, "answer", given, f)) {
             p.st_da = AnswerForm(a, given, kind, f);
             for (char d : p.st_da)
                 if (options[static_cast<std::size_t>(d - '1')].empty())
-                    f.Add(a, std::string("the answer names option ") + static_cast<char>('A' + (d - '1')) + ", which is empty");
+                    f.Add(a, std::string("the answer names option ") + static_cast<char>('A' + (d - '1')) +
+                                 ", which is empty");
         } else if (!a) {
             f.Add(q, "question " + p.st_no + " needs an answer");
         }
@@ -285,7 +298,9 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
         PackQuestion p = ReadQuestion(q, f);
         if (!p.st_no.empty()) {
             auto [it, fresh] = seen.emplace(p.st_no, p.Line);
-            if (!fresh) f.Add(p.Line, "number " + p.st_no + " occurs twice (first at line " + std::to_string(it->second) + ")");
+            if (!fresh)
+                f.Add(p.Line, "number " + p.st_no + " occurs twice (first at line " +
+                                  std::to_string(it->second) + ")");
         }
         out.push_back(std::move(p));
     }
@@ -303,17 +318,20 @@ void StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& quest
     bank.BeginTransaction();
     try {
         for (const PackQuestion& q : questions) {
-            const auto existing =
-                bank.Select("select st_no from 试题 where st_no = :v_stno", {{"v_stno", db::Value(q.st_no)}}, nullptr);
+            const auto existing = bank.Select("select st_no from 试题 where st_no = :v_stno",
+                                              {{"v_stno", db::Value(q.st_no)}}, nullptr);
             if (!existing.empty()) {
                 if (!replace)
-                    throw AdminError(sourceName + ", line " + std::to_string(q.Line) + ": number " + q.st_no +
-                                     " is in the bank already (--replace puts the pack's question in its place)");
+                    throw AdminError(
+                        sourceName + ", line " + std::to_string(q.Line) + ": number " + q.st_no +
+                        " is in the bank already (--replace puts the pack's question in its place)");
                 bank.Execute("delete from 试题 where st_no = :v_stno", {{"v_stno", db::Value(q.st_no)}});
             }
             bank.Execute(
-                "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, st_da1, "
-                "st_comment) values (:v_stno, :v_lr, :v_i1, :v_i2, :v_i3, :v_i4, :v_da, null, :v_hj, :v_da1, :v_comment)",
+                "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, "
+                "st_da1, "
+                "st_comment) values (:v_stno, :v_lr, :v_i1, :v_i2, :v_i3, :v_i4, :v_da, null, :v_hj, :v_da1, "
+                ":v_comment)",
                 {{"v_stno", db::Value(q.st_no)},
                  {"v_lr", opt(q.st_lr)},
                  {"v_i1", opt(q.st_item1)},

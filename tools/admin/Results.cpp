@@ -18,7 +18,8 @@ char SeparatorOf(int kind) { return kind == 5 ? kExcelSeparator : kDefaultSepara
 
 std::vector<TScoreInfo> ParseSection(int kind, const std::string& decoded) {
     std::vector<TScoreInfo> out;
-    for (const std::string& line : SplitLines(decoded)) out.push_back(ParseScoreInfo(line, SeparatorOf(kind)));
+    for (const std::string& line : SplitLines(decoded))
+        out.push_back(ParseScoreInfo(line, SeparatorOf(kind)));
     return out;
 }
 
@@ -31,10 +32,14 @@ float Contribution(int kind, const std::vector<TScoreInfo>& lines) {
         points += l.Points;
     }
     switch (kind) {
-        case 0: return static_cast<float>(right);
-        case 1: return static_cast<float>(right * 2);
-        case 2: return static_cast<float>(points);
-        default: return static_cast<float>(points) / 10.0f;
+        case 0:
+            return static_cast<float>(right);
+        case 1:
+            return static_cast<float>(right * 2);
+        case 2:
+            return static_cast<float>(points);
+        default:
+            return static_cast<float>(points) / 10.0f;
     }
 }
 
@@ -54,10 +59,14 @@ std::optional<std::int64_t> SectionTenths(int kind, const std::string& decoded) 
         points += l.Points;
     }
     switch (kind) {
-        case 0: return right * 10;
-        case 1: return right * 20;
-        case 2: return points * 10;
-        default: return points;
+        case 0:
+            return right * 10;
+        case 1:
+            return right * 20;
+        case 2:
+            return points * 10;
+        default:
+            return points;
     }
 }
 
@@ -79,7 +88,8 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
             if (cols[i] == name) return i;
         throw db::DbError("table 考生信息 has no column " + name);
     };
-    const std::size_t iZkh = col("zkh"), iXm = col("xm"), iZsj = col("zsj"), iStatus = col("status"), iZf = col("zf");
+    const std::size_t iZkh = col("zkh"), iXm = col("xm"), iZsj = col("zsj"), iStatus = col("status"),
+                      iZf = col("zf");
     std::array<std::size_t, 7> iSection{};
     for (int k = 0; k < 7; ++k) iSection[static_cast<std::size_t>(k)] = col(SectionColumn(k));
 
@@ -137,7 +147,8 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
 
 std::string FormatTenths(std::int64_t tenths) {
     const bool negative = tenths < 0;
-    const std::uint64_t a = negative ? static_cast<std::uint64_t>(-(tenths + 1)) + 1 : static_cast<std::uint64_t>(tenths);
+    const std::uint64_t a =
+        negative ? static_cast<std::uint64_t>(-(tenths + 1)) + 1 : static_cast<std::uint64_t>(tenths);
     std::string out = (negative ? "-" : "") + std::to_string(a / 10);
     if (a % 10) out += "." + std::to_string(a % 10);
     return out;
@@ -156,7 +167,8 @@ void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out
         for (const auto& r : results) {
             out << CsvField(r.zkh) << ',' << CsvField(r.xm) << ',' << r.zsj << ',' << CsvField(r.Status);
             for (const auto& sec : r.Sections) out << ',' << section(sec);
-            out << ',' << (r.Total ? std::to_string(*r.Total) : "-") << ',' << CsvField(r.StoredTotal) << "\r\n";
+            out << ',' << (r.Total ? std::to_string(*r.Total) : "-") << ',' << CsvField(r.StoredTotal)
+                << "\r\n";
         }
         return;
     }

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Administrator tool of the Quarnel exam: set-up, review of results, re-grading"};
     app.require_subcommand(1);
     std::string configFile;
-    app.add_option("--config", configFile, "settings file (default: $QUARNEL_CONFIG or /etc/quarnel/quarnel.conf)");
+    app.add_option("--config", configFile,
+                   "settings file (default: $QUARNEL_CONFIG or /etc/quarnel/quarnel.conf)");
 
     auto* init = app.add_subcommand("init", "make a new installation in DIR (settings file, bank, template)");
     std::string initDir, bankLocation, bankUser, bankPassword;
@@ -45,23 +46,28 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     init->add_option("--retry-password", exam.RetryPassword, "proctor's retake password (default: random)")
         ->envname("QUARNEL_RETRY_PASSWORD");
-    init->add_option("--continue-password", exam.ContinuePassword, "proctor's continue password (default: random)")
+    init->add_option("--continue-password", exam.ContinuePassword,
+                     "proctor's continue password (default: random)")
         ->envname("QUARNEL_CONTINUE_PASSWORD");
     init->add_option("--bank", bankLocation, "system bank on a server: postgresql://host:port/dbname");
     init->add_option("--bank-user", bankUser, "account on the bank server");
     init->add_option("--bank-password", bankPassword, "password of that account (default: random)")
         ->envname("QUARNEL_BANK_PASSWORD");
 
-    auto* config = app.add_subcommand("config", "change the exam's settings in sysconfig (no option: show them)");
+    auto* config =
+        app.add_subcommand("config", "change the exam's settings in sysconfig (no option: show them)");
     std::string cfgName, cfgType, cfgDisplay, cfgRetry, cfgCont, cfgStrategy;
     auto* oName = config->add_option("--name", cfgName, "exam name");
     auto* oType = config->add_option("--type", cfgType, "exam type: 模拟考试 or 正式考试");
-    auto* oDisplay = config->add_option("--display", cfgDisplay, "where the score is shown: 客户端 on the client");
-    auto* oRetry = config->add_option("--retry-password", cfgRetry, "retake password; - reads it from standard input")
-                       ->envname("QUARNEL_RETRY_PASSWORD");
-    auto* oCont = config->add_option("--continue-password", cfgCont,
-                                     "continue password; - reads it from standard input")
-                      ->envname("QUARNEL_CONTINUE_PASSWORD");
+    auto* oDisplay =
+        config->add_option("--display", cfgDisplay, "where the score is shown: 客户端 on the client");
+    auto* oRetry =
+        config->add_option("--retry-password", cfgRetry, "retake password; - reads it from standard input")
+            ->envname("QUARNEL_RETRY_PASSWORD");
+    auto* oCont =
+        config
+            ->add_option("--continue-password", cfgCont, "continue password; - reads it from standard input")
+            ->envname("QUARNEL_CONTINUE_PASSWORD");
     auto* oStrategy = config->add_option("--strategy", cfgStrategy,
                                          "file of strategy lines, one per line (- for standard input)");
 
@@ -69,7 +75,8 @@ int main(int argc, char** argv) {
     std::string packFile;
     bool replace = false;
     importQ->add_option("FILE", packFile, "the question pack (YAML; - for standard input)")->required();
-    importQ->add_flag("--replace", replace, "put the pack's questions in the place of stored ones of the same number");
+    importQ->add_flag("--replace", replace,
+                      "put the pack's questions in the place of stored ones of the same number");
 
     auto* attach = app.add_subcommand("attach", "store a task document in record GUID of 附加文件");
     std::int64_t guid = 0;
@@ -78,9 +85,12 @@ int main(int argc, char** argv) {
         ->required();
     attach->add_option("FILE", attachFile, "the document")->required()->check(CLI::ExistingFile);
 
-    auto* importC = app.add_subcommand("import-candidates", "register the candidates of a CSV file, all or none");
+    auto* importC =
+        app.add_subcommand("import-candidates", "register the candidates of a CSV file, all or none");
     std::string csvFile;
-    importC->add_option("FILE", csvFile, "CSV: admission number, name, time in seconds (default 5400); - for stdin")
+    importC
+        ->add_option("FILE", csvFile,
+                     "CSV: admission number, name, time in seconds (default 5400); - for stdin")
         ->required();
 
     auto* add = app.add_subcommand("add-candidate", "register a candidate");
@@ -118,12 +128,14 @@ int main(int argc, char** argv) {
 
     CLI11_PARSE(app, argc, argv);
 
-    auto loadSettings = [&] { return configFile.empty() ? Settings::LoadDefault() : Settings::Load(configFile); };
+    auto loadSettings = [&] {
+        return configFile.empty() ? Settings::LoadDefault() : Settings::Load(configFile);
+    };
     try {
         if (*init) {
             const Settings s = admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword);
-            std::cout << "installation made: settings " << s.File << ", bank " << s.BankLocation << ", work root "
-                      << s.WorkRoot << "\n";
+            std::cout << "installation made: settings " << s.File << ", bank " << s.BankLocation
+                      << ", work root " << s.WorkRoot << "\n";
             return 0;
         }
         if (*grade) {
@@ -166,7 +178,8 @@ int main(int argc, char** argv) {
             for (const auto& l : c.Strategy) std::cout << "    " << l << "\n";
         } else if (*importQ) {
             const std::string source = packFile == "-" ? "standard input" : packFile;
-            const auto questions = admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
+            const auto questions =
+                admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
             admin::StoreQuestions(bank, questions, replace, source);
             std::cout << questions.size() << " questions stored\n";
         } else if (*attach) {
