@@ -70,7 +70,7 @@ TTypeForm::TTypeForm(QWidget* parent) : ui::TFixedDialog(parent) {
     editPalette.setColor(QPalette::Text, kRed);
     Edit1->setPalette(editPalette);
 
-    SourceRich = new QTextEdit(this);
+    SourceRich = new QPlainTextEdit(this);
     SourceRich->setObjectName("SourceRich");
     SourceRich->setGeometry(7, 56, 698, 177);
     SourceRich->setFont(song);
@@ -103,7 +103,7 @@ TTypeForm::TTypeForm(QWidget* parent) : ui::TFixedDialog(parent) {
     targetRich->setContextMenuPolicy(Qt::NoContextMenu);
     targetRich->setAttribute(Qt::WA_InputMethodEnabled, true);
     targetRich->installEventFilter(this);
-    connect(targetRich, &QTextEdit::textChanged, this, [this] { ui::Guard([this] { targetRichChange(); }); });
+    connect(targetRich, &QPlainTextEdit::textChanged, this, [this] { ui::Guard([this] { targetRichChange(); }); });
 
     ExitBitBtn = new QPushButton(Q("退出打字题"), this);
     ExitBitBtn->setObjectName("ExitBitBtn");
@@ -162,7 +162,7 @@ void TTypeForm::LoadTyped(const std::string& stHj) {
     if (stHj.empty())
         targetRich->clear();
     else if (IsSavedTyping(stHj))
-        targetRich->setHtml(QString::fromStdString(stHj));
+        targetRich->document()->setHtml(QString::fromStdString(stHj));
     else if (text::IsRtf(stHj))
         targetRich->setPlainText(QString::fromStdString(text::RtfToPlainText(stHj, dm->Codepage())));
     else
@@ -194,7 +194,7 @@ void TTypeForm::Timer1Timer() {
     if (FTime > 0 && FTime % 60 == 0 && FLoaded && Timer1->isActive()) StoreTyping();
 }
 
-void TTypeForm::MarkRange(QTextEdit* box, int start, int length, TMarkStyle style, TMarkColour colour) {
+void TTypeForm::MarkRange(QPlainTextEdit* box, int start, int length, TMarkStyle style, TMarkColour colour) {
     QTextDocument* doc = box->document();
     const int end = std::min(start + length, doc->characterCount() - 1);
     if (start < 0 || start >= end) return;
@@ -313,7 +313,7 @@ void TTypeForm::StoreTyping() {
     const std::string stno = q.FieldByName("st_no").AsString();
 
     db::Query store(dm->ksconn, "update 考生试题 set st_hj = :v_hj, st_da = :v_da where st_no = :v_stno");
-    store.SetParam("v_hj", db::Value(targetRich->toHtml().toStdString()));
+    store.SetParam("v_hj", db::Value(targetRich->document()->toHtml().toStdString()));
     store.SetParam("v_da", db::Value(std::to_string(FTime)));
     store.SetParam("v_stno", db::Value(stno));
     if (store.ExecSQL() < 1) throw std::runtime_error("打字题 " + stno + " 没有保存");

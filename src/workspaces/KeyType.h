@@ -5,7 +5,7 @@
 #include "platform/ui/Windows.h"
 #include "workspaces/logic/TypingPlan.h"
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <cstdint>
 #include <string>
@@ -19,10 +19,12 @@ class QTimer;
 namespace quarnel {
 
 // The typing box takes typed and input-method text but nothing pasted or dropped, whatever the route
-// (keys, context menu, middle button, drag and drop).
-class TTypingBox : public QTextEdit {
+// (keys, context menu, middle button, drag and drop). Both boxes are plain-text editors carrying character
+// formats: their layout redoes only the changed paragraph, so a keystroke costs the same anywhere in a
+// long text.
+class TTypingBox : public QPlainTextEdit {
   public:
-    explicit TTypingBox(QWidget* parent = nullptr) : QTextEdit(parent) {}
+    explicit TTypingBox(QWidget* parent = nullptr) : QPlainTextEdit(parent) {}
 
   protected:
     bool canInsertFromMimeData(const QMimeData*) const override { return false; }
@@ -51,7 +53,7 @@ class TTypeForm : public ui::TFixedDialog {
     bool FormCloseQuery() const { return ModalResult() == -1; }
 
     // Gives the characters start .. start + length - 1 of a box the colour and style (clipped to its text).
-    static void MarkRange(QTextEdit* box, int start, int length, TMarkStyle style, TMarkColour colour);
+    static void MarkRange(QPlainTextEdit* box, int start, int length, TMarkStyle style, TMarkColour colour);
 
     // fCurrentPos: how far the typed text has been coloured.
     std::int32_t CurrentPos() const { return FPlan.CurrentPos(); }
@@ -72,7 +74,7 @@ class TTypeForm : public ui::TFixedDialog {
 
     QLabel* Label1;
     QLineEdit* Edit1;
-    QTextEdit* SourceRich;
+    QPlainTextEdit* SourceRich;
     QLabel* Label3;
     TTypingBox* targetRich;
     QPushButton* ExitBitBtn;

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -81,8 +81,8 @@ class TypingForm : public ::testing::Test {
         form->show();
         return *form;
     }
-    QTextEdit* Target() { return form->findChild<QTextEdit*>("targetRich"); }
-    QTextEdit* Source() { return form->findChild<QTextEdit*>("SourceRich"); }
+    QPlainTextEdit* Target() { return form->findChild<QPlainTextEdit*>("targetRich"); }
+    QPlainTextEdit* Source() { return form->findChild<QPlainTextEdit*>("SourceRich"); }
     QLineEdit* Edit1() { return form->findChild<QLineEdit*>("Edit1"); }
 
     // What an input method does when the candidate picks a candidate word.
@@ -96,12 +96,12 @@ class TypingForm : public ::testing::Test {
         QApplication::sendEvent(Target(), &e);
     }
 
-    static QColor ColourAt(QTextEdit* box, int i) {
+    static QColor ColourAt(QPlainTextEdit* box, int i) {
         QTextCursor c(box->document());
         c.setPosition(i + 1);  // the format of the character before the position
         return c.charFormat().foreground().color();
     }
-    static int UnderlinedPrefix(QTextEdit* box) {
+    static int UnderlinedPrefix(QPlainTextEdit* box) {
         const int n = box->document()->characterCount() - 1;
         int i = 0;
         while (i < n) {
