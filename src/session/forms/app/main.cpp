@@ -10,6 +10,7 @@
 #include "session/forms/ufrmInProcess.h"
 #include "session/udmExam.h"
 #include "workspaces/KeyType.h"
+#include "workspaces/Select.h"
 
 #include <memory>
 
@@ -26,6 +27,18 @@ public:
 
 private:
     TTypeForm FForm;
+};
+
+// The objective-question window, created with the main window and kept for the whole exam.
+class TSelectWorkspace : public TWorkspace {
+public:
+    explicit TSelectWorkspace(TSelectForm& form) : FForm(form) {}
+    QWidget* Window() override { return &FForm; }
+    void ShowModal() override { FForm.ShowModal(); }
+    void ForcedExit() override { FForm.ForcedReturn(); }
+
+private:
+    TSelectForm& FForm;
 };
 
 }  // namespace
@@ -47,6 +60,9 @@ int main(int argc, char** argv) {
         result = LoginForm->exec();
         if (result == ui::mrOk) {
             new TMainForm;  // released by its own close
+            SelectForm = new TSelectForm(MainForm);
+            static TSelectWorkspace select(*SelectForm);
+            Workspaces().SelectForm = &select;
             Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
         }
     } catch (...) {
