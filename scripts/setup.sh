@@ -27,9 +27,12 @@ if ((${#missing[@]})); then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-werror=OFF
-if [ "${CI:-}" = "true" ]; then werror=ON; fi
-cmake -S "$here" -B "$build" -G Ninja \
-  -DCMAKE_BUILD_TYPE="${QUARNEL_BUILD_TYPE:-RelWithDebInfo}" \
-  -DQUARNEL_WERROR="$werror" -DQUARNEL_SANITIZE="${QUARNEL_SANITIZE:-OFF}" >/dev/null
+# Options are passed only when asked for, so an existing build folder keeps its own settings.
+opts=()
+if [ "${CI:-}" = "true" ]; then opts+=(-DQUARNEL_WERROR=ON); fi
+if [ -n "${QUARNEL_SANITIZE:-}" ]; then opts+=(-DQUARNEL_SANITIZE="$QUARNEL_SANITIZE"); fi
+if [ -n "${QUARNEL_BUILD_TYPE:-}" ] || [ ! -f "$build/CMakeCache.txt" ]; then
+  opts+=(-DCMAKE_BUILD_TYPE="${QUARNEL_BUILD_TYPE:-RelWithDebInfo}")
+fi
+cmake -S "$here" -B "$build" -G Ninja "${opts[@]}" >/dev/null
 cmake --build "$build" -j"$(nproc)"
