@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QWidget>
 
 namespace quarnel::ui {
@@ -66,6 +67,10 @@ TModalResult MessageBox(const std::string& text, const std::string& caption, TBu
                     buttons == TButtons::YesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok,
                     QApplication::activeWindow());
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // The buttons speak the candidate's language, as on a Chinese desktop.
+    if (auto* b = box.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
+    if (auto* b = box.button(QMessageBox::No)) b->setText(QStringLiteral("否(&N)"));
+    if (auto* b = box.button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
     const int r = box.exec();
     if (buttons == TButtons::Ok) return mrOk;
     return r == QMessageBox::Yes ? mrYes : mrNo;
