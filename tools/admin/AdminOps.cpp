@@ -78,6 +78,10 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     s.File = conf;
     s.BankLocation = bankLocation.empty() ? dirAbs + "/系统题库.db" : bankLocation;
     s.BankUser = bankUser;
+    // A server account has its password already; only a new bank file can take a fresh one.
+    if (s.BankIsServer() && (bankUser.empty() || bankPassword.empty()))
+        throw AdminError("a bank on a server needs its account: --bank-user and --bank-password "
+                         "(or QUARNEL_BANK_PASSWORD)");
     s.BankPassword = bankPassword.empty() ? RandomSecret(24) : bankPassword;
     s.WorkRoot = dirAbs + "/K";
     s.CandidatePassword = RandomSecret(24);

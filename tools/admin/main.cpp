@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
         ->envname("QUARNEL_CONTINUE_PASSWORD");
     init->add_option("--bank", bankLocation, "system bank on a server: postgresql://host:port/dbname");
     init->add_option("--bank-user", bankUser, "account on the bank server");
-    init->add_option("--bank-password", bankPassword, "password of that account (default: random)")
+    init->add_option("--bank-password", bankPassword, "password of that account (needed for a server bank; a file bank gets a random one)")
         ->envname("QUARNEL_BANK_PASSWORD");
 
     auto* config =
