@@ -3,6 +3,7 @@
 #include "common/uGrade.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/shell/Shell.h"
 #include "session/RecordWrites.h"
 #include "session/forms/Artwork.h"
 #include "session/forms/ExamTypeFrm.h"
@@ -170,6 +171,9 @@ void TLoginForm::StartExam() {
     try {
         if (m.ksStatus == -2) {
             // The interrupted session's candidate database, paper, answers and files are used as they are.
+            // The number names a folder below the work root, so it must be a plain folder name.
+            if (!shell::IsPlainFolderName(m.kszkh) || m.KsPath != m.WorkFolderOf(m.kszkh))
+                throw SessionError("admission number " + m.kszkh + " is not a plain folder name");
             m.SetKsConnection();
             m.ksconn.Connect();
             m.TbKsxxk.Close();
