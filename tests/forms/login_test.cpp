@@ -4,6 +4,8 @@
 
 #include <QTest>
 
+#include <filesystem>
+
 namespace quarnel {
 namespace {
 
@@ -269,6 +271,29 @@ TEST_F(Login, ContinuingReopensTheInterruptedSessionWithTheTimeLastSaved) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Values[0].AsInteger(), 1800);
     EXPECT_EQ(dm->ksconn.Select("select st_no from 考生试题", {}, nullptr).size(), 2u);
+}
+
+TEST_F(Login, ContinuingRefusesANumberThatClimbsOutOfTheWorkRoot) {
+    const std::string climbing = "../../etc/x";  // 11 characters, found like any other number
+    Inst().AddCandidate(climbing, "王五", 3000);
+    Bank().Execute("update 考生信息 set status = :s where zkh = :z",
+                   {{"s", db::Value(dm->Encode("1"))}, {"z", db::Value(climbing)}});
+    // A candidate database lies there, so only the check of the number stops the continue.
+    std::filesystem::create_directories(dm->WorkFolderOf(climbing));
+    dm->TbMainFile.Open();
+    ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
+    dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->WorkFolderOf(climbing) + "/考生题库.dat");
+    dm->TbMainFile.Close();
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes).Then(ui::mrOk);
+    EnterWithResume(QString::fromStdString(climbing), [](TExamTypeForm& d) { Password(d, "cont-pw", d.btContinue); });
+    ASSERT_EQ(dm->ksStatus, -2);
+    form.BtSubmitClick();
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    EXPECT_EQ(boxes.Seen()[1].Text, "生成考试环境出现问题，请重新进入系统");
+    EXPECT_EQ(form.result(), -1);
+    EXPECT_FALSE(dm->ksconn.Connected());
+    EXPECT_EQ(BankColumn(climbing, "status"), "1");
 }
 
 TEST_F(Login, AFailingStartShowsTheMessageEndsTheRunAndWritesNoStatus) {
