@@ -1,4 +1,5 @@
 # Office layer: the in-memory object model, and the LibreOffice backend against a private office.
+# Each office test keeps an office busy beside itself: PROCESSORS tells a parallel ctest so.
 add_library(quarnel_office_testsupport STATIC office/OfficeTestSupport.cpp)
 target_include_directories(quarnel_office_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/office)
 target_link_libraries(quarnel_office_testsupport PUBLIC quarnel_options quarnel_office quarnel_uno GTest::gtest)
@@ -15,16 +16,16 @@ add_test(NAME excel_contract_test COMMAND excel_contract_test)
 add_executable(excel_grade_test grading/excel_grade_test.cpp)
 target_link_libraries(excel_grade_test PRIVATE quarnel_grading quarnel_office_testsupport GTest::gtest_main)
 add_test(NAME excel_grade_test COMMAND excel_grade_test)
-set_tests_properties(excel_grade_test PROPERTIES TIMEOUT 300 LABELS office)
+set_tests_properties(excel_grade_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
 
 
 add_executable(office_libreoffice_test office/libreoffice_test.cpp)
 target_link_libraries(office_libreoffice_test PRIVATE quarnel_office_testsupport GTest::gtest_main)
 add_test(NAME office_libreoffice_test COMMAND office_libreoffice_test)
-set_tests_properties(office_libreoffice_test PROPERTIES TIMEOUT 300 LABELS office)
+set_tests_properties(office_libreoffice_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
 
 # The visible-window case needs an office with windows: it starts its own Xvfb.
 add_executable(excel_visible_test grading/excel_visible_test.cpp)
 target_link_libraries(excel_visible_test PRIVATE quarnel_grading quarnel_office_testsupport GTest::gtest_main)
 add_test(NAME excel_visible_test COMMAND excel_visible_test)
-set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office)
+set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)

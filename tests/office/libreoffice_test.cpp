@@ -3,14 +3,15 @@
 #include "OfficeTestSupport.h"
 #include "platform/office/Automation.h"
 #include "platform/office/Services.h"
+#include "platform/office/UnoObject.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 
+#include <signal.h>
 #include <filesystem>
 #include <fstream>
-#include <signal.h>
 
 using namespace quarnel::office;
 using namespace quarnel::office::test;
@@ -36,7 +37,8 @@ std::string Other(const std::string& name, const char* factory, const char* filt
     Sequence<beans::PropertyValue> hidden(1);
     hidden.getArray()[0].Name = "Hidden";
     hidden.getArray()[0].Value <<= true;
-    auto doc = lo::Desktop(true)->loadComponentFromURL(OUString::createFromAscii(factory), "_blank", 0, hidden);
+    auto doc =
+        lo::Desktop(true)->loadComponentFromURL(OUString::createFromAscii(factory), "_blank", 0, hidden);
     Sequence<beans::PropertyValue> props(1);
     props.getArray()[0].Name = "FilterName";
     props.getArray()[0].Value <<= OUString::createFromAscii(filter);
@@ -48,7 +50,8 @@ std::string Other(const std::string& name, const char* factory, const char* filt
 Reference<sheet::XSpreadsheetDocument> Live(const std::string& path) {
     for (auto& d : lo::Documents(lo::DocKind::Spreadsheet)) {
         Reference<frame::XModel> m(d, UNO_QUERY_THROW);
-        if (lo::FromUrl(m->getURL()) == path) return Reference<sheet::XSpreadsheetDocument>(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path)
+            return Reference<sheet::XSpreadsheetDocument>(d, UNO_QUERY_THROW);
     }
     return {};
 }
@@ -64,8 +67,20 @@ std::string Magic(const std::string& path) {
 
 ObjectRef Obj(const Variant& v) { return ToObject(v, "test"); }
 
+// Whether the call raises an AutomationError whose message contains the text.
+template <class F>
+::testing::AssertionResult RaisesWith(F&& call, const std::string& text) {
+    try {
+        call();
+    } catch (const AutomationError& e) {
+        if (std::string(e.what()).find(text) != std::string::npos) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "raised \"" << e.what() << "\"";
+    }
+    return ::testing::AssertionFailure() << "raised nothing";
+}
+
 class LibreOfficeTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { UseOffice(true); }
     void TearDown() override {
         if (!lo::Desktop(false).is()) return;
@@ -126,6 +141,24 @@ TEST_F(LibreOfficeTest, QuitKeepsModifiedWorkbooksAndEndsTheOfficeItStarted) {
     Obj(books->Get("Item", {Variant(1)}))->Call("Close", {Variant(false)});
     app->Call("Quit");
     EXPECT_FALSE(lo::StartedHere());
+    // An office ended on request is closed, not lost.
+    EXPECT_TRUE(RaisesWith([&] { books->Get("Count"); }, "the office has been closed"));
+}
+
+TEST_F(LibreOfficeTest, ActivatingAndClosingWorkbooksKeepsTheConnection) {
+    std::vector<std::string> paths;
+    for (int i = 0; i < 3; ++i) paths.push_back(Xls("Round" + std::to_string(i) + ".xls", std::to_string(i)));
+    auto app = Attach("excel.application");
+    auto books = Obj(app->Get("Workbooks"));
+    const int connection = lo::Generation();
+    for (int round = 0; round < 10; ++round) {
+        for (const auto& p : paths) Obj(books->Call("Open", {Variant(p)}))->Call("Activate");
+        EXPECT_EQ(Obj(app->Get("ActiveWorkbook"))->Get("FullName").AsText(), paths.back());
+        while (books->Get("Count").AsInteger() > 0)
+            Obj(books->Get("Item", {Variant(1)}))->Call("Close", {Variant(false)});
+        EXPECT_TRUE(app->Get("ActiveWorkbook").IsNull());
+    }
+    EXPECT_EQ(lo::Generation(), connection) << "the bridge went down and was made again";
 }
 
 TEST_F(LibreOfficeTest, AnOfficeThatDiesGivesAnErrorAndTheNextAttachStartsAfresh) {
@@ -137,7 +170,7 @@ TEST_F(LibreOfficeTest, AnOfficeThatDiesGivesAnErrorAndTheNextAttachStartsAfresh
     ASSERT_GT(pid, 0);
     kill(-pid, SIGKILL);  // the office's own process group, started by this test process
     for (int i = 0; i < 100 && lo::StartedHere(); ++i) usleep(50000);
-    EXPECT_THROW(books->Get("Count"), AutomationError);
+    EXPECT_TRUE(RaisesWith([&] { books->Get("Count"); }, "the office connection was lost"));
     auto again = Attach("excel.application");
     EXPECT_TRUE(lo::StartedHere());
     EXPECT_EQ(Obj(again->Get("Workbooks"))->Get("Count").AsInteger(), 0);

@@ -17,6 +17,7 @@ struct TOfficeConfig {
     std::string ProfileUrl;               // -env:UserInstallation; empty: the account's own profile
     bool Headless = false;                // an office without windows: documents load hidden
     int StartTimeoutMs = 60000;
+    int StopTimeoutMs = 30000;  // for a started office to end before it is killed
 };
 
 // The session sets this once from the settings file; until then the defaults hold.
@@ -40,7 +41,7 @@ ObjectRef FindRunning(const std::string& progId);
 // starts and ends the office once instead of once per section. The last one ends an office that this
 // process started and that has no document left.
 class TOfficeKeepAlive {
-public:
+  public:
     TOfficeKeepAlive();
     ~TOfficeKeepAlive();
     TOfficeKeepAlive(const TOfficeKeepAlive&) = delete;

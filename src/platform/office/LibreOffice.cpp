@@ -18,20 +18,19 @@
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 #include <cppuhelper/bootstrap.hxx>
-#include <cppuhelper/weakref.hxx>
 #include <osl/file.hxx>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <mutex>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 extern char** environ;
 
@@ -73,9 +72,12 @@ struct TState {
     std::string Pipe;  // the pipe the bridge runs on
     pid_t Pid = 0;     // launcher of the office this process started
     int KeepAlive = 0;
-    int Generation = 0;  // counts connections; objects of an earlier one are dead
+    int Generation = 0;        // counts connections; objects of an earlier one are dead
+    int EndedGeneration = -1;  // the connection whose office this process ended on purpose
     bool Visible[3] = {true, true, true};
-    uno::WeakReference<lang::XComponent> Active[3];
+    // Held, not weak: a weak reference to an office object hands the office a callback object of
+    // ours, and its release racing a document's close takes the whole bridge down.
+    Reference<lang::XComponent> Active[3];
 };
 
 TState& S() {
@@ -98,6 +100,10 @@ Reference<uno::XComponentContext> Local() {
     if (!s.Local.is()) {
         // Without it the type manager lacks the office API and the first remote call crashes.
         setenv("URE_BOOTSTRAP", "vnd.sun.star.pathname:/usr/lib/libreoffice/program/fundamentalrc", 0);
+        // The bridge writes to a socket that an ending office closes; that must be an error on the
+        // call, not the death of this process.
+        struct sigaction old {};
+        if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
         s.Local = cppu::defaultBootstrap_InitialComponentContext();
     }
     return s.Local;
@@ -121,9 +127,10 @@ bool Reap(pid_t pid, int* status, bool block) {
 }
 
 pid_t Spawn(const TOfficeConfig& c) {
-    std::vector<std::string> argv = {c.Program,
-                                     "--accept=pipe,name=" + c.Pipe + ";urp;StarOffice.ComponentContext",
-                                     "--norestore", "--nologo", "--nolockcheck", "--nodefault"};
+    std::vector<std::string> argv = {
+        c.Program,       "--accept=pipe,name=" + c.Pipe + ";urp;StarOffice.ComponentContext",
+        "--norestore",   "--nologo",
+        "--nolockcheck", "--nodefault"};
     if (c.Headless) {
         argv.push_back("--headless");
         argv.push_back("--invisible");
@@ -151,19 +158,32 @@ pid_t Spawn(const TOfficeConfig& c) {
     return pid;
 }
 
+// The desktop behind a fresh bridge, or null when that bridge went down at once: a starting office
+// restarts itself once on a new profile, dropping the first connection.
+Reference<frame::XDesktop2> OpenDesktop(const Reference<uno::XComponentContext>& remote) {
+    try {
+        auto desk = frame::Desktop::create(remote);
+        desk->getComponents();
+        return desk;
+    } catch (const lang::DisposedException&) {
+        return {};
+    }
+}
+
 void Connect(bool start) {
     TState& s = S();
     const TOfficeConfig c = Configuration();
     CheckPipe(c.Pipe);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.StartTimeoutMs);
     Reference<uno::XComponentContext> remote = TryResolve(c.Pipe);
-    if (!remote.is() && start) {
+    Reference<frame::XDesktop2> desk = remote.is() ? OpenDesktop(remote) : nullptr;
+    if (!desk.is() && start) {
         // A second launcher with the same profile makes a running office accept and exits at once;
         // with no office running it becomes the office.
         if (s.Pid > 0 && Reap(s.Pid, nullptr, false)) s.Pid = 0;
         const pid_t pid = Spawn(c);
         bool alive = true;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.StartTimeoutMs);
-        while (!remote.is()) {
+        while (!desk.is()) {
             if (std::chrono::steady_clock::now() > deadline) {
                 if (alive) kill(-pid, SIGKILL), Reap(pid, nullptr, true);
                 throw AutomationError("the office did not answer on pipe " + c.Pipe);
@@ -176,12 +196,13 @@ void Connect(bool start) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             remote = TryResolve(c.Pipe);
+            if (remote.is()) desk = OpenDesktop(remote);
         }
         if (alive) s.Pid = pid;
     }
-    if (!remote.is()) return;
+    if (!desk.is()) return;
     s.Remote = remote;
-    s.Desk = frame::Desktop::create(remote);
+    s.Desk = desk;
     s.Pipe = c.Pipe;
     ++s.Generation;
 }
@@ -228,13 +249,17 @@ void EndStartedOffice() {
         return;
     }
     const pid_t pid = s.Pid;
+    s.EndedGeneration = s.Generation;
     try {
         if (s.Desk.is()) s.Desk->terminate();
     } catch (const uno::Exception&) {
-        // the bridge goes down with the office
+        // the office may close the bridge before it answers: that is the end asked for
     }
     Disconnect();
-    for (int i = 0; i < 200 && !Reap(pid, nullptr, false); ++i)
+    // A loaded machine takes a while to end an office; killing it early can leave its profile damaged.
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(Configuration().StopTimeoutMs);
+    while (!Reap(pid, nullptr, false) && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     if (!Reap(pid, nullptr, false)) {
         kill(-pid, SIGKILL);
@@ -246,6 +271,7 @@ void EndStartedOffice() {
 void EndStartedOfficeIfIdle() {
     if (S().KeepAlive > 0 || !StartedHere()) return;
     if (!S().Desk.is()) Connect(false);
+    if (!S().Desk.is()) return;  // not answering: nothing can be known about its documents
     for (DocKind k : {DocKind::Text, DocKind::Spreadsheet, DocKind::Presentation})
         if (!Documents(k).empty()) return;
     EndStartedOffice();
@@ -255,8 +281,10 @@ bool IsKind(const Reference<uno::XInterface>& doc, DocKind kind) {
     Reference<lang::XServiceInfo> info(doc, UNO_QUERY);
     if (!info.is()) return false;
     switch (kind) {
-        case DocKind::Text: return info->supportsService("com.sun.star.text.TextDocument");
-        case DocKind::Spreadsheet: return info->supportsService("com.sun.star.sheet.SpreadsheetDocument");
+        case DocKind::Text:
+            return info->supportsService("com.sun.star.text.TextDocument");
+        case DocKind::Spreadsheet:
+            return info->supportsService("com.sun.star.sheet.SpreadsheetDocument");
         case DocKind::Presentation:
             return info->supportsService("com.sun.star.presentation.PresentationDocument");
     }
@@ -383,6 +411,8 @@ Variant TUnoObject::Call(const std::string& name, const Args& args) {
 }
 void TUnoObject::Check() const {
     if (FReleased) throw AutomationError(TypeName() + ": reference released");
+    if (FGeneration == S().EndedGeneration)
+        throw AutomationError(TypeName() + ": the office has been closed");
     if (FGeneration != Generation() || !S().Desk.is())
         throw AutomationError(TypeName() + ": the office connection was lost");
 }
@@ -428,9 +458,12 @@ namespace {
 
 const char* KindName(DocKind k) {
     switch (k) {
-        case DocKind::Text: return "Document";
-        case DocKind::Spreadsheet: return "Workbook";
-        case DocKind::Presentation: return "Presentation";
+        case DocKind::Text:
+            return "Document";
+        case DocKind::Spreadsheet:
+            return "Workbook";
+        case DocKind::Presentation:
+            return "Presentation";
     }
     return "";
 }
@@ -449,6 +482,8 @@ void Store(const Reference<lang::XComponent>& doc) {
 }
 
 void CloseDoc(const Reference<lang::XComponent>& doc) {
+    for (auto& a : S().Active)
+        if (a == doc) a.clear();
     Reference<util::XCloseable> c(doc, UNO_QUERY);
     if (c.is())
         c->close(true);
@@ -470,10 +505,10 @@ void CloseWithDecision(const Reference<lang::XComponent>& doc, const Args& args,
 }
 
 class TDocument : public TUnoObject {
-public:
+  public:
     TDocument(DocKind kind, Reference<lang::XComponent> doc) : FKind(kind), FDoc(std::move(doc)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return KindName(FKind); }
     std::string FullName() const {
         Reference<frame::XModel> m(FDoc, UNO_QUERY_THROW);
@@ -522,16 +557,16 @@ protected:
     }
     void DropRefs() override { FDoc.clear(); }
 
-private:
+  private:
     DocKind FKind;
     Reference<lang::XComponent> FDoc;
 };
 
 class TDocuments : public TUnoObject {
-public:
+  public:
     explicit TDocuments(DocKind kind) : FKind(kind) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return std::string(KindName(FKind)) + "s"; }
     Variant DoGet(const std::string& key, const Args& args) override {
         auto docs = Documents(FKind);
@@ -549,7 +584,8 @@ protected:
             const auto i = ArgInt(args, 0, TypeName() + ".Item");
             if (i < 1 || i > static_cast<std::int64_t>(docs.size()))
                 throw AutomationError(TypeName() + ".Item: index out of range");
-            return Variant(ObjectRef(std::make_shared<TDocument>(FKind, docs[static_cast<std::size_t>(i - 1)])));
+            return Variant(
+                ObjectRef(std::make_shared<TDocument>(FKind, docs[static_cast<std::size_t>(i - 1)])));
         }
         Unknown(key);
     }
@@ -567,35 +603,42 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     DocKind FKind;
 };
 
 class TApplication : public TUnoObject {
-public:
+  public:
     explicit TApplication(DocKind kind) : FKind(kind) {}
 
-protected:
+  protected:
     std::string TypeName() const override {
         switch (FKind) {
-            case DocKind::Text: return "Word.Application";
-            case DocKind::Spreadsheet: return "Excel.Application";
-            case DocKind::Presentation: return "PowerPoint.Application";
+            case DocKind::Text:
+                return "Word.Application";
+            case DocKind::Spreadsheet:
+                return "Excel.Application";
+            case DocKind::Presentation:
+                return "PowerPoint.Application";
         }
         return {};
     }
     Variant DoDefault() override {
         switch (FKind) {
-            case DocKind::Text: return Variant("Microsoft Word");
-            case DocKind::Spreadsheet: return Variant("Microsoft Excel");
-            case DocKind::Presentation: return Variant("Microsoft PowerPoint");
+            case DocKind::Text:
+                return Variant("Microsoft Word");
+            case DocKind::Spreadsheet:
+                return Variant("Microsoft Excel");
+            case DocKind::Presentation:
+                return Variant("Microsoft PowerPoint");
         }
         return {};
     }
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "name") return DoDefault();
         if (key == "visible") return Variant(KindVisible(FKind));
-        if ((FKind == DocKind::Text && key == "documents") || (FKind == DocKind::Spreadsheet && key == "workbooks") ||
+        if ((FKind == DocKind::Text && key == "documents") ||
+            (FKind == DocKind::Spreadsheet && key == "workbooks") ||
             (FKind == DocKind::Presentation && key == "presentations"))
             return ItemOrSelf(std::make_shared<TDocuments>(FKind), args);
         if ((FKind == DocKind::Text && key == "activedocument") ||
@@ -630,7 +673,7 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     DocKind FKind;
 };
 
@@ -641,9 +684,12 @@ ObjectRef MakeApplication(DocKind kind) { return std::make_shared<TApplication>(
 void HoldOffice(int delta) {
     S().KeepAlive += delta;
     if (S().KeepAlive == 0) {
+        // Runs from a destructor: a failure here leaves the office up, it must not escape.
         try {
             EndStartedOfficeIfIdle();
         } catch (const uno::Exception&) {
+            Disconnect();
+        } catch (const AutomationError&) {
             Disconnect();
         }
     }
