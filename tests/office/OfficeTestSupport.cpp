@@ -33,6 +33,8 @@ void UseOffice(bool headless) {
     c.Pipe = "quarnel-test-" + std::to_string(getpid());
     c.ProfileUrl = "file://" + TempDir() + "/profile";
     c.Headless = headless;
+    // The whole suite may run in parallel on two cores: an office then takes far longer to come up.
+    c.StartTimeoutMs = 180000;
     Configure(c);
 }
 

@@ -116,6 +116,8 @@ Reference<uno::XComponentContext> TryResolve(const std::string& pipe) {
         return Reference<uno::XComponentContext>(ctx, UNO_QUERY);
     } catch (const connection::NoConnectException&) {
         return {};
+    } catch (const lang::DisposedException&) {
+        return {};  // an office still dying, or restarting, accepted and dropped the connection
     }
 }
 
@@ -181,24 +183,36 @@ void Connect(bool start) {
         // A second launcher with the same profile makes a running office accept and exits at once;
         // with no office running it becomes the office.
         if (s.Pid > 0 && Reap(s.Pid, nullptr, false)) s.Pid = 0;
-        const pid_t pid = Spawn(c);
+        // Ours from the start, so that a failure below still leaves it to be ended.
+        s.Pid = Spawn(c);
         bool alive = true;
+        auto handedOver = std::chrono::steady_clock::now();
         while (!desk.is()) {
             if (std::chrono::steady_clock::now() > deadline) {
-                if (alive) kill(-pid, SIGKILL), Reap(pid, nullptr, true);
+                if (alive) {
+                    kill(-s.Pid, SIGKILL);
+                    Reap(s.Pid, nullptr, true);
+                    s.Pid = 0;
+                }
                 throw AutomationError("the office did not answer on pipe " + c.Pipe);
             }
             int st = 0;
-            if (alive && Reap(pid, &st, false)) {
+            if (alive && Reap(s.Pid, &st, false)) {
                 alive = false;
+                s.Pid = 0;
                 if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
                     throw AutomationError("the office program " + c.Program + " failed to start");
+                handedOver = std::chrono::steady_clock::now();
+            } else if (!alive && std::chrono::steady_clock::now() - handedOver > std::chrono::seconds(3)) {
+                // The office that took the request was ending (a killed office's pipe lingers a
+                // moment): start one of our own after all.
+                s.Pid = Spawn(c);
+                alive = true;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             remote = TryResolve(c.Pipe);
             if (remote.is()) desk = OpenDesktop(remote);
         }
-        if (alive) s.Pid = pid;
     }
     if (!desk.is()) return;
     s.Remote = remote;
