@@ -28,4 +28,5 @@ set_tests_properties(office_libreoffice_test PROPERTIES TIMEOUT 300 LABELS offic
 add_executable(excel_visible_test grading/excel_visible_test.cpp)
 target_link_libraries(excel_visible_test PRIVATE quarnel_grading quarnel_office_testsupport GTest::gtest_main)
 add_test(NAME excel_visible_test COMMAND excel_visible_test)
-set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
+# A windowed office is the slowest to start: it runs on its own, after the parallel part of the suite.
+set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
