@@ -1,6 +1,7 @@
 // Login lookup on a large encrypted bank: open the candidate table, Locate the admission number
 // typed in another letter case, read the name. The table object must not read the whole table.
 #include "platform/db/Database.h"
+#include "session/ExamSchema.h"
 
 #include <benchmark/benchmark.h>
 
@@ -71,16 +72,7 @@ private:
         Connection c;
         c.SetParams(FParams);
         c.Connect();
-        TableDef def{"考生信息", {}, {{"考生信息_zkh", "zkh", true}}};
-        def.Columns = {{"zkh", ColumnType::Text, 11},
-                       {"xm", ColumnType::Text, 8},
-                       {"zsj", ColumnType::Integer, 0},
-                       {"status", ColumnType::Text, 10}};
-        for (const char* memo :
-             {"xz1_fs", "pd_fs", "dz_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs", "ie_fs", "Outlook_fs"})
-            def.Columns.push_back({memo, ColumnType::Memo, 0});
-        def.Columns.push_back({"zf", ColumnType::Text, 10});
-        c.CreateTable(def);
+        c.CreateTable(quarnel::schema::CandidateInfo());  // the bank's own table, with its index on lower(zkh)
         c.BeginTransaction();
         const std::string memo(200, 'F');  // enciphered score lines take some room
         for (int i = 0; i < kCandidates; ++i)
