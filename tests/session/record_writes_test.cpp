@@ -2,7 +2,6 @@
 #include "session/RecordWrites.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
-#include "support/PgServer.h"
 
 #include <gtest/gtest.h>
 
@@ -15,16 +14,11 @@ namespace {
 class RecordWrites : public ::testing::TestWithParam<std::string> {
 protected:
     void SetUp() override {
-        if (GetParam() == "postgresql")
-            Prepare(*(server = std::make_unique<test::ServerInstallation>()));
-        else
-            Prepare(*(inst = std::make_unique<test::Installation>()));
-    }
-    template <class TInstallation>
-    void Prepare(TInstallation& i) {
-        i.AddCandidate("0101A000001", "张三");
-        i.AddCandidate("0101A000002", "李四");
-        module = std::make_unique<Tdm>(i.Config());
+        inst = std::make_unique<test::Installation>(GetParam() == "postgresql" ? test::Backend::Server
+                                                                              : test::Backend::File);
+        inst->AddCandidate("0101A000001", "张三");
+        inst->AddCandidate("0101A000002", "李四");
+        module = std::make_unique<Tdm>(inst->Config());
         dm = module.get();
         dm->kszkh = "0101A000001";
         dm->sysconn.Connect();
@@ -41,7 +35,6 @@ protected:
     std::string Decoded(const std::string& zkh, const std::string& col) { return dm->Decode(Column(zkh, col)); }
 
     std::unique_ptr<test::Installation> inst;
-    std::unique_ptr<test::ServerInstallation> server;
     std::unique_ptr<Tdm> module;
 };
 

@@ -1,5 +1,7 @@
 #include "support/Installation.h"
 
+#include "support/PgServer.h"
+
 namespace quarnel::test {
 
 admin::ExamConfig Installation::DefaultConfig() {
@@ -13,8 +15,17 @@ admin::ExamConfig Installation::DefaultConfig() {
     return c;
 }
 
-Installation::Installation(admin::ExamConfig config)
-    : FSettings(admin::InitInstallation(FDir.Path() + "/inst", config)) {}
+namespace {
+Settings Init(const std::string& dir, const admin::ExamConfig& config, Backend backend) {
+    if (backend == Backend::File) return admin::InitInstallation(dir, config);
+    PgServer& server = PgServer::Shared();
+    const auto account = server.NewAccount(admin::RandomSecret(20));
+    return admin::InitInstallation(dir, config, server.NewDatabase(account), account.User, account.Password);
+}
+}  // namespace
+
+Installation::Installation(admin::ExamConfig config, Backend backend)
+    : FSettings(Init(FDir.Path() + "/inst", config, backend)) {}
 
 db::Connection& Installation::Bank() {
     if (!FBank) {

@@ -7,10 +7,14 @@
 
 namespace quarnel::test {
 
+// Where the system bank of a test installation lives: a file, or a new database on the test server.
+enum class Backend { File, Server };
+
 // A complete temporary installation: settings, system bank with sysconfig and template, work root.
 class Installation {
 public:
-    explicit Installation(admin::ExamConfig config = DefaultConfig());
+    explicit Installation(admin::ExamConfig config = DefaultConfig(), Backend backend = Backend::File);
+    explicit Installation(Backend backend) : Installation(DefaultConfig(), backend) {}
     static admin::ExamConfig DefaultConfig();
 
     const Settings& Config() const { return FSettings; }

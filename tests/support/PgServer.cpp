@@ -306,28 +306,4 @@ db::ConnectionParams SharedServerParams(const std::string& key, const std::strin
     return server.Params(db + "_" + account.User, {account.User, password});
 }
 
-namespace {
-Settings InitOnServer(const std::string& dir, const admin::ExamConfig& config) {
-    PgServer& server = PgServer::Shared();
-    const auto account = server.NewAccount(RandomHex(20));
-    return admin::InitInstallation(dir + "/inst", config, server.NewDatabase(account), account.User,
-                                   account.Password);
-}
-}  // namespace
-
-ServerInstallation::ServerInstallation(admin::ExamConfig config)
-    : FSettings(InitOnServer(FDir.Path(), config)) {}
-
-db::Connection& ServerInstallation::Bank() {
-    if (!FBank) {
-        FBank = std::make_unique<db::Connection>();
-        admin::ConnectBank(FSettings, *FBank);
-    }
-    return *FBank;
-}
-
-void ServerInstallation::AddCandidate(const std::string& zkh, const std::string& xm, std::int32_t seconds) {
-    admin::AddCandidate(FSettings, Bank(), zkh, xm, seconds);
-}
-
 }  // namespace quarnel::test

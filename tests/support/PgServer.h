@@ -83,19 +83,10 @@ db::ConnectionParams SharedServerParams(const std::string& key, const std::strin
                                         const std::string& password);
 
 // What Installation makes, with the system bank in a new database on the shared server.
-class ServerInstallation {
+class ServerInstallation : public Installation {
   public:
-    explicit ServerInstallation(admin::ExamConfig config = Installation::DefaultConfig());
-
-    const Settings& Config() const { return FSettings; }
-    const std::string& Dir() const { return FDir.Path(); }
-    db::Connection& Bank();
-    void AddCandidate(const std::string& zkh, const std::string& xm, std::int32_t seconds = 5400);
-
-  private:
-    TempDir FDir;
-    Settings FSettings;
-    std::unique_ptr<db::Connection> FBank;
+    explicit ServerInstallation(admin::ExamConfig config = Installation::DefaultConfig())
+        : Installation(std::move(config), Backend::Server) {}
 };
 
 }  // namespace quarnel::test
