@@ -4,5 +4,5 @@ target_link_libraries(test_select_model PRIVATE quarnel_workspaces_logic quarnel
 gtest_discover_tests(test_select_model DISCOVERY_TIMEOUT 60)
 
 add_executable(test_select_form ${CMAKE_CURRENT_LIST_DIR}/workspaces/select_form_test.cpp)
-target_link_libraries(test_select_form PRIVATE quarnel_workspaces quarnel_test_support Qt6::Test GTest::gtest)
+target_link_libraries(test_select_form PRIVATE quarnel_workspaces quarnel_test_support quarnel_gui_test_support)
 gtest_discover_tests(test_select_form DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -136,13 +136,21 @@ void TTypeForm::showEvent(QShowEvent* event) {
     }
 }
 
-void TTypeForm::FormShow() {
+namespace {
+// FilterQuery on the paper's typing question; a paper without one is an error.
+db::Query& OpenTypingQuestion() {
     db::Query& q = dm->FilterQuery;
     q.Close();
     q.SetParam("v_stno", db::Value("C%"));
     q.Open();
     q.First();
     if (q.Eof()) throw std::runtime_error("试卷中没有打字题");
+    return q;
+}
+}  // namespace
+
+void TTypeForm::FormShow() {
+    db::Query& q = OpenTypingQuestion();
     const std::string da = q.FieldByName("st_da").AsString();
     // Everything is read before anything is shown, so a broken field leaves the boxes empty.
     const std::int32_t budget = da.empty() ? kBudget : StrToIntStrict(da);
@@ -304,12 +312,7 @@ void TTypeForm::closeEvent(QCloseEvent* event) {
 }
 
 void TTypeForm::StoreTyping() {
-    db::Query& q = dm->FilterQuery;
-    q.Close();
-    q.SetParam("v_stno", db::Value("C%"));
-    q.Open();
-    q.First();
-    if (q.Eof()) throw std::runtime_error("试卷中没有打字题");
+    db::Query& q = OpenTypingQuestion();
     const std::string stno = q.FieldByName("st_no").AsString();
 
     db::Query store(dm->ksconn, "update 考生试题 set st_hj = :v_hj, st_da = :v_da where st_no = :v_stno");
