@@ -30,3 +30,7 @@ target_link_libraries(excel_visible_test PRIVATE quarnel_grading quarnel_office_
 add_test(NAME excel_visible_test COMMAND excel_visible_test)
 # A windowed office is the slowest to start: it runs on its own, after the parallel part of the suite.
 set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
+
+add_executable(office_values_test office/uno_values_test.cpp)
+target_link_libraries(office_values_test PRIVATE quarnel_office quarnel_uno GTest::gtest_main)
+add_test(NAME office_values_test COMMAND office_values_test)
