@@ -57,6 +57,8 @@ TExcelGrade::~TExcelGrade() {
 
 void TExcelGrade::ExcelGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle) {
     TProcessManager::OnProcess(pbHandle, "准备对　Excel操作题　评分！", 0);
+    // What the points read is kept for this grading only: the next one reads the workbook afresh.
+    office::TOfficeReadRun run;
     auto grade = std::make_unique<TExcelGrade>();
     try {
         grade->SetFileName(filename);

@@ -204,4 +204,41 @@ TEST_F(LibreOfficeTest, OperationWindowServicesSaveAndCloseEveryKindInItsOwnForm
     }
 }
 
+// A grading run reads each value once; the candidate's changes between two runs are read afresh, and
+// a change through the objects drops what was kept at once.
+TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
+    const std::string path = Xls("Run.xls", "before");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const auto text = [&] { return Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Text").AsText(); };
+    const auto bold = [&] {
+        return Obj(Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Font"))->Get("Bold").AsBool();
+    };
+    const auto candidate = [&](const char* a1, float weight) {
+        SetText(Live(path), "A1", a1);
+        SetProp(Cells(Live(path), "A1"), "CharWeight", Any(weight));
+    };
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(text(), "before");
+        EXPECT_FALSE(bold());
+        candidate("during", 150.0f);
+        EXPECT_EQ(text(), "before");  // kept for the run
+        EXPECT_FALSE(bold());
+        sheet->Set("Name", Variant("Renamed"));
+        EXPECT_EQ(sheet->Get("Name").AsText(), "Renamed");
+        EXPECT_EQ(text(), "during");  // the Set dropped what was kept
+        EXPECT_TRUE(bold());
+    }
+    candidate("between", 100.0f);
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(text(), "between");
+        EXPECT_FALSE(bold());
+    }
+    candidate("outside", 150.0f);
+    EXPECT_EQ(text(), "outside");  // no run: every read goes to the office
+    EXPECT_TRUE(bold());
+}
+
 }  // namespace

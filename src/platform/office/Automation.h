@@ -48,4 +48,16 @@ class TOfficeKeepAlive {
     TOfficeKeepAlive& operator=(const TOfficeKeepAlive&) = delete;
 };
 
+// While one of these lives, the office objects keep what they read: a grading run reads each value
+// once, and several properties of a range in one request. A Set or a Call through any object drops
+// what was kept. A document changed otherwise (by the candidate, between two gradings) is read
+// afresh by the next run; runs nest, the outermost one counts.
+class TOfficeReadRun {
+  public:
+    TOfficeReadRun();
+    ~TOfficeReadRun();
+    TOfficeReadRun(const TOfficeReadRun&) = delete;
+    TOfficeReadRun& operator=(const TOfficeReadRun&) = delete;
+};
+
 }  // namespace quarnel::office

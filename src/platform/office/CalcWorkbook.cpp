@@ -11,12 +11,14 @@
 #include <com/sun/star/sheet/FormulaLanguage.hpp>
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace quarnel::office::lo {
@@ -67,6 +69,36 @@ double TDocContext::ColumnChars(std::int64_t width100mm) {
     return std::trunc((px - 5) / DigitWidth() * 100 + 0.5) / 100;
 }
 
+std::optional<table::CellRangeAddress> ParseA1(const std::string& ref, sal_Int16 sheet) {
+    std::size_t i = 0;
+    const auto cell = [&](sal_Int32& col, sal_Int32& row) {
+        if (i < ref.size() && ref[i] == '$') ++i;
+        std::int64_t c = 0;
+        std::size_t letters = 0;
+        for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && letters < 4; ++i, ++letters)
+            c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+        if (i < ref.size() && ref[i] == '$') ++i;
+        std::int64_t r = 0;
+        std::size_t digits = 0;
+        for (; i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && digits < 8; ++i, ++digits)
+            r = r * 10 + (ref[i] - '0');
+        if (!letters || !digits || c < 1 || c > 16384 || r < 1 || r > 1048576) return false;
+        col = static_cast<sal_Int32>(c - 1);
+        row = static_cast<sal_Int32>(r - 1);
+        return true;
+    };
+    table::CellRangeAddress a;
+    a.Sheet = sheet;
+    if (!cell(a.StartColumn, a.StartRow)) return std::nullopt;
+    a.EndColumn = a.StartColumn, a.EndRow = a.StartRow;
+    if (i < ref.size() && ref[i] == ':') {
+        ++i;
+        if (!cell(a.EndColumn, a.EndRow)) return std::nullopt;
+    }
+    if (i != ref.size() || a.EndColumn < a.StartColumn || a.EndRow < a.StartRow) return std::nullopt;
+    return a;
+}
+
 namespace {
 
 class TWorksheet : public TUnoRef<sheet::XSpreadsheet> {
@@ -81,7 +113,11 @@ protected:
         if (key == "range") {
             const std::string a = ArgText(args, 0, "Worksheet.Range");
             Reference<table::XCellRange> r = FRef->getCellRangeByName(FromUtf8(a));
-            if (HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a) {
+            const bool pair = HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a;
+            // In a read run the address is worked out here rather than asked for.
+            if (!pair && ReadRun())
+                if (auto known = ParseA1(a, Index())) return Variant(MakeRange(FCtx, FRef, r, known));
+            if (pair) {
                 auto r2 = FRef->getCellRangeByName(FromUtf8(args[1].AsText()));
                 auto x = AddressOf(r), y = AddressOf(r2);
                 r = FRef->getCellRangeByPosition(std::min(x.StartColumn, y.StartColumn), std::min(x.StartRow, y.StartRow),
@@ -109,7 +145,11 @@ protected:
     }
 
 private:
+    sal_Int16 Index() {
+        return FIndex.Get([&] { return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet; });
+    }
     Ctx FCtx;
+    TRunCached<sal_Int16> FIndex;
 };
 
 class TWorksheets : public TUnoCollection {
