@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/main.h"
+#include "session/RecordWrites.h"
 #include "session/udmExam.h"
 
 #include <QLabel>
@@ -52,11 +53,7 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
     return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
 }
 
-void SaveTime(Tdm& m) {
-    m.TimeUpdateQuery.SetParam("vTime", db::Value(m.kssj));
-    m.TimeUpdateQuery.SetParam("vZkh", db::Value(m.kszkh));
-    m.TimeUpdateQuery.ExecSQL();
-}
+void SaveTime(Tdm& m) { WriteRemainingTime(m, m.kssj); }
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
