@@ -1,15 +1,25 @@
 #include "udmExam.h"
 
 #include "common/uFnPublic.h"
+#include "platform/shell/Shell.h"
+#include "session/Sections.h"
+#include "session/publicunit.h"
 
 namespace quarnel {
 
 Tdm* dm = nullptr;
 
 namespace fields {
-const std::vector<std::string> CandidateInfo = {"zkh",     "xm",       "zsj",    "status", "xz1_fs",
-                                                "pd_fs",   "dz_fs",    "win_fs", "word_fs", "excel_fs",
-                                                "ppt_fs",  "ie_fs",    "Outlook_fs", "zf"};
+namespace {
+// The record's columns around the seven section columns.
+std::vector<std::string> CandidateColumns() {
+    std::vector<std::string> out = {"zkh", "xm", "zsj", "status"};
+    for (const std::string& c : SectionColumns()) out.push_back(c);
+    for (const char* c : {"ie_fs", "Outlook_fs", "zf"}) out.emplace_back(c);
+    return out;
+}
+}  // namespace
+const std::vector<std::string> CandidateInfo = CandidateColumns();
 const std::vector<std::string> Paper = {"st_no",    "st_lr", "st_item1", "st_item2", "st_item3", "st_item4",
                                         "st_tx",    "st_da", "ksda",     "st_hj",    "st_da1"};
 const std::vector<std::string> Files = {"Guid", "FileName", "Filestream"};
@@ -69,7 +79,13 @@ std::string Tdm::Decode(const std::string& cipher) const {
     return DecodeField(cipher, FSettings.FieldKey, FCodepage);
 }
 
-std::string Tdm::WorkFolderOf(const std::string& zkh) const { return FSettings.WorkRoot + "/" + zkh; }
+std::string Tdm::WorkFolderOf(const std::string& zkh) const {
+    // The number names a folder below the work root: one that could climb out of it or name several
+    // levels makes no folder at all.
+    if (!shell::IsPlainFolderName(zkh))
+        throw SessionError("the admission number \"" + zkh + "\" is not a plain folder name");
+    return FSettings.WorkRoot + "/" + zkh;
+}
 
 void Tdm::SetKsConnection() {
     ksconn.Disconnect();

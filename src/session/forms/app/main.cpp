@@ -1,5 +1,6 @@
 // The exam client's entry: the data module first, the login modally, then the exam windows; the run
 // ends when the main window has closed.
+#include "grading/Grader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "session/forms/ExamClock.h"
@@ -12,6 +13,7 @@
 #include "workspaces/KeyType.h"
 #include "workspaces/Select.h"
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -44,12 +46,15 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything secret is read.
+    if (!ui::ProtectProcessMemory()) std::cerr << "quarnel-client: the process memory could not be protected\n";
     ui::TApplication app(argc, argv);
     ui::SetApplicationTitle("QUARNEL无纸化考试系统");
 
     const std::unique_ptr<Tdm> module = CreateDataModule();
     if (!module) return 1;
     dm = module.get();
+    ConfigureOffice(module->Config());
     InstallExamClock();
     InstallProgressWindow();
 
@@ -69,8 +74,10 @@ int main(int argc, char** argv) {
         // An error escaping the login or the window creation ends the run without a message of its own.
         return 1;
     }
+    const bool failed = LoginForm && LoginForm->SessionFailed();
     LoginForm.reset();
-    if (result != ui::mrOk) return 0;
+    // A session that could not be started is a failed run; a cancelled login is not.
+    if (result != ui::mrOk) return failed ? 3 : 0;
 
     MainForm->showMaximized();
     const int rc = app.Run();
