@@ -6,12 +6,14 @@
 #include "platform/office/UnoObject.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 
 #include <signal.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace quarnel::office;
 using namespace quarnel::office::test;
@@ -239,6 +241,52 @@ TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
     candidate("outside", 150.0f);
     EXPECT_EQ(text(), "outside");  // no run: every read goes to the office
     EXPECT_TRUE(bold());
+}
+
+// The sheet a file shows first survives a load without a window. The office's own export of a
+// document without a view always writes the first sheet as the active one, so the fixture's WINDOW1
+// record is set afterwards as an office with a window would have written it.
+TEST_F(LibreOfficeTest, AWorkbookOpensOnTheSheetActiveInItsFile) {
+    const std::string path = TempDir() + "/Active.xls";
+    auto doc = NewWorkbook();
+    SetText(doc, "A1", "on first");
+    Sheet(doc, 1);
+    Reference<container::XNamed>(Sheet(doc, 1), UNO_QUERY_THROW)->setName("Second");
+    SaveXlsAndClose(doc, path);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto window1 = bytes.find(std::string("\x3D\x00\x12\x00", 4));
+    ASSERT_NE(window1, std::string::npos);
+    bytes[window1 + 4 + 10] = 1;  // itabCur: the second sheet
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    auto app = Attach("excel.application");
+    auto book = Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}));
+    EXPECT_EQ(Obj(book->Get("ActiveSheet"))->Get("Name").AsText(), "Second");
+    EXPECT_EQ(Obj(app->Get("ActiveSheet"))->Get("Name").AsText(), "Second");
+}
+
+// A file of another kind is refused with its name and left open nowhere, for every kind.
+TEST_F(LibreOfficeTest, AFileOfAnotherKindIsRefusedByName) {
+    const std::string xls = Xls("Kind.xls", "x");
+    const std::string doc = Other("Kind.doc", "private:factory/swriter", "MS Word 97");
+    const struct {
+        const char* App;
+        const char* Documents;
+        std::string Path;
+        const char* Noun;
+    } cases[] = {{"excel.application", "Workbooks", doc, "not a workbook"},
+                 {"word.application", "Documents", xls, "not a text document"},
+                 {"powerpoint.application", "Presentations", doc, "not a presentation"}};
+    for (const auto& c : cases) {
+        auto docs = Obj(Attach(c.App)->Get(c.Documents));
+        EXPECT_TRUE(RaisesWith([&] { docs->Call("Open", {Variant(c.Path)}); }, c.Path + ": " + c.Noun)) << c.App;
+        EXPECT_EQ(docs->Get("Count").AsInteger(), 0) << c.App;
+    }
+    for (auto kind : {lo::DocKind::Text, lo::DocKind::Spreadsheet, lo::DocKind::Presentation})
+        EXPECT_EQ(OpenCount(kind), 0);
 }
 
 }  // namespace
