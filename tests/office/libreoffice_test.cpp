@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
 
 #include <signal.h>
 #include <filesystem>
@@ -287,6 +288,31 @@ TEST_F(LibreOfficeTest, AFileOfAnotherKindIsRefusedByName) {
     }
     for (auto kind : {lo::DocKind::Text, lo::DocKind::Spreadsheet, lo::DocKind::Presentation})
         EXPECT_EQ(OpenCount(kind), 0);
+}
+
+// A whole column or row reads only the sheet's used area: the cells beyond it are empty.
+TEST_F(LibreOfficeTest, WholeColumnsAndRowsReadOnlyTheUsedArea) {
+    const std::string path = TempDir() + "/Whole.xls";
+    auto doc = NewWorkbook();
+    SetText(doc, "A1", "a");
+    SetText(doc, "A2", "a");
+    SetText(doc, "B2", "b");
+    SetText(doc, "C3", "c");
+    Reference<util::XMergeable>(Cells(doc, "A2:B2"), UNO_QUERY_THROW)->merge(true);
+    SaveXlsAndClose(doc, path);
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const auto get = [&](const char* ref, const char* member) {
+        return Obj(sheet->Get("Range", {Variant(ref), Variant(ref)}))->Get(member);
+    };
+    EXPECT_TRUE(get("A:A", "Text").IsNull());           // "a", "a", then empty cells
+    EXPECT_EQ(get("D:D", "Text").AsText(), "");         // nothing but empty cells
+    EXPECT_TRUE(get("A:A", "MergeCells").IsNull());     // A2 is merged, A1 is not
+    EXPECT_FALSE(get("C:C", "MergeCells").AsBool());
+    EXPECT_TRUE(get("2:2", "MergeCells").IsNull());
+    EXPECT_EQ(get("4:4", "Formula").AsText(), "");
+    EXPECT_FALSE(get("1:1", "RowHeight").IsNull());
+    EXPECT_TRUE(get("A:A", "UseStandardWidth").AsBool());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 namespace quarnel::office::lo {
 
 constexpr std::size_t kMaxCells = 1u << 20;  // per-cell reads stop here rather than hang
+constexpr sal_Int32 kLastRow = 1048575, kLastColumn = 16383;
 
 // Per-document helpers that cost several calls to set up.
 struct TDocContext {
@@ -44,6 +45,8 @@ struct TDocContext {
                                          sal_Int32 c2, sal_Int32 r2);
     // A column's width or a row's height in 1/100 mm; index -1: the last one, which has the default.
     std::int64_t LineSize(const Reference<css::sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index);
+    // The sheet's used area: the cells with content lie in it.
+    css::table::CellRangeAddress UsedArea(const Reference<css::sheet::XSpreadsheet>& sheet);
 
 private:
     TRunCached<Reference<css::util::XNumberFormats>> FFormats;
@@ -51,6 +54,7 @@ private:
     TRunMap<std::tuple<const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>, css::table::TableBorder2> FStrips;
     TRunMap<std::pair<const void*, bool>, Reference<css::container::XIndexAccess>> FLines;
     TRunMap<std::tuple<const void*, bool, sal_Int32>, std::int64_t> FLineSizes;
+    TRunMap<const void*, css::table::CellRangeAddress> FUsedAreas;
 };
 using Ctx = std::shared_ptr<TDocContext>;
 
@@ -67,13 +71,5 @@ ObjectRef MakeChartObjects(Reference<css::sheet::XSpreadsheet> sheet);
 
 css::table::CellRangeAddress AddressOf(const Reference<css::table::XCellRange>& r);
 std::size_t CellCount(const css::table::CellRangeAddress& a);
-
-template <class F>
-void ForEachCell(const Reference<css::table::XCellRange>& r, F&& f) {
-    const auto a = AddressOf(r);
-    if (CellCount(a) > kMaxCells) throw AutomationError("range too large");
-    for (sal_Int32 row = 0; row <= a.EndRow - a.StartRow; ++row)
-        for (sal_Int32 col = 0; col <= a.EndColumn - a.StartColumn; ++col) f(r->getCellByPosition(col, row));
-}
 
 }  // namespace quarnel::office::lo

@@ -14,6 +14,7 @@
 #include <com/sun/star/sheet/XFormulaTokens.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
@@ -31,6 +32,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 namespace quarnel::office::lo {
 
@@ -157,6 +159,42 @@ struct TRangeData {
         return nullptr;
     }
 
+    // The cells that per-cell reads visit: of a whole column or row (A:A, 3:3) only those in the used
+    // area, the others being empty; outside tells that some were left out.
+    struct TBound {
+        table::CellRangeAddress Area;
+        bool Empty = false;
+        bool Outside = false;
+    };
+    TBound Bound() {
+        TBound b{Address()};
+        const auto& a = b.Area;
+        if (!(a.StartRow == 0 && a.EndRow == kLastRow) && !(a.StartColumn == 0 && a.EndColumn == kLastColumn)) return b;
+        const auto u = Doc->UsedArea(Sheet);
+        table::CellRangeAddress in = a;
+        in.StartColumn = std::max(a.StartColumn, u.StartColumn), in.EndColumn = std::min(a.EndColumn, u.EndColumn);
+        in.StartRow = std::max(a.StartRow, u.StartRow), in.EndRow = std::min(a.EndRow, u.EndRow);
+        b.Empty = in.StartColumn > in.EndColumn || in.StartRow > in.EndRow;
+        b.Outside = b.Empty || CellCount(in) < CellCount(a);
+        b.Area = in;
+        return b;
+    }
+    // Each cell that per-cell reads visit, with its address.
+    template <class F>
+    void ForEachCell(F&& f) {
+        const auto a = Address();
+        const TBound b = Bound();
+        if (b.Empty) return;
+        if (CellCount(b.Area) > kMaxCells) throw AutomationError("range too large");
+        for (sal_Int32 row = b.Area.StartRow; row <= b.Area.EndRow; ++row)
+            for (sal_Int32 col = b.Area.StartColumn; col <= b.Area.EndColumn; ++col) {
+                // A single cell's range is the cell itself.
+                const Reference<table::XCell> cell =
+                    SingleKnown() ? Reference<table::XCell>(Range, UNO_QUERY_THROW)
+                                  : Range->getCellByPosition(col - a.StartColumn, row - a.StartRow);
+                if (!f(cell, table::CellAddress(a.Sheet, col, row))) return;
+            }
+    }
     bool SingleKnown() const { return Known && Known->StartColumn == Known->EndColumn && Known->StartRow == Known->EndRow; }
     // The states of a script-dependent property's Western and Asian names, in one request.
     std::pair<beans::PropertyState, beans::PropertyState> ScriptStates(const OUString& name) {
@@ -273,8 +311,7 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
     if (!anyAsian) return d.Value(name);
     std::optional<Any> common;
     bool mixed = false;
-    ForEachCell(r, [&](const Reference<table::XCell>& cell) {
-        if (mixed) return;
+    d.ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress&) {
         Reference<text::XTextRange> t(cell, UNO_QUERY_THROW);
         const auto [west, asian] = CellScripts(t->getString());
         auto p = Props(cell);
@@ -286,6 +323,7 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
             if (!common) common = v;
             else if (*common != v) mixed = true;
         }
+        return !mixed;
     });
     if (mixed) return std::nullopt;
     return common;
@@ -490,22 +528,21 @@ protected:
     void DropRefs() override { FData.reset(); }
 
 private:
+    // The cells' common value, else Null; outside: the value of the empty cells that a whole column
+    // or row has beyond the used area.
     template <class F>
-    Variant Common(F&& perCell) {
+    Variant Common(F&& perCell, const Variant& outside) {
         std::optional<Variant> common;
         bool mixed = false;
-        const auto a = FData->Address();
-        if (CellCount(a) > kMaxCells) throw AutomationError("range too large");
-        for (sal_Int32 row = 0; row <= a.EndRow - a.StartRow && !mixed; ++row)
-            for (sal_Int32 col = 0; col <= a.EndColumn - a.StartColumn && !mixed; ++col) {
-                // A single cell's range is the cell itself.
-                const Reference<table::XCell> cell = FData->SingleKnown()
-                                                         ? Reference<table::XCell>(FData->Range, UNO_QUERY_THROW)
-                                                         : FData->Range->getCellByPosition(col, row);
-                Variant v = perCell(cell, table::CellAddress(a.Sheet, a.StartColumn + col, a.StartRow + row));
-                if (!common) common = v;
-                else if (!(common->Raw() == v.Raw())) mixed = true;
-            }
+        const auto add = [&](const Variant& v) {
+            if (!common) common = v;
+            else if (!(common->Raw() == v.Raw())) mixed = true;
+            return !mixed;
+        };
+        FData->ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress& pos) {
+            return add(perCell(cell, pos));
+        });
+        if (!mixed && FData->Bound().Outside) add(outside);
         return mixed || !common ? Variant::Null() : *common;
     }
     std::string CellFormula(const Reference<table::XCell>& cell, const table::CellAddress& pos);
@@ -531,7 +568,7 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
     if (key == "text")
         return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
             return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
-        });
+        }, Variant(""));
     if (key == "value") {
         return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
             switch (c->getType()) {
@@ -545,13 +582,13 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
             if (c->getError() == 0 && AnyLong(p->getPropertyValue("FormulaResultType2")) == 1)
                 return Variant(c->getValue());
             return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
-        });
+        }, Variant());
     }
     if (key == "formula") {
         // An array of differing formulas has no variant form here.
         Variant v = Common([&](const Reference<table::XCell>& c, const table::CellAddress& pos) {
             return Variant(CellFormula(c, pos));
-        });
+        }, Variant(""));
         if (v.IsNull()) throw AutomationError("Range.Formula: the cells hold different formulas");
         return v;
     }
@@ -592,7 +629,7 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
             cur->collapseToMergedArea();
             auto a = AddressOf(Reference<table::XCellRange>(cur, UNO_QUERY_THROW));
             return Variant(a.EndColumn > a.StartColumn || a.EndRow > a.StartRow);
-        });
+        }, Variant(false));
     }
     if (key == "orientation") {
         auto o = FData->Value("Orientation");
@@ -613,14 +650,20 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
     const bool width = key == "columnwidth" || key == "usestandardwidth";
     const bool height = key == "rowheight" || key == "usestandardheight";
     if (width || height) {
-        const auto a = FData->Address();
-        const sal_Int32 first = width ? a.StartColumn : a.StartRow, last = width ? a.EndColumn : a.EndRow;
-        if (static_cast<std::size_t>(last - first + 1) > kMaxCells) throw AutomationError("range too large");
-        // Calc keeps no standard size; the last column and row carry the sheet's default.
-        const bool standard = key == "usestandardwidth" || key == "usestandardheight";
-        const std::int64_t stdSize = standard ? FData->Doc->LineSize(FData->Sheet, width, -1) : 0;
+        // Of whole rows (columns) only the used columns (rows) are read; the others count at the
+        // sheet's default size, which Calc keeps on the last column and row.
+        const auto b = FData->Bound();
+        const sal_Int32 first = width ? b.Area.StartColumn : b.Area.StartRow, last = width ? b.Area.EndColumn : b.Area.EndRow;
+        if (last >= first && static_cast<std::size_t>(last - first + 1) > kMaxCells) throw AutomationError("range too large");
+        const std::int64_t stdSize = FData->Doc->LineSize(FData->Sheet, width, -1);
+        std::vector<sal_Int32> lines;
+        for (sal_Int32 i = first; i <= last && !b.Empty; ++i) lines.push_back(i);
+        const auto whole = FData->Address();
+        const bool outside = width ? (b.Empty || b.Area.StartColumn > whole.StartColumn || b.Area.EndColumn < whole.EndColumn)
+                                   : (b.Empty || b.Area.StartRow > whole.StartRow || b.Area.EndRow < whole.EndRow);
+        if (outside) lines.push_back(-1);
         std::optional<Variant> common;
-        for (sal_Int32 i = first; i <= last; ++i) {
+        for (const sal_Int32 i : lines) {
             const auto size = FData->Doc->LineSize(FData->Sheet, width, i);
             Variant v;
             if (key == "columnwidth") v = Variant(FData->Doc->ColumnChars(size));
@@ -676,6 +719,15 @@ table::TableBorder2 TDocContext::StripBorder(const Reference<sheet::XSpreadsheet
         table::TableBorder2 tb;
         Props(sheet->getCellRangeByPosition(c1, r1, c2, r2))->getPropertyValue("TableBorder2") >>= tb;
         return tb;
+    });
+}
+
+table::CellRangeAddress TDocContext::UsedArea(const Reference<sheet::XSpreadsheet>& sheet) {
+    return FUsedAreas.Get(sheet.get(), [&] {
+        Reference<sheet::XUsedAreaCursor> cur(sheet->createCursor(), UNO_QUERY_THROW);
+        cur->gotoStartOfUsedArea(false);
+        cur->gotoEndOfUsedArea(true);
+        return AddressOf(Reference<table::XCellRange>(cur, UNO_QUERY_THROW));
     });
 }
 
