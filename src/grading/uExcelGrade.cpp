@@ -47,8 +47,6 @@ const TGradeRun& TExcelGrade::Run() {
 }
 
 void TExcelGrade::ExcelGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle) {
-    // What the points read is kept for this grading only: the next one reads the workbook afresh.
-    office::TOfficeReadRun run;
     RunGrading(Run(), [] { return std::make_unique<TExcelGrade>(); }, GradeInfoStrings, filename, pbHandle);
 }
 
