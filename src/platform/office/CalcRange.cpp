@@ -108,7 +108,8 @@ TLine ToExcel(const table::BorderLine2& b) {
 
 // The cell properties that Range, Font, Borders and Interior answer from, in the groups that checks
 // ask for together: in a read run a group comes in one request, the first time one of it is asked for.
-// The office's work grows with the names asked, so each group stays to what its checks read.
+// The office's work grows with the names asked, so each group stays to what its checks read. The
+// font's group comes first.
 const std::vector<std::vector<OUString>>& CellPropertyGroups() {
     static const std::vector<std::vector<OUString>> groups = {
         {"CellContentType", "CharColor", "CharFontName", "CharFontNameAsian", "CharHeight", "CharHeightAsian",
@@ -151,8 +152,9 @@ struct TRangeData {
         const auto& groups = CellPropertyGroups();
         for (std::size_t g = 0; g < groups.size(); ++g) {
             if (std::find(groups[g].begin(), groups[g].end(), name) == groups[g].end()) continue;
-            // A cell cannot be mixed: its values come without states, which cost the office most.
-            const auto& read = FProps.Get(g, [&] { return ReadProperties(Range, groups[g], !SingleKnown()); });
+            // A cell cannot be mixed: its values come without states, which cost the office most;
+            // but the font's states tell which script set an Asian text answers from.
+            const auto& read = FProps.Get(g, [&] { return ReadProperties(Range, groups[g], g == 0 || !SingleKnown()); });
             auto it = read.find(name);
             return it == read.end() || !it->second.Known ? nullptr : &it->second;
         }
