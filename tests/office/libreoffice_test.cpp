@@ -239,6 +239,15 @@ TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
         EXPECT_EQ(text(), "between");
         EXPECT_FALSE(bold());
     }
+    {
+        // Two holders of one member read share its object: one's release leaves the other's working.
+        TOfficeReadRun run;
+        auto mine = Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}));
+        auto theirs = Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}));
+        mine->Release();
+        EXPECT_EQ(theirs->Get("Text").AsText(), "between");
+        EXPECT_EQ(text(), "between");
+    }
     candidate("outside", 150.0f);
     EXPECT_EQ(text(), "outside");  // no run: every read goes to the office
     EXPECT_TRUE(bold());

@@ -75,13 +75,16 @@ Variant TUnoObject::Get(const std::string& name, const Args& args) {
         if (run == 0 || !MemoKey(key, args, memo)) return DoGet(key, args);
         if (FMemoRun != run) FMemo.clear(), FMemoRun = run;
         if (auto it = FMemo.find(memo); it != FMemo.end()) {
-            // A kept object that its holder released is made again.
+            // A kept object that a holder released is made again.
             const auto* held = it->second.IsObject() ? dynamic_cast<const TUnoObject*>(it->second.AsObject().get())
                                                      : nullptr;
-            if (!held || !held->FReleased) return it->second;
+            if (!held || (!held->FReleased && !held->FHandedBack)) return it->second;
         }
         Variant v = DoGet(key, args);
-        if (FMemoRun == ReadRun()) FMemo[memo] = v;
+        if (FMemoRun != ReadRun()) return v;
+        if (v.IsObject())
+            if (auto* held = dynamic_cast<TUnoObject*>(v.AsObject().get())) held->FShared = true;
+        FMemo[memo] = v;
         return v;
     });
 }
@@ -109,6 +112,12 @@ void TUnoObject::Check() const {
 }
 
 void TUnoObject::Release() {
+    // An object that a run's member read handed out may serve other holders of that member: it stays
+    // usable for them, and the run's next read of the member makes a new one.
+    if (FShared && ReadRun() != 0) {
+        FHandedBack = true;
+        return;
+    }
     FReleased = true;
     DropRefs();
 }

@@ -92,6 +92,8 @@ private:
     std::map<std::string, Variant> FMemo;
     int FMemoRun = 0;
     bool FReleased = false;
+    bool FShared = false;      // kept by a member read of a run: other holders may have it too
+    bool FHandedBack = false;  // released by one holder during a run
     int FGeneration = Generation();
 };
 
