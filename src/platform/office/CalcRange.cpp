@@ -31,7 +31,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace quarnel::office::lo {
@@ -147,11 +150,17 @@ struct TRangeData {
         return Props(Range)->getPropertyValue(name);
     }
     // In a read run, the property as the batch brought it; null outside a run or for another name.
-    const TPropertyRead* Read(const OUString& name) {
+    // peek: only what the run has read already, asking the office nothing.
+    const TPropertyRead* Read(const OUString& name, bool peek = false) {
         if (ReadRun() == 0) return nullptr;
         const auto& groups = CellPropertyGroups();
         for (std::size_t g = 0; g < groups.size(); ++g) {
             if (std::find(groups[g].begin(), groups[g].end(), name) == groups[g].end()) continue;
+            if (peek) {
+                const TPropertyReads* read = FProps.Find(g);
+                auto it = read ? read->find(name) : TPropertyReads::const_iterator();
+                return !read || it == read->end() || !it->second.Known ? nullptr : &it->second;
+            }
             // A cell cannot be mixed: its values come without states, which cost the office most;
             // but the font's states tell which script set an Asian text answers from.
             const auto& read = FProps.Get(g, [&] { return ReadProperties(Range, groups[g], g == 0 || !SingleKnown()); });
@@ -272,9 +281,9 @@ bool AsianChosen(beans::PropertyState asian, beans::PropertyState western) {
 
 // A single cell's content as the batch of a read run brought it: its type, unless the cell may hold a
 // formula (the property gives a formula's result type), and its input text.
-std::optional<table::CellContentType> PlainType(TRangeData& d, OUString* text = nullptr) {
-    const TPropertyRead* type = d.Read("CellContentType");  // known to single cells only
-    const TPropertyRead* input = d.Read("FormulaLocal");
+std::optional<table::CellContentType> PlainType(TRangeData& d, OUString* text = nullptr, bool peek = false) {
+    const TPropertyRead* type = d.Read("CellContentType", peek);  // known to single cells only
+    const TPropertyRead* input = d.Read("FormulaLocal", peek);
     if (!type || !input) return std::nullopt;
     OUString s;
     input->Value >>= s;
@@ -363,8 +372,31 @@ Variant TFont::DoGet(const std::string& key, const Args&) {
     Unknown(key);
 }
 
+// The ranges that a read run's checks made, by place: a neighbour's borders come from what its own
+// check read, if one did.
+using TPlace = std::tuple<const void*, const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>;
+struct TPlaces {
+    int Run = 0;
+    std::map<TPlace, std::weak_ptr<TRangeData>> Ranges;
+};
+TPlaces& Places() {
+    static TPlaces p;
+    if (p.Run != ReadRun()) p.Ranges.clear(), p.Run = ReadRun();
+    return p;
+}
+TPlace PlaceOf(const TRangeData& d, const table::CellRangeAddress& a) {
+    return {d.Doc.get(), d.Sheet.get(), a.StartColumn, a.StartRow, a.EndColumn, a.EndRow};
+}
+
 std::optional<TLine> StripLine(TRangeData& d, sal_Int32 c1, sal_Int32 r1, sal_Int32 c2, sal_Int32 r2, int which) {
-    const table::TableBorder2 tb = d.Doc->StripBorder(d.Sheet, c1, r1, c2, r2);
+    table::TableBorder2 tb;
+    std::shared_ptr<TRangeData> known;
+    if (ReadRun()) {
+        auto it = Places().Ranges.find({d.Doc.get(), d.Sheet.get(), c1, r1, c2, r2});
+        if (it != Places().Ranges.end()) known = it->second.lock();
+    }
+    if (known) known->Raw("TableBorder2") >>= tb;
+    else tb = d.Doc->StripBorder(d.Sheet, c1, r1, c2, r2);
     switch (which) {
         case xlEdgeTop: return tb.IsTopLineValid ? std::optional(ToExcel(tb.TopLine)) : std::nullopt;
         case xlEdgeBottom: return tb.IsBottomLineValid ? std::optional(ToExcel(tb.BottomLine)) : std::nullopt;
@@ -552,9 +584,20 @@ private:
 };
 
 std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table::CellAddress& pos) {
-    const auto plain = PlainType(*FData);
+    // A single cell not read yet is taken for a formula, which the check usually reads: its tokens
+    // tell, and no tokens mean another content.
+    const auto plain = PlainType(*FData, nullptr, true);
+    if (!plain && FData->SingleKnown() && ReadRun() && !FData->Read("FormulaLocal", true)) {
+        const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
+        if (tokens.hasElements()) return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
+        switch (cell->getType()) {
+            case table::CellContentType_TEXT: return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
+            case table::CellContentType_VALUE: return ToUtf8(cell->getFormula());
+            default: return {};
+        }
+    }
     // A single cell whose input starts with "=" holds a formula, or a text that has no tokens.
-    const bool maybeFormula = !plain && FData->Read("FormulaLocal");
+    const bool maybeFormula = !plain && FData->Read("FormulaLocal", true);
     switch (plain ? *plain : maybeFormula ? table::CellContentType_FORMULA : cell->getType()) {
         case table::CellContentType_EMPTY: return {};
         case table::CellContentType_TEXT: return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
@@ -686,6 +729,7 @@ ObjectRef MakeRange(Ctx ctx, Reference<sheet::XSpreadsheet> sheet, Reference<tab
                     std::optional<table::CellRangeAddress> address) {
     auto d = std::make_shared<TRangeData>(std::move(ctx), std::move(sheet), std::move(range));
     d->Known = address;
+    if (address && ReadRun()) Places().Ranges[PlaceOf(*d, *address)] = d;
     return std::make_shared<TRange>(std::move(d));
 }
 

@@ -59,6 +59,13 @@ public:
         return it->second;
     }
 
+    // What the run has read for the key already; null otherwise.
+    const V* Find(const K& key) const {
+        if (ReadRun() == 0 || FRun != ReadRun()) return nullptr;
+        auto it = FValues.find(key);
+        return it == FValues.end() ? nullptr : &it->second;
+    }
+
 private:
     std::map<K, V> FValues;
     V FLast{};
