@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/uGrade.h"
+#include "platform/db/Engine.h"
 #include "platform/shell/Shell.h"
 #include "session/udmExam.h"
 
@@ -165,13 +166,20 @@ std::optional<TStrings> LoadStrategy() {
     }
 }
 
+// Each item draws by row key first and fetches only the drawn rows, so the bank's size costs one pass
+// over its keys, not the reading and deciphering of every matching question.
 void DrawExamPaper() {
-    db::Query& bank = dm->tkscQuery;
     db::Table& paper = dm->TbKsStk;
-    bank.Close();
+    dm->tkscQuery.Close();
     paper.Open();
     const auto strategy = LoadStrategy();
     if (!strategy) throw SessionError("the exam strategy cannot be read from sysconfig");
+
+    const std::string key = dm->sysconn.Engine().RowKey();
+    // The matches in the bank's order.
+    const std::string matches = "select " + key + " from 试题 where st_no like :v_stno order by " + key;
+    db::Query row(dm->sysconn, "select * from 试题 where " + key + " = :v_key");
+    row.SetPersistentFields(fields::BankQuestion);
 
     // The whole paper or none of it.
     dm->ksconn.BeginTransaction();
@@ -184,23 +192,23 @@ void DrawExamPaper() {
                 throw ParseError(LineLabel("strategy line", i) + ": " + e.what());
             }
             for (const FontParaItem& item : line.Items) {
-                bank.Close();
-                bank.SetParam("v_stno", db::Value(Trim(item.Param1)));
-                bank.Open();
-                for (const std::int64_t r : ChooseRows(item.Points, bank.RecordCount())) {
-                    bank.First();
-                    bank.MoveBy(static_cast<int>(r - 1));
-                    AppendQuestion(bank, paper);
+                if (item.Points <= 0) continue;
+                const std::vector<db::Row> keys =
+                    dm->sysconn.Select(matches, {{"v_stno", db::Value(Trim(item.Param1))}}, nullptr);
+                for (const std::int64_t r : ChooseRows(item.Points, static_cast<std::int64_t>(keys.size()))) {
+                    row.Close();
+                    row.SetParam("v_key", keys[static_cast<std::size_t>(r - 1)].Values.at(0));
+                    row.Open();
+                    if (row.IsEmpty()) throw SessionError("a drawn question left the bank during the draw");
+                    AppendQuestion(row, paper);
                 }
             }
         }
         dm->ksconn.Commit();
     } catch (...) {
         dm->ksconn.Rollback();
-        bank.Close();
         throw;
     }
-    bank.Close();
 }
 
 WGradeRecord ParseStrategyLine(const std::string& line) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace quarnel {
@@ -163,6 +164,36 @@ TEST_F(SessionBuildTest, FewerThanMatchDrawsDistinctQuestionsAtRandom) {
         papers.insert(paper);
     }
     EXPECT_GT(papers.size(), 1u);  // four equal papers of 6 out of 30 would be a broken draw
+}
+
+// Every pair of a small bank's six questions is drawn about equally often: the draw by key keeps the
+// paper uniformly random (chi-square over the 15 pairs, 14 degrees of freedom, p = 0.001 bound 36.1).
+// One strategy line of 750 items, each drawing 2, gives 750 draws in one build.
+TEST_F(SessionBuildTest, TheDrawIsUniformOverTheMatches) {
+    for (int i = 1; i <= 6; ++i) AddQuestion("A" + std::to_string(i));
+    AddQuestion("X1");
+    constexpr int kDraws = 750;
+    std::string strategy = "1,单选," + std::to_string(kDraws) + ",";
+    for (int d = 0; d < kDraws; ++d) strategy += "1,A%,2,";
+    SetStrategy(strategy + "\r\n");
+    BuildExamSession();
+    db::Query q(dm->ksconn, "select st_no from 考生试题 order by rowid");
+    q.Open();
+    std::vector<std::string> paper;
+    for (q.First(); !q.Eof(); q.Next()) paper.push_back(q.FieldByName("st_no").AsString());
+    ASSERT_EQ(paper.size(), 2u * kDraws);
+    std::map<std::pair<std::string, std::string>, int> pairs;
+    for (std::size_t i = 0; i < paper.size(); i += 2) {
+        const auto pair = std::minmax(paper[i], paper[i + 1]);
+        ASSERT_NE(pair.first, pair.second);
+        ASSERT_EQ(pair.second[0], 'A');
+        ++pairs[pair];
+    }
+    EXPECT_EQ(pairs.size(), 15u);
+    const double expected = kDraws / 15.0;
+    double chi2 = 0;
+    for (const auto& [pair, n] : pairs) chi2 += (n - expected) * (n - expected) / expected;
+    EXPECT_LT(chi2, 36.1);
 }
 
 TEST_F(SessionBuildTest, MoreThanMatchTakesEachMatchOnceAndNoMatchAddsNothing) {
