@@ -172,7 +172,6 @@ std::optional<TStrings> LoadStrategy() {
 // over its keys, not the reading and deciphering of every matching question.
 void DrawExamPaper() {
     db::Table& paper = dm->TbKsStk;
-    dm->tkscQuery.Close();
     paper.Open();
     const auto strategy = LoadStrategy();
     if (!strategy) throw SessionError("the exam strategy cannot be read from sysconfig");
