@@ -6,11 +6,11 @@
 // have changed. The outage variant stops the server in the middle of the exam and starts it again:
 // the statements that met it fail, the workstations go on, and nothing written before it is lost.
 //
-// Arguments: workstations, candidates in the bank (at least the workstations), milliseconds per exam
-// minute, exam minutes, clocks (1: the logins spread at random over the first ten exam minutes and each workstation's clock
-// starts at its own login, so the minute saves spread over the minute as in a real room; 0: the worst
-// case, every clock saves in the same millisecond), index (1: the bank as the schema builds it; 0: without the index on zkh, as banks
-// were before it).
+// Arguments: workstations; candidates in the bank (at least the workstations); milliseconds per exam
+// minute; exam minutes; clocks (1: each workstation's clock starts at its own login, at a random phase
+// within the minute, so the minute saves spread over the minute as in a real room; 0: the worst case,
+// every clock saves in the same millisecond); index (1: the bank as the schema builds it; 0: without the
+// index on zkh, as banks were before it).
 #include "common/Settings.h"
 #include "common/uFnPublic.h"
 #include "session/RecordWrites.h"
@@ -28,7 +28,6 @@
 #include <latch>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <thread>
 
@@ -123,22 +122,15 @@ class Exam {
   public:
     Exam(const Settings& s, Workstation& w) : FM(s), FW(w) {}
 
-    // Spread: the room opens together, each workstation logs in at its own offset, and its clock,
-    // minute saves and hand-in follow from its own login, as in a real room. Worst case (no offset):
-    // every workstation logs in and starts first, then all clocks start together and every save of a
-    // minute falls in the same millisecond.
-    void Run(int minutes, std::chrono::milliseconds minute, std::optional<std::chrono::microseconds> offset,
-             std::latch& ready) {
-        if (offset) {
-            ready.arrive_and_wait();
-            std::this_thread::sleep_for(*offset);
-            Login();
-            if (FW.LoggedIn) StartExam();
-        } else {
-            Login();
-            if (FW.LoggedIn) StartExam();
-            ready.arrive_and_wait();
-        }
+    // Every workstation logs in and starts its exam; the room's clock then starts together. Each
+    // workstation's own clock runs from its login, so its minute saves come at its own phase within the
+    // minute (spread), or all at the same one (the worst case: every save of a minute in the same
+    // millisecond). The phase also sets when the workstation hands in.
+    void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, std::latch& ready) {
+        Login();
+        if (FW.LoggedIn) StartExam();
+        ready.arrive_and_wait();
+        std::this_thread::sleep_for(phase);
         if (!FW.LoggedIn) return;
         const auto begin = Clock::now();
         int kssj = 5400;
@@ -212,8 +204,6 @@ class Exam {
     std::string FZkh;
 };
 
-constexpr int kLoginMinutes = 10;
-
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -260,21 +250,21 @@ void ExamRoom(benchmark::State& state, bool outage) {
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
         std::latch ready(workstations);
-        // Spread: the candidates log in at random within the first ten exam minutes.
-        std::vector<std::chrono::microseconds> loginAt;
+        // Spread: the candidates logged in at random moments, so their clocks' phases are anywhere in the
+        // minute.
+        std::vector<std::chrono::microseconds> phase;
         std::mt19937 random(20261221);
         std::uniform_int_distribution<std::int64_t> within(
-            0, std::chrono::duration_cast<std::chrono::microseconds>(minute * kLoginMinutes).count() - 1);
-        for (int i = 0; i < workstations; ++i) loginAt.emplace_back(within(random));
+            0, std::chrono::duration_cast<std::chrono::microseconds>(minute).count() - 1);
+        for (int i = 0; i < workstations; ++i)
+            phase.emplace_back(spread ? within(random) : std::int64_t{0});
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
         std::vector<std::thread> threads;
         for (auto& w : ws)
             threads.emplace_back([&, wp = &w] {
-                const auto offset = spread ? std::optional(loginAt[static_cast<std::size_t>(wp->Index)])
-                                           : std::nullopt;
-                Exam(room.Config, *wp).Run(minutes, minute, offset, ready);
+                Exam(room.Config, *wp).Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], ready);
             });
         std::string midCheck;
         double outageSeconds = 0;
