@@ -19,3 +19,8 @@ target_link_libraries(floatform_office_test PRIVATE quarnel_session_ui quarnel_f
 add_test(NAME floatform_office_test COMMAND floatform_office_test)
 # A windowed office is the slowest to start: on its own, after the parallel part of the suite.
 set_tests_properties(floatform_office_test PROPERTIES TIMEOUT 600 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
+
+# Renders docs/floatform.png: the strip above an open workbook (run by hand: render_floatform docs).
+add_executable(render_floatform ${CMAKE_CURRENT_LIST_DIR}/workspaces/floatform_screen.cpp)
+target_link_libraries(render_floatform PRIVATE quarnel_workspaces quarnel_floatform_testsupport
+                                               quarnel_office_testsupport Qt6::Test)
