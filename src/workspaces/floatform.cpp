@@ -184,24 +184,25 @@ void TFloatWindow::showEvent(QShowEvent* event) {
     ui::TFixedDialog::showEvent(event);
     if (event->spontaneous()) return;
     FLoadFailed = false;
-    ui::Guard([this] { Tc1Change(); });
+    LoadTask();
 }
 
 bool TFloatWindow::event(QEvent* event) {
     const bool handled = ui::TFixedDialog::event(event);
     // Another window may have moved the shared question query meanwhile: the strip always shows its own tab.
-    if (event->type() == QEvent::WindowActivate && isVisible()) {
-        try {
-            Tc1Change();
-            FLoadFailed = false;
-        } catch (...) {
-            // Every box's closing activates the window again: report a failing load once.
-            const std::string why = TextOf(std::current_exception());
-            if (!FLoadFailed) ui::PostError("floatform-load", why);
-            FLoadFailed = true;
-        }
-    }
+    if (event->type() == QEvent::WindowActivate && isVisible()) LoadTask();
     return handled;
+}
+
+void TFloatWindow::LoadTask() {
+    try {
+        Tc1Change();
+        FLoadFailed = false;
+    } catch (...) {
+        // Every box's closing activates the window again: a load that keeps failing is reported once.
+        if (!FLoadFailed) ui::PostError("floatform-load", TextOf(std::current_exception()));
+        FLoadFailed = true;
+    }
 }
 
 void TFloatWindow::Tc1Change() {

@@ -76,6 +76,8 @@ protected:
 private:
     // Saves and closes the office documents and leaves; false when they could not be closed.
     bool FormClose();
+    // Tc1Change on showing and activation.
+    void LoadTask();
     void OpenFolder();
     void OpenDocument(const std::string& path);
     // Shrunk or grown: the clock strip alone, or the whole window, at the last normal position.

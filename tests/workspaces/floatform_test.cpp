@@ -151,6 +151,22 @@ TEST_F(FloatForm, LeavingShowsTheMainWindowAndComingBackRerunsTheSelectedTabsQue
     EXPECT_TRUE(boxes.Seen().empty());
 }
 
+TEST_F(FloatForm, EveryActivationSetsTheSharedQueryBackToItsTab) {
+    Strip->show();
+    Strip->Tc1Tabs->setCurrentIndex(3);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Strip.get()));
+    // The candidate works in another window, and something there runs the shared query.
+    FMain.show();
+    FMain.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&FMain));
+    dm->FilterQuery.Close();
+    dm->FilterQuery.SetParam("v_stno", db::Value("A%"));
+    dm->FilterQuery.Open();
+    Strip->activateWindow();
+    QTRY_COMPARE(CurrentTask(), std::string("G00001"));
+    EXPECT_EQ(Memo(), "题目G00001");
+}
+
 TEST_F(FloatForm, OnlyAMockExamShownOnTheClientGradesOnTheSpot) {
     const struct {
         const char* type;
