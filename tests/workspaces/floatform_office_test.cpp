@@ -138,7 +138,11 @@ protected:
     void Enter(std::function<void(TFloatWindow&)> action) {
         Main->show();
         dm->Timer1.stop();
-        test::WhenModal<TFloatWindow>(std::move(action));
+        test::WhenModal<TFloatWindow>([action](TFloatWindow& w) {
+            action(w);
+            // A failed check inside must not leave the test waiting in the modal loop.
+            if (::testing::Test::HasFatalFailure() && w.isVisible()) w.CloseModal(-1);
+        });
         QTest::mouseClick(Main->btnCZT, Qt::LeftButton);
     }
     void OpenTab(TFloatWindow& w, int tab) {

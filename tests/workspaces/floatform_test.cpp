@@ -86,7 +86,11 @@ protected:
     // The strip shown modally, with action run inside its loop.
     void Modal(std::function<void(TFloatWindow&)> action) {
         FMain.hide();
-        test::WhenModal<TFloatWindow>(std::move(action));
+        test::WhenModal<TFloatWindow>([action](TFloatWindow& w) {
+            action(w);
+            // A failed check inside must not leave the test waiting in the modal loop.
+            if (::testing::Test::HasFatalFailure() && w.isVisible()) w.CloseModal(-1);
+        });
         Strip->ShowModal();
     }
     std::string Memo() const { return Strip->stlrMemo->toPlainText().toStdString(); }
@@ -163,7 +167,9 @@ TEST_F(FloatForm, EveryActivationSetsTheSharedQueryBackToItsTab) {
     dm->FilterQuery.SetParam("v_stno", db::Value("A%"));
     dm->FilterQuery.Open();
     Strip->activateWindow();
-    QTRY_COMPARE(CurrentTask(), std::string("G00001"));
+    // The activation arrives through the event loop.
+    (void)QTest::qWaitFor([&] { return CurrentTask() == "G00001"; }, 5000);
+    EXPECT_EQ(CurrentTask(), "G00001");
     EXPECT_EQ(Memo(), "题目G00001");
 }
 
@@ -255,15 +261,15 @@ TEST_F(FloatForm, TheFolderOpensThroughTheSettingsCommandAndAFailureIsTold) {
         TBoxScript boxes;
         QTest::mouseClick(Strip->OpenBitBtn, Qt::LeftButton);
         if (c.opens) {
-            QTRY_VERIFY_WITH_TIMEOUT(fs::exists(opened) && fs::file_size(opened) > 0, 10000);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(opened) && fs::file_size(opened) > 0; }, 10000));
             std::string line;
             std::getline(std::ifstream(opened), line);
             EXPECT_EQ(line, dm->KsPath + "|" + dm->KsPath);
             QTest::qWait(100);
             EXPECT_TRUE(boxes.Seen().empty());
         } else {
-            QTRY_COMPARE_WITH_TIMEOUT(boxes.Seen().size(), std::size_t{1}, 10000);
-            EXPECT_EQ(boxes.Texts()[0], "无法打开考生文件夹：" + dm->KsPath);
+            (void)QTest::qWaitFor([&] { return !boxes.Seen().empty(); }, 10000);
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"无法打开考生文件夹：" + dm->KsPath});
         }
         EXPECT_TRUE(Strip->isVisible());
     }
