@@ -306,18 +306,15 @@ void TFloatWindow::btnGradeClick() {
 }
 
 void TFloatWindow::Place(bool shrunk) {
-    // The window's normal position, off-screen parts clamped to the screen's corner.
-    const QPoint normal = (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
-                              ? normalGeometry().topLeft()
-                              : frameGeometry().topLeft();
-    FPos = QPoint(std::max(normal.x(), 0), std::max(normal.y(), 0));
+    // The window's corner, the parts dragged off the screen's top left clamped to it. It has no box to
+    // maximise it, and a minimised one comes straight back: its geometry is its normal placement.
+    const QPoint corner = frameGeometry().topLeft();
+    FPos = QPoint(std::max(corner.x(), 0), std::max(corner.y(), 0));
     Panel2->setVisible(shrunk);
     Panel2->raise();
-    setWindowState(windowState() & ~(Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen));
     QSize frame = frameGeometry().size() - size();
     if (frame.width() <= 0 && frame.height() <= 0) frame = kDesignFrame;
-    const QSize outer = shrunk ? kShrunk : kGrown;
-    setFixedSize(outer - frame);
+    setFixedSize((shrunk ? kShrunk : kGrown) - frame);
     move(FPos);
     show();
     raise();

@@ -143,6 +143,7 @@ protected:
             // A failed check inside must not leave the test waiting in the modal loop.
             if (::testing::Test::HasFatalFailure() && w.isVisible()) w.CloseModal(-1);
         });
+        ASSERT_TRUE(Main->btnCZT->isEnabled());
         QTest::mouseClick(Main->btnCZT, Qt::LeftButton);
     }
     void OpenTab(TFloatWindow& w, int tab) {
