@@ -1,12 +1,15 @@
-// The candidate importer on a real bank: CSV records written back with CsvField read as the same records,
-// and an import stores every candidate of the file or none.
+// The candidate importer on a real bank, given the file as the tool reads it (UTF-8, else the code page):
+// CSV records written back with CsvField read as the same records, and an import stores every candidate
+// of the file or none.
 #include "Check.h"
 #include "admin/AdminOps.h"
 #include "admin/Csv.h"
+#include "admin/TextInput.h"
 #include "platform/db/Database.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 using namespace quarnel;
@@ -49,7 +52,13 @@ std::int64_t Count(db::Connection& c) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string csv = fuzz::Bytes(data, size);
+    Bank& bank = TheBank();
+    const std::string file = bank.Dir + "/candidates.csv";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    const std::string csv = admin::ReadInputText(file, bank.S.Codepage);
 
     try {
         const auto records = admin::ParseCsv(csv, "candidates.csv");
@@ -65,7 +74,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const admin::AdminError&) {
     }
 
-    Bank& bank = TheBank();
     std::size_t stored = 0;
     bool refused = false;
     try {
