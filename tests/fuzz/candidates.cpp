@@ -25,10 +25,7 @@ struct Bank {
 
 Bank& TheBank() {
     static Bank* bank = [] {
-        // Kept in memory where the machine offers it, so commits cost no disk writes.
-        const std::filesystem::path shm = "/dev/shm";
-        const auto root = std::filesystem::is_directory(shm) ? shm : std::filesystem::temp_directory_path();
-        std::string tmpl = (root / "quarnel-fuzz-XXXXXX").string();
+        std::string tmpl = (std::filesystem::temp_directory_path() / "quarnel-fuzz-XXXXXX").string();
         if (!::mkdtemp(tmpl.data())) fuzz::Fail("a temporary folder", tmpl);
         auto* b = new Bank;
         b->Dir = tmpl;

@@ -14,6 +14,11 @@ if ((${#targets[@]} == 0)); then
   for d in "$here"/corpus/*/; do targets+=("$(basename "$d")"); done
 fi
 mkdir -p "$build/fuzz-findings" "$build/fuzz-logs"
+# The targets' folders and banks, in memory where the machine offers it (commits then cost no disk writes),
+# removed afterwards even when a target aborted on a finding.
+TMPDIR=$(mktemp -d -p "$([ -d /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")" quarnel-fuzz.XXXXXX)
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 
