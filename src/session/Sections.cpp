@@ -2,6 +2,7 @@
 
 #include "common/uGrade.h"
 #include "grading/uExcelGrade.h"
+#include "grading/uPptGrade.h"
 #include "grading/uWinGrade.h"
 
 #include <array>
@@ -16,6 +17,10 @@ void GradeWindows(TStrings& lines, const std::string& target, std::int32_t pbHan
 
 void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
     TExcelGrade::ExcelGrade(lines, target, pbHandle);
+}
+
+void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
+    TPptGrade::PptGrade(lines, target, pbHandle);
 }
 
 constexpr const char* kNotGraded = "";
@@ -35,7 +40,7 @@ constinit const std::array<TSection, section::kCount> kSections{{
      "word processor", "wordst.doc", "", 0},
     {section::Excel, "excel", "F", "excel_fs", kExcelSeparator, "NULL", MarksRule::SumTenths, &GradeExcel,
      "spreadsheet", "Excelst.xls", "", 0},
-    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, nullptr,
+    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradePowerPoint,
      "presentation", "powerpointst.ppt", "", 0},
 }};
 
