@@ -32,8 +32,17 @@ TPropBatch::TPropBatch(const Reference<uno::XInterface>& object, std::vector<con
     : FNames(std::move(names)) {
     Sequence<OUString> seq(static_cast<sal_Int32>(FNames.size()));
     for (std::size_t i = 0; i < FNames.size(); ++i) seq.getArray()[i] = OUString::createFromAscii(FNames[i]);
-    Reference<beans::XMultiPropertySet> multi(object, UNO_QUERY_THROW);
-    FValues = multi->getPropertyValues(seq);
+    Reference<beans::XMultiPropertySet> multi(object, UNO_QUERY);
+    if (multi.is()) {
+        FValues = multi->getPropertyValues(seq);
+    } else {
+        // a slide's own background reads one property at a time
+        Reference<beans::XPropertySet> single(object, UNO_QUERY_THROW);
+        FValues.realloc(seq.getLength());
+        auto info = single->getPropertySetInfo();
+        for (sal_Int32 i = 0; i < seq.getLength(); ++i)
+            if (info->hasPropertyByName(seq[i])) FValues.getArray()[i] = single->getPropertyValue(seq[i]);
+    }
     FMixed.assign(FNames.size(), false);
     if (withStates) {
         Reference<beans::XMultiPropertyStates> states(object, UNO_QUERY_THROW);
