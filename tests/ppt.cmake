@@ -27,3 +27,10 @@ add_executable(ppt_visible_test grading/ppt_visible_test.cpp)
 target_link_libraries(ppt_visible_test PRIVATE quarnel_grading quarnel_impress_testsupport GTest::gtest_main)
 add_test(NAME ppt_visible_test COMMAND ppt_visible_test)
 set_tests_properties(ppt_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
+
+# The demo's presentation task: its key against its model answer and its untouched document.
+add_executable(ppt_demo_test grading/ppt_demo_test.cpp)
+target_link_libraries(ppt_demo_test PRIVATE quarnel_admin_ops quarnel_office_testsupport GTest::gtest_main)
+target_compile_definitions(ppt_demo_test PRIVATE QUARNEL_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_test(NAME ppt_demo_test COMMAND ppt_demo_test)
+set_tests_properties(ppt_demo_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
