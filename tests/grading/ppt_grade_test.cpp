@@ -236,9 +236,10 @@ TEST_F(PptGradeTest, TextFrame) {
 }
 
 TEST_F(PptGradeTest, ShapesWithoutATextFrameSaySoForEveryTextCheck) {
-    for (const char* shape : {"1-4", "1-7"})  // a line, a picture
-        for (int id : {30, 34, 41, 42, 47, 48, 53, 90, 91, 97})
-            Expect({{(std::to_string(id) + "," + shape).c_str(), "该形状无文本框!"}}, gPath);
+    for (const char* shape : {"1-4", "1-7"}) {  // a line, a picture
+        for (int id = 30; id <= 53; ++id) Expect({{(std::to_string(id) + "," + shape).c_str(), "该形状无文本框!"}}, gPath);
+        for (int id = 90; id <= 97; ++id) Expect({{(std::to_string(id) + "," + shape).c_str(), "该形状无文本框!"}}, gPath);
+    }
 }
 
 TEST_F(PptGradeTest, AnimationFlyInAndNone) {
