@@ -176,9 +176,9 @@ protected:
         if (key == "baselineoffset")
             return PlainValue(d, "CharEscapement", [](const Any& a) {
                 const std::int64_t e = AnyLong(a);
-                // an automatic raise or drop is PowerPoint's default offset
-                if (e >= 100) return Variant(0.3);
-                if (e <= -100) return Variant(-0.25);
+                // an automatic raise or drop goes into a .ppt as a third of the line
+                if (e >= 100) return Variant(0.33);
+                if (e <= -100) return Variant(-0.33);
                 return Variant(static_cast<double>(e) / 100.0);
             });
         Unknown(key);
