@@ -51,10 +51,10 @@ void Build(const std::string& path) {
 
 // The mix: every check group on every slide, 40 points.
 TStrings Lines(int count) {
-    const char* kinds[] = {"11,{s}", "13,{s}", "16,{s}", "19,{s}", "12,", "30,{s}-1", "32,{s}-1", "34,{s}-1",
-                           "33,{s}-1", "42,{s}-1", "44,{s}-1", "48,{s}-1", "90,{s}-1", "92,{s}-1", "95,{s}-1",
-                           "60,{s}-2", "63,{s}-2", "75,{s}-2", "76,{s}-2", "100,{s}-2", "102,{s}-2", "31,{s}-3",
-                           "100,{s}-9"};
+    const char* kinds[] = {"11,{s}",   "13,{s}",    "16,{s}",    "19,{s}",   "12,",      "30,{s}-1",
+                           "32,{s}-1", "34,{s}-1",  "33,{s}-1",  "42,{s}-1", "44,{s}-1", "48,{s}-1",
+                           "90,{s}-1", "92,{s}-1",  "95,{s}-1",  "60,{s}-2", "63,{s}-2", "75,{s}-2",
+                           "76,{s}-2", "100,{s}-2", "102,{s}-2", "31,{s}-3", "100,{s}-9"};
     TStrings lines;
     for (int i = 0; i < count; ++i) {
         std::string l = kinds[i % (sizeof kinds / sizeof *kinds)];
@@ -88,7 +88,11 @@ void BM_PptGradePointWarm(benchmark::State& state) {
     }
     state.SetItemsProcessed(40 * state.iterations());
 }
-BENCHMARK(BM_PptGradePointWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PptGradePointWarm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // Each point of the 40 timed on its own inside a grading run: the median and the 90th percentile.
 void BM_PptPointMedian(benchmark::State& state) {
@@ -102,7 +106,8 @@ void BM_PptPointMedian(benchmark::State& state) {
             TGradeInfo info = ParseGradeInfo(l);
             const auto t0 = std::chrono::steady_clock::now();
             grade.FillKeyGradeInfo(info, 1);
-            ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+            ms.push_back(
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             benchmark::DoNotOptimize(info);
         }
     }
@@ -123,7 +128,11 @@ void BM_PptGradeOnePointWarm(benchmark::State& state) {
         benchmark::DoNotOptimize(run);
     }
 }
-BENCHMARK(BM_PptGradeOnePointWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly(true);
+BENCHMARK(BM_PptGradeOnePointWarm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 // From no office: start it, open the presentation, grade 30 points, quit (the office ends).
 void BM_Ppt30PointsCold(benchmark::State& state) {

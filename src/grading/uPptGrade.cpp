@@ -69,13 +69,18 @@ TPptGrade::~TPptGrade() {
 }
 
 const TGradeRun& TPptGrade::Run() {
-    static const TGradeRun run{kDefaultSeparator, "准备对　PowerPoint操作题　评分！", "正在对　PowerPoint操作题　评分！",
-                               true, std::chrono::milliseconds(0), true};
+    static const TGradeRun run{kDefaultSeparator,
+                               "准备对　PowerPoint操作题　评分！",
+                               "正在对　PowerPoint操作题　评分！",
+                               true,
+                               std::chrono::milliseconds(0),
+                               true};
     return run;
 }
 
 void TPptGrade::PptGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle) {
-    RunGrading(Run(), [] { return std::make_unique<TPptGrade>(); }, GradeInfoStrings, filename, pbHandle);
+    RunGrading(
+        Run(), [] { return std::make_unique<TPptGrade>(); }, GradeInfoStrings, filename, pbHandle);
 }
 
 void TPptGrade::connect() {
@@ -148,9 +153,9 @@ ObjectRef TPptGrade::FindShape(const std::string& objStr) {
 
 const TCheckTable<TPptGrade>& TPptGrade::Checks() {
     static const TCheckTable<TPptGrade> table{
-        {10, 20, &TPptGrade::ReadSlide},      {30, 41, &TPptGrade::ReadFont},
-        {42, 53, &TPptGrade::ReadParagraph},  {60, 70, &TPptGrade::ReadAnimation},
-        {75, 82, &TPptGrade::ReadAction},     {90, 97, &TPptGrade::ReadTextFrame},
+        {10, 20, &TPptGrade::ReadSlide},     {30, 41, &TPptGrade::ReadFont},
+        {42, 53, &TPptGrade::ReadParagraph}, {60, 70, &TPptGrade::ReadAnimation},
+        {75, 82, &TPptGrade::ReadAction},    {90, 97, &TPptGrade::ReadTextFrame},
         {100, 112, &TPptGrade::ReadFill},
     };
     return table;
@@ -168,19 +173,28 @@ std::optional<std::string> TPptGrade::ReadSlide(const TGradeInfo& info) {
     ObjectRef slide = Obj(slides->Get("Item", {Variant(n)}), "Slides.Item");
     ObjectRef t = Obj(slide->Get("SlideShowTransition"), "SlideShowTransition");
     switch (info.ID) {
-        case 10: return Text(slide, "Parent.TemplateName");
-        case 11: return Text(slide, "Layout");
-        case 13: return Text(t, "EntryEffect");
-        case 14: return Text(t, "Speed");
-        case 15: return Text(t, "AdvanceOnClick");
-        case 16: return Is(t->Get("AdvanceOnTime"), -1) ? Text(t, "AdvanceTime") : "";
-        case 17: return Is(Path(t, "SoundEffect.Type"), 0) ? "" : Text(t, "SoundEffect.Name");
-        case 18: return Text(t, "LoopSoundUntilNext");
+        case 10:
+            return Text(slide, "Parent.TemplateName");
+        case 11:
+            return Text(slide, "Layout");
+        case 13:
+            return Text(t, "EntryEffect");
+        case 14:
+            return Text(t, "Speed");
+        case 15:
+            return Text(t, "AdvanceOnClick");
+        case 16:
+            return Is(t->Get("AdvanceOnTime"), -1) ? Text(t, "AdvanceTime") : "";
+        case 17:
+            return Is(Path(t, "SoundEffect.Type"), 0) ? "" : Text(t, "SoundEffect.Name");
+        case 18:
+            return Text(t, "LoopSoundUntilNext");
         case 19: {
             ObjectRef fill = Obj(Path(slide, "Background.Fill"), "Background.Fill");
             return Is(fill->Get("Type"), 4) ? ValueToText(fill->Get("TextureName")) : "";
         }
-        default: return "";
+        default:
+            return "";
     }
 }
 
@@ -190,8 +204,8 @@ std::optional<std::string> TPptGrade::ReadFont(const TGradeInfo& info) {
     if (!Is(shape->Get("HasTextFrame"), -1)) return kNoTextFrame;
     ObjectRef font = Obj(Path(shape, "TextFrame.TextRange.Font"), "Font");
     static const std::initializer_list<TIdMember> members = {
-        {30, "NameFarEast"}, {31, "NameAscii"}, {32, "Size"},        {33, "Color"},
-        {34, "Bold"},        {35, "Italic"},    {36, "Underline"},   {37, "Shadow"},
+        {30, "NameFarEast"}, {31, "NameAscii"},   {32, "Size"},      {33, "Color"},
+        {34, "Bold"},        {35, "Italic"},      {36, "Underline"}, {37, "Shadow"},
         {38, "Emboss"},      {39, "Superscript"}, {40, "Subscript"}, {41, "BaselineOffset"}};
     return ValueToText(font->Get(MemberOf(members, info.ID)));
 }
@@ -203,18 +217,30 @@ std::optional<std::string> TPptGrade::ReadParagraph(const TGradeInfo& info) {
     ObjectRef pf = Obj(Path(shape, "TextFrame.TextRange.ParagraphFormat"), "ParagraphFormat");
     const auto bulletType = [&] { return Number(Path(pf, "Bullet.Type")); };
     switch (info.ID) {
-        case 42: return Text(pf, "Alignment");
-        case 43: return Text(pf, "BaselineAlignment");
-        case 44: return Text(pf, "SpaceBefore") + Text(pf, "LineRuleBefore");
-        case 45: return Text(pf, "SpaceAfter") + Text(pf, "LineRuleAfter");
-        case 46: return Text(pf, "SpaceWithin") + Text(pf, "LineRuleWithin");
-        case 47: return Text(shape, "TextFrame.Orientation");
-        case 48: return bulletType() == 1 ? Text(pf, "Bullet.Character") : "";
-        case 49: return bulletType() == 2 ? Text(pf, "Bullet.Style") : "";
-        case 50: return bulletType() == 2 ? Text(pf, "Bullet.StartValue") : "";
-        case 51: return bulletType() > 0 ? Text(pf, "Bullet.Font.Color.RGB") : "";
-        case 52: return bulletType() > 0 ? Text(pf, "Bullet.RelativeSize") : "";
-        default: return "";
+        case 42:
+            return Text(pf, "Alignment");
+        case 43:
+            return Text(pf, "BaselineAlignment");
+        case 44:
+            return Text(pf, "SpaceBefore") + Text(pf, "LineRuleBefore");
+        case 45:
+            return Text(pf, "SpaceAfter") + Text(pf, "LineRuleAfter");
+        case 46:
+            return Text(pf, "SpaceWithin") + Text(pf, "LineRuleWithin");
+        case 47:
+            return Text(shape, "TextFrame.Orientation");
+        case 48:
+            return bulletType() == 1 ? Text(pf, "Bullet.Character") : "";
+        case 49:
+            return bulletType() == 2 ? Text(pf, "Bullet.Style") : "";
+        case 50:
+            return bulletType() == 2 ? Text(pf, "Bullet.StartValue") : "";
+        case 51:
+            return bulletType() > 0 ? Text(pf, "Bullet.Font.Color.RGB") : "";
+        case 52:
+            return bulletType() > 0 ? Text(pf, "Bullet.RelativeSize") : "";
+        default:
+            return "";
     }
 }
 
@@ -225,9 +251,10 @@ std::optional<std::string> TPptGrade::ReadAnimation(const TGradeInfo& info) {
     if (!Is(a->Get("Animate"), -1)) return "";
     if (info.ID == 64) return Is(Path(a, "SoundEffect.Type"), 0) ? "" : Text(a, "SoundEffect.Name");
     static const std::initializer_list<TIdMember> members = {
-        {60, "AnimationOrder"}, {61, "AdvanceMode"},     {62, "AdvanceTime"},     {63, "EntryEffect"},
-        {65, "AfterEffect"},    {66, "TextUnitEffect"},  {67, "TextLevelEffect"}, {68, "AnimateTextInReverse"},
-        {69, "ChartUnitEffect"}, {70, "AnimateBackground"}};
+        {60, "AnimationOrder"},   {61, "AdvanceMode"},          {62, "AdvanceTime"},
+        {63, "EntryEffect"},      {65, "AfterEffect"},          {66, "TextUnitEffect"},
+        {67, "TextLevelEffect"},  {68, "AnimateTextInReverse"}, {69, "ChartUnitEffect"},
+        {70, "AnimateBackground"}};
     return Text(a, MemberOf(members, info.ID));
 }
 
@@ -238,14 +265,22 @@ std::optional<std::string> TPptGrade::ReadAction(const TGradeInfo& info) {
     ObjectRef click = Obj(settings->Get("Item", {Variant(1)}), "ActionSettings.Item");
     ObjectRef over = Obj(settings->Get("Item", {Variant(2)}), "ActionSettings.Item");
     switch (info.ID) {
-        case 75: return Text(click, "Action");
-        case 76: return Is(click->Get("Action"), 7) ? Text(click, "Hyperlink.Address") : "";
-        case 77: return Is(click->Get("Action"), 7) ? Text(click, "Hyperlink.ScreenTip") : "";
-        case 78: return Is(Path(click, "SoundEffect.Type"), 0) ? "" : Text(click, "SoundEffect.Name");
-        case 79: return Is(click->Get("Action"), 0) ? "" : Text(click, "AnimateAction");
-        case 80: return Text(over, "Action");
-        case 81: return Is(Path(over, "SoundEffect.Type"), 0) ? "" : Text(over, "SoundEffect.Name");
-        default: return Is(over->Get("Action"), 0) ? "" : Text(over, "AnimateAction");
+        case 75:
+            return Text(click, "Action");
+        case 76:
+            return Is(click->Get("Action"), 7) ? Text(click, "Hyperlink.Address") : "";
+        case 77:
+            return Is(click->Get("Action"), 7) ? Text(click, "Hyperlink.ScreenTip") : "";
+        case 78:
+            return Is(Path(click, "SoundEffect.Type"), 0) ? "" : Text(click, "SoundEffect.Name");
+        case 79:
+            return Is(click->Get("Action"), 0) ? "" : Text(click, "AnimateAction");
+        case 80:
+            return Text(over, "Action");
+        case 81:
+            return Is(Path(over, "SoundEffect.Type"), 0) ? "" : Text(over, "SoundEffect.Name");
+        default:
+            return Is(over->Get("Action"), 0) ? "" : Text(over, "AnimateAction");
     }
 }
 
@@ -268,13 +303,20 @@ std::optional<std::string> TPptGrade::ReadTextFrame(const TGradeInfo& info) {
             }
             return out;
         }
-        case 91: return Text(frame, "Orientation");
-        case 92: return Text(frame, "HorizontalAnchor") + Text(frame, "VerticalAnchor");
-        case 93: return Text(frame, "MarginTop");
-        case 94: return Text(frame, "MarginBottom");
-        case 95: return Text(frame, "MarginLeft");
-        case 96: return Text(frame, "MarginRight");
-        default: return Text(frame, "WordWrap");
+        case 91:
+            return Text(frame, "Orientation");
+        case 92:
+            return Text(frame, "HorizontalAnchor") + Text(frame, "VerticalAnchor");
+        case 93:
+            return Text(frame, "MarginTop");
+        case 94:
+            return Text(frame, "MarginBottom");
+        case 95:
+            return Text(frame, "MarginLeft");
+        case 96:
+            return Text(frame, "MarginRight");
+        default:
+            return Text(frame, "WordWrap");
     }
 }
 
@@ -289,17 +331,18 @@ std::optional<std::string> TPptGrade::ReadFill(const TGradeInfo& info) {
         const char* Member;
     };
     static const TFillCheck checks[] = {
-        {100, 1, "ForeColor.RGB"},    {101, 1, "Transparency"},   {102, 3, "GradientColorType"},
-        {103, 3, "ForeColor.RGB"},    {104, 3, "BackColor.RGB"},  {105, 3, "PresetGradientType"},
-        {107, 3, "GradientStyle"},    {108, 3, "GradientVariant"}, {109, 4, "TextureName"},
-        {110, 2, "Pattern"},          {111, 2, "ForeColor.RGB"},  {112, 2, "BackColor.RGB"}};
+        {100, 1, "ForeColor.RGB"}, {101, 1, "Transparency"},    {102, 3, "GradientColorType"},
+        {103, 3, "ForeColor.RGB"}, {104, 3, "BackColor.RGB"},   {105, 3, "PresetGradientType"},
+        {107, 3, "GradientStyle"}, {108, 3, "GradientVariant"}, {109, 4, "TextureName"},
+        {110, 2, "Pattern"},       {111, 2, "ForeColor.RGB"},   {112, 2, "BackColor.RGB"}};
     for (const TFillCheck& c : checks) {
         if (c.ID != info.ID) continue;
         if (!Is(fill->Get("Type"), c.Type)) return "Null";
         // within a gradient, three IDs ask for a colour type of their own
         if (c.ID >= 103 && c.ID <= 105) {
             const Variant colours = fill->Get("GradientColorType");
-            const bool fits = c.ID == 103 ? Is(colours, 1) || Is(colours, 2) : Is(colours, c.ID == 104 ? 2 : 3);
+            const bool fits =
+                c.ID == 103 ? Is(colours, 1) || Is(colours, 2) : Is(colours, c.ID == 104 ? 2 : 3);
             if (!fits) return "null";
         }
         return Text(fill, c.Member);

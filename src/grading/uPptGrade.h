@@ -14,7 +14,7 @@
 namespace quarnel {
 
 class TPptGrade final : public TGrader {
-public:
+  public:
     TPptGrade() = default;
     // Runs DisConnect.
     ~TPptGrade() override;
@@ -50,7 +50,7 @@ public:
     // Attaches when needed; PowerPoint is shown on every access.
     office::ObjectRef PptApp();
 
-private:
+  private:
     void OpenPresentation();
     bool FindOpenPresentation();
     // The shape that "slide-shape" names, or null when the slide or the shape is not there.

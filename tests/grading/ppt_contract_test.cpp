@@ -38,7 +38,7 @@ std::int64_t Count(const MemoryRef& o, const std::string& entry) {
 
 // PowerPoint with the presentation /k/powerpointst.ppt: one slide with one text box in Arial.
 class PptContractTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         App = TMemoryObject::Create("Application");
         Presentations = TMemoryObject::Create("Presentations");
@@ -125,24 +125,27 @@ TEST_F(PptContractTest, AnUnparsableLineEndsTheRunQuietlyAfterTheLinesBeforeIt) 
 }
 
 TEST_F(PptContractTest, IdsOutsideEveryGroupCompareTheLinesOwnValues) {
-    EXPECT_EQ(Run({"25,1-1,a,t,5,a,0,", "120,x,a,t,5,b,-1,", "9,,,t,5,,1,", "54,1-1,x,t,5,x,0,", "99,1-1,,t,5,x,-1,"}),
+    EXPECT_EQ(Run({"25,1-1,a,t,5,a,0,", "120,x,a,t,5,b,-1,", "9,,,t,5,,1,", "54,1-1,x,t,5,x,0,",
+                   "99,1-1,,t,5,x,-1,"}),
               (TStrings{"25,1-1,a,t,5,a,-1,", "120,x,a,t,5,b,0,", "9,,,t,5,,-1,", "54,1-1,x,t,5,x,-1,",
                         "99,1-1,,t,5,x,0,"}));
 }
 
 TEST_F(PptContractTest, EachLinesProgressStepIsItsPoints) {
     std::vector<std::pair<std::string, std::int32_t>> reports;
-    auto oldViews = TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&reports); });
+    auto oldViews =
+        TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&reports); });
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 1000, 0);
     reports.clear();
     // a right point, a failing check, a missing shape, an ID outside every group
-    Run({"31,1-1,Arial,t,5,,0,", "31,a-1,x,t,7,old,1,", "31,1-9,x,t,3,,0,", "200,,a,t,4,a,0,"}, "/k/powerpointst.ppt",
-        handle);
+    Run({"31,1-1,Arial,t,5,,0,", "31,a-1,x,t,7,old,1,", "31,1-9,x,t,3,,0,", "200,,a,t,4,a,0,"},
+        "/k/powerpointst.ppt", handle);
     TProcessManager::EndProcess(handle);
     TProcessManager::SetViewFactory(oldViews);
     const std::string next = "正在对　PowerPoint操作题　评分！";
-    EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::int32_t>>{
-                           {"准备对　PowerPoint操作题　评分！", 0}, {next, 5}, {next, 7}, {next, 3}, {next, 4}}));
+    EXPECT_EQ(reports,
+              (std::vector<std::pair<std::string, std::int32_t>>{
+                  {"准备对　PowerPoint操作题　评分！", 0}, {next, 5}, {next, 7}, {next, 3}, {next, 4}}));
     EXPECT_EQ(Count(App, "Call Quit"), 1);
 }
 

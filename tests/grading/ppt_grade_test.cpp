@@ -33,7 +33,8 @@ const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(n
 std::string gPath;
 
 Reference<uno::XInterface> Background(const Reference<lang::XComponent>& doc) {
-    return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance("com.sun.star.drawing.Background");
+    return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)
+        ->createInstance("com.sun.star.drawing.Background");
 }
 
 // Five slides. 1: title layout, dissolve at a slow speed on click; a text box with Latin and Chinese
@@ -123,7 +124,7 @@ void BuildPresentation(const std::string& path) {
 }
 
 class PptGradeTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         UseOffice();
         gPath = TempDir() + "/powerpointst.ppt";
@@ -143,7 +144,7 @@ struct TCase {
 
 void Expect(std::initializer_list<TCase> cases, const std::string& path) {
     TStrings lines;
-    for (const TCase& c : cases) // a check that fails keeps "unread"
+    for (const TCase& c : cases)  // a check that fails keeps "unread"
         lines.push_back(std::string(c.Line) + ",key,t,5,unread,0,");
     TPptGrade::PptGrade(lines, path, 0);
     std::size_t i = 0;
@@ -237,8 +238,10 @@ TEST_F(PptGradeTest, TextFrame) {
 
 TEST_F(PptGradeTest, ShapesWithoutATextFrameSaySoForEveryTextCheck) {
     for (const char* shape : {"1-4", "1-7"}) {  // a line, a picture
-        for (int id = 30; id <= 53; ++id) Expect({{(std::to_string(id) + "," + shape).c_str(), "该形状无文本框!"}}, gPath);
-        for (int id = 90; id <= 97; ++id) Expect({{(std::to_string(id) + "," + shape).c_str(), "该形状无文本框!"}}, gPath);
+        for (int id = 30; id <= 53; ++id)
+            Expect({{(std::to_string(id) + "," + shape).c_str(), "该形状无文本框!"}}, gPath);
+        for (int id = 90; id <= 97; ++id)
+            Expect({{(std::to_string(id) + "," + shape).c_str(), "该形状无文本框!"}}, gPath);
     }
 }
 
@@ -290,13 +293,16 @@ TEST_F(PptGradeTest, FillSolidRedAndTwoColourGradient) {
 
 TEST_F(PptGradeTest, MissingShapesAndFailingReferences) {
     for (const char* ref : {"1-40", "9-1", "2"}) {
-        for (int id : {30, 41, 42, 53, 90, 97}) Expect({{(std::to_string(id) + "," + ref).c_str(), "无该索引形状!"}}, gPath);
-        for (int id : {60, 70, 75, 82}) Expect({{(std::to_string(id) + "," + ref).c_str(), "无该索引形状"}}, gPath);
-        for (int id : {100, 106, 112}) Expect({{(std::to_string(id) + "," + ref).c_str(), "无该索引的形状!"}}, gPath);
+        for (int id : {30, 41, 42, 53, 90, 97})
+            Expect({{(std::to_string(id) + "," + ref).c_str(), "无该索引形状!"}}, gPath);
+        for (int id : {60, 70, 75, 82})
+            Expect({{(std::to_string(id) + "," + ref).c_str(), "无该索引形状"}}, gPath);
+        for (int id : {100, 106, 112})
+            Expect({{(std::to_string(id) + "," + ref).c_str(), "无该索引的形状!"}}, gPath);
     }
     // A reference that is no pair of numbers, or a number below 1, fails the check: the line stays.
-    for (const char* line : {"30,0-1,k,t,5,old,1,", "30,a-1,k,t,5,old,1,", "60,1-0,k,t,5,old,1,", "11,x,k,t,5,old,1,",
-                             "11,0,k,t,5,old,1,"})
+    for (const char* line : {"30,0-1,k,t,5,old,1,", "30,a-1,k,t,5,old,1,", "60,1-0,k,t,5,old,1,",
+                             "11,x,k,t,5,old,1,", "11,0,k,t,5,old,1,"})
         EXPECT_EQ(Graded(line), line);
     // Outside every group the verdict compares the line's own values.
     EXPECT_EQ(Graded("25,1-1,a,t,5,a,0,"), "25,1-1,a,t,5,a,-1,");

@@ -49,7 +49,8 @@ TEST(PptLive, TheOpenPresentationIsGradedWithItsUnsavedChangesAndKeepsThem) {
     TPptGrade::PptGrade(final, path, 1);
     EXPECT_EQ(final[0], "90,1-3,一\r二,t,5,一\r二,-1,");
     ASSERT_EQ(OpenCount(lo::DocKind::Presentation), 1);
-    EXPECT_TRUE(Reference<util::XModifiable>(lo::Documents(lo::DocKind::Presentation)[0], UNO_QUERY_THROW)->isModified());
+    EXPECT_TRUE(Reference<util::XModifiable>(lo::Documents(lo::DocKind::Presentation)[0], UNO_QUERY_THROW)
+                    ->isModified());
     EXPECT_EQ(lo::ToUtf8(Reference<text::XTextRange>(box, UNO_QUERY_THROW)->getString()), "一\n二");
 }
 

@@ -22,7 +22,8 @@ bool FrameVisible(const std::string& path) {
     for (auto& d : lo::Documents(lo::DocKind::Presentation)) {
         Reference<frame::XModel> m(d, UNO_QUERY_THROW);
         if (lo::FromUrl(m->getURL()) != path) continue;
-        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(), UNO_QUERY_THROW);
+        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(),
+                                   UNO_QUERY_THROW);
         return w->isVisible();
     }
     return false;

@@ -24,7 +24,7 @@ const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(n
 ObjectRef O(const Variant& v) { return ToObject(v, "test"); }
 
 class ImpressObjectsTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         UseOffice();
         Path = TempDir() + "/shapes.ppt";
@@ -41,7 +41,8 @@ protected:
         Set(connector, "EndShape", Any(b));
         auto picture = AddShape(doc, s1, "com.sun.star.drawing.GraphicObjectShape", 8000, 1000, 2000, 2000);
         SetPicture(picture);
-        auto bg = Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance("com.sun.star.drawing.Background");
+        auto bg = Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)
+                      ->createInstance("com.sun.star.drawing.Background");
         Set(bg, "FillStyle", Any(drawing::FillStyle_SOLID));
         Set(bg, "FillColor", Any(sal_Int32(0x0000FF)));
         Set(Slide(doc, 1), "Background", Any(bg));
@@ -49,11 +50,10 @@ protected:
         auto app = Attach("powerpoint.application");
         O(app->Get("Presentations"))->Call("Open", {Variant(Path)});
     }
-    static ObjectRef Presentation() {
-        return O(Attach("powerpoint.application")->Get("ActivePresentation"));
-    }
+    static ObjectRef Presentation() { return O(Attach("powerpoint.application")->Get("ActivePresentation")); }
     static ObjectRef Shape(int slide, int k) {
-        return O(O(O(Presentation()->Get("Slides", {Variant(slide)}))->Get("Shapes"))->Get("Item", {Variant(k)}));
+        return O(
+            O(O(Presentation()->Get("Slides", {Variant(slide)}))->Get("Shapes"))->Get("Item", {Variant(k)}));
     }
     static inline std::string Path;
 };
@@ -65,8 +65,8 @@ TEST_F(ImpressObjectsTest, TextFramesAndKinds) {
         std::int64_t Type;
     };
     const TCase cases[] = {
-        {1, true, msoPlaceholder}, {2, true, msoPlaceholder}, {3, true, msoTextBox},  {4, true, msoAutoShape},
-        {5, true, msoAutoShape},   {6, false, msoLine},       {9, false, msoLine},    {10, false, msoPicture},
+        {1, true, msoPlaceholder}, {2, true, msoPlaceholder}, {3, true, msoTextBox}, {4, true, msoAutoShape},
+        {5, true, msoAutoShape},   {6, false, msoLine},       {9, false, msoLine},   {10, false, msoPicture},
     };
     ASSERT_EQ(O(O(Presentation()->Get("Slides", {Variant(1)}))->Get("Shapes"))->Get("Count").AsInteger(), 10);
     for (const TCase& c : cases) {
@@ -114,9 +114,10 @@ TEST_F(ImpressObjectsTest, ANewPresentationObjectSeesChangesTheOldOneKept) {
     Reference<drawing::XShape> shape(Slide(doc, 0)->getByIndex(2), UNO_QUERY_THROW);
     SetString(shape, "新文字");
     EXPECT_EQ(range->Get("Text").AsText(), "");  // read once by this presentation object
-    ObjectRef again = O(O(O(O(O(Presentation()->Get("Slides", {Variant(1)}))->Get("Shapes"))->Get("Item", {Variant(3)}))
-                              ->Get("TextFrame"))
-                            ->Get("TextRange"));
+    ObjectRef again =
+        O(O(O(O(O(Presentation()->Get("Slides", {Variant(1)}))->Get("Shapes"))->Get("Item", {Variant(3)}))
+                ->Get("TextFrame"))
+              ->Get("TextRange"));
     EXPECT_EQ(again->Get("Text").AsText(), "新文字");
     SetString(shape, "");
 }

@@ -43,8 +43,9 @@ Reference<drawing::XDrawPage> Slide(const Reference<lang::XComponent>& doc, int 
     return Reference<drawing::XDrawPage>(pages->getByIndex(index), UNO_QUERY_THROW);
 }
 
-Reference<drawing::XShape> AddShape(const Reference<lang::XComponent>& doc, const Reference<drawing::XDrawPage>& slide,
-                                    const std::string& service, int x, int y, int width, int height) {
+Reference<drawing::XShape> AddShape(const Reference<lang::XComponent>& doc,
+                                    const Reference<drawing::XDrawPage>& slide, const std::string& service,
+                                    int x, int y, int width, int height) {
     Reference<drawing::XShape> shape(
         Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance(lo::FromUtf8(service)),
         UNO_QUERY_THROW);
@@ -81,7 +82,8 @@ Reference<uno::XInterface> Characters(const Reference<drawing::XShape>& shape, i
     return cursor;
 }
 
-void Number(const Reference<drawing::XShape>& shape, sal_Int16 type, const std::string& suffix, sal_Int16 start) {
+void Number(const Reference<drawing::XShape>& shape, sal_Int16 type, const std::string& suffix,
+            sal_Int16 start) {
     for (const auto& para : Paragraphs(shape)) {
         Reference<container::XIndexReplace> rules(Get(para, "NumberingRules"), UNO_QUERY_THROW);
         Sequence<beans::PropertyValue> level;
@@ -100,13 +102,15 @@ void Number(const Reference<drawing::XShape>& shape, sal_Int16 type, const std::
     }
 }
 
-void Animate(const Reference<drawing::XDrawPage>& slide, const Reference<drawing::XShape>& shape, int effect) {
+void Animate(const Reference<drawing::XDrawPage>& slide, const Reference<drawing::XShape>& shape,
+             int effect) {
     const auto count = [&] {
         auto root = Reference<animations::XAnimationNodeSupplier>(slide, UNO_QUERY_THROW)->getAnimationNode();
         int n = 0;
         auto seqs = Reference<container::XEnumerationAccess>(root, UNO_QUERY_THROW)->createEnumeration();
         while (seqs->hasMoreElements()) {
-            auto clicks = Reference<container::XEnumerationAccess>(seqs->nextElement(), UNO_QUERY_THROW)->createEnumeration();
+            auto clicks = Reference<container::XEnumerationAccess>(seqs->nextElement(), UNO_QUERY_THROW)
+                              ->createEnumeration();
             while (clicks->hasMoreElements()) {
                 clicks->nextElement();
                 ++n;
@@ -124,10 +128,11 @@ void Animate(const Reference<drawing::XDrawPage>& slide, const Reference<drawing
 
 void SetPicture(const Reference<drawing::XShape>& shape) {
     static const unsigned char png[] = {
-        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
-        0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00, 0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00,
-        0x0c, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9,
-        0xfe, 0x92, 0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x02, 0x00, 0x00,
+        0x00, 0x90, 0x77, 0x53, 0xde, 0x00, 0x00, 0x00, 0x0c, 0x49, 0x44, 0x41, 0x54, 0x78,
+        0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x00, 0x03, 0x01, 0x01, 0x00, 0xc9, 0xfe, 0x92,
+        0xef, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
     const std::string path = TempDir() + "/red.png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
     auto provider = graphic::GraphicProvider::create(lo::RemoteContext());

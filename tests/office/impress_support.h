@@ -18,8 +18,8 @@ Reference<css::lang::XComponent> NewPresentation(int slides = 1);
 Reference<css::drawing::XDrawPage> Slide(const Reference<css::lang::XComponent>& doc, int index);
 // A shape of a service ("com.sun.star.drawing.TextShape") added to a slide; lengths in 1/100 mm.
 Reference<css::drawing::XShape> AddShape(const Reference<css::lang::XComponent>& doc,
-                                         const Reference<css::drawing::XDrawPage>& slide, const std::string& service,
-                                         int x, int y, int width, int height);
+                                         const Reference<css::drawing::XDrawPage>& slide,
+                                         const std::string& service, int x, int y, int width, int height);
 void Set(const Reference<css::uno::XInterface>& object, const std::string& name, const Any& value);
 Any Get(const Reference<css::uno::XInterface>& object, const std::string& name);
 void SetString(const Reference<css::drawing::XShape>& shape, const std::string& text);
@@ -28,7 +28,8 @@ std::vector<Reference<css::uno::XInterface>> Paragraphs(const Reference<css::dra
 // A cursor over characters [from, from + count) of a shape's text.
 Reference<css::uno::XInterface> Characters(const Reference<css::drawing::XShape>& shape, int from, int count);
 // Numbering on every paragraph of a shape: a NumberingType, its suffix and start.
-void Number(const Reference<css::drawing::XShape>& shape, sal_Int16 type, const std::string& suffix, sal_Int16 start);
+void Number(const Reference<css::drawing::XShape>& shape, sal_Int16 type, const std::string& suffix,
+            sal_Int16 start);
 // A legacy entrance effect (presentation::AnimationEffect), waited for until it is in the slide's tree.
 void Animate(const Reference<css::drawing::XDrawPage>& slide, const Reference<css::drawing::XShape>& shape,
              int effect);

@@ -48,10 +48,14 @@ struct TUserData {
 TUserData UserData(const TNode& node) {
     TUserData u;
     for (const auto& v : node->getUserData()) {
-        if (v.Name == "node-type") u.NodeType = AnyLong(v.Value);
-        else if (v.Name == "preset-class") u.PresetClass = AnyLong(v.Value);
-        else if (v.Name == "preset-id") u.PresetId = AnyText(v.Value);
-        else if (v.Name == "preset-sub-type") u.SubType = AnyText(v.Value);
+        if (v.Name == "node-type")
+            u.NodeType = AnyLong(v.Value);
+        else if (v.Name == "preset-class")
+            u.PresetClass = AnyLong(v.Value);
+        else if (v.Name == "preset-id")
+            u.PresetId = AnyText(v.Value);
+        else if (v.Name == "preset-sub-type")
+            u.SubType = AnyText(v.Value);
     }
     return u;
 }
@@ -109,7 +113,8 @@ static const std::vector<std::pair<Reference<uno::XInterface>, TPptAnimation>>& 
                     if (u.PresetClass != presentation::EffectPresetClass::ENTRANCE) continue;
                     TTarget t;
                     if (!FindTarget(effect, t)) continue;
-                    auto it = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first.get() == t.Shape.get(); });
+                    auto it = std::find_if(out.begin(), out.end(),
+                                           [&](const auto& e) { return e.first.get() == t.Shape.get(); });
                     if (it == out.end()) {
                         out.emplace_back(t.Shape, TPptAnimation{});
                         it = std::prev(out.end());
@@ -125,8 +130,10 @@ static const std::vector<std::pair<Reference<uno::XInterface>, TPptAnimation>>& 
                         a.Delay = BeginSeconds(effect) + BeginSeconds(group);
                     }
                     a.Entrance = true;
-                    if (t.Paragraph) a.Paragraphs.push_back(*t.Paragraph);
-                    else a.ShapeTarget = true;
+                    if (t.Paragraph)
+                        a.Paragraphs.push_back(*t.Paragraph);
+                    else
+                        a.ShapeTarget = true;
                     if (t.IterateType) a.IterateType = t.IterateType;
                 }
             }
@@ -143,23 +150,38 @@ std::int64_t PpEntryEffect(const std::string& id, const std::string& sub) {
     static const std::map<std::string, std::map<std::string, std::int64_t>> table = {
         {"appear", {{"", ppEffectAppear}}},
         {"fly-in",
-         {{"from-left", ppEffectFlyFromLeft}, {"from-top", ppEffectFlyFromTop}, {"from-right", ppEffectFlyFromRight},
-          {"from-bottom", ppEffectFlyFromBottom}, {"from-top-left", ppEffectFlyFromTopLeft},
-          {"from-top-right", ppEffectFlyFromTopRight}, {"from-bottom-left", ppEffectFlyFromBottomLeft},
+         {{"from-left", ppEffectFlyFromLeft},
+          {"from-top", ppEffectFlyFromTop},
+          {"from-right", ppEffectFlyFromRight},
+          {"from-bottom", ppEffectFlyFromBottom},
+          {"from-top-left", ppEffectFlyFromTopLeft},
+          {"from-top-right", ppEffectFlyFromTopRight},
+          {"from-bottom-left", ppEffectFlyFromBottomLeft},
           {"from-bottom-right", ppEffectFlyFromBottomRight}}},
         {"peek-in",
-         {{"from-left", ppEffectPeekFromLeft}, {"from-bottom", ppEffectPeekFromDown},
-          {"from-right", ppEffectPeekFromRight}, {"from-top", ppEffectPeekFromUp}}},
+         {{"from-left", ppEffectPeekFromLeft},
+          {"from-bottom", ppEffectPeekFromDown},
+          {"from-right", ppEffectPeekFromRight},
+          {"from-top", ppEffectPeekFromUp}}},
         {"crawl-in",
-         {{"from-left", ppEffectCrawlFromLeft}, {"from-top", ppEffectCrawlFromUp},
-          {"from-right", ppEffectCrawlFromRight}, {"from-bottom", ppEffectCrawlFromDown}}},
+         {{"from-left", ppEffectCrawlFromLeft},
+          {"from-top", ppEffectCrawlFromUp},
+          {"from-right", ppEffectCrawlFromRight},
+          {"from-bottom", ppEffectCrawlFromDown}}},
         {"zoom",
-         {{"in", ppEffectZoomIn}, {"in-slightly", ppEffectZoomInSlightly}, {"out", ppEffectZoomOut},
-          {"out-slightly", ppEffectZoomOutSlightly}, {"in-from-screen-center", ppEffectZoomCenter},
-          {"out-from-screen-center", ppEffectZoomCenter}, {"", ppEffectZoomIn}}},
+         {{"in", ppEffectZoomIn},
+          {"in-slightly", ppEffectZoomInSlightly},
+          {"out", ppEffectZoomOut},
+          {"out-slightly", ppEffectZoomOutSlightly},
+          {"in-from-screen-center", ppEffectZoomCenter},
+          {"out-from-screen-center", ppEffectZoomCenter},
+          {"", ppEffectZoomIn}}},
         {"stretchy",
-         {{"across", ppEffectStretchAcross}, {"from-left", ppEffectStretchLeft}, {"from-top", ppEffectStretchUp},
-          {"from-right", ppEffectStretchRight}, {"from-bottom", ppEffectStretchDown}}},
+         {{"across", ppEffectStretchAcross},
+          {"from-left", ppEffectStretchLeft},
+          {"from-top", ppEffectStretchUp},
+          {"from-right", ppEffectStretchRight},
+          {"from-bottom", ppEffectStretchDown}}},
         {"swivel", {{"", ppEffectSwivel}}},
         {"spiral-in", {{"", ppEffectSpiral}}},
         {"flash-once", {{"", ppEffectFlashOnceFast}}},
@@ -167,16 +189,23 @@ std::int64_t PpEntryEffect(const std::string& id, const std::string& sub) {
         {"box", {{"in", ppEffectBoxIn}, {"out", ppEffectBoxOut}}},
         {"checkerboard", {{"across", ppEffectCheckerboardAcross}, {"downward", ppEffectCheckerboardDown}}},
         {"dissolve-in", {{"", ppEffectDissolve}}},
-        {"random-bars", {{"horizontal", ppEffectRandomBarsHorizontal}, {"vertical", ppEffectRandomBarsVertical}}},
+        {"random-bars",
+         {{"horizontal", ppEffectRandomBarsHorizontal}, {"vertical", ppEffectRandomBarsVertical}}},
         {"split",
-         {{"horizontal-out", ppEffectSplitHorizontalOut}, {"horizontal-in", ppEffectSplitHorizontalIn},
-          {"vertical-out", ppEffectSplitVerticalOut}, {"vertical-in", ppEffectSplitVerticalIn}}},
+         {{"horizontal-out", ppEffectSplitHorizontalOut},
+          {"horizontal-in", ppEffectSplitHorizontalIn},
+          {"vertical-out", ppEffectSplitVerticalOut},
+          {"vertical-in", ppEffectSplitVerticalIn}}},
         {"diagonal-squares",
-         {{"left-to-bottom", ppEffectStripsRightDown}, {"right-to-bottom", ppEffectStripsLeftDown},
-          {"left-to-top", ppEffectStripsRightUp}, {"right-to-top", ppEffectStripsLeftUp}}},
+         {{"left-to-bottom", ppEffectStripsRightDown},
+          {"right-to-bottom", ppEffectStripsLeftDown},
+          {"left-to-top", ppEffectStripsRightUp},
+          {"right-to-top", ppEffectStripsLeftUp}}},
         // the direction names where the wipe starts
         {"wipe",
-         {{"from-left", ppEffectWipeRight}, {"from-right", ppEffectWipeLeft}, {"from-top", ppEffectWipeDown},
+         {{"from-left", ppEffectWipeRight},
+          {"from-right", ppEffectWipeLeft},
+          {"from-top", ppEffectWipeDown},
           {"from-bottom", ppEffectWipeUp}}},
         {"random", {{"", ppEffectRandom}}},
         {"fade-in", {{"", ppEffectFadeSmoothly}}},
@@ -195,10 +224,10 @@ std::int64_t PpEntryEffect(const std::string& id, const std::string& sub) {
 }
 
 class TPptAnimationSettings : public TUnoObject {
-public:
+  public:
     explicit TPptAnimationSettings(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "AnimationSettings"; }
     TPptAnimation Animation() {
         auto data = FShape.Data();
@@ -208,7 +237,8 @@ protected:
     }
     const TPropBatch& Legacy() {
         auto data = FShape.Data();
-        if (!data->Legacy) data->Legacy = TPropBatch(data->Shape, {"DimHide", "DimPrevious", "SoundOn", "Sound"});
+        if (!data->Legacy)
+            data->Legacy = TPropBatch(data->Shape, {"DimHide", "DimPrevious", "SoundOn", "Sound"});
         return *data->Legacy;
     }
     Variant DoGet(const std::string& key, const Args&) override {
@@ -216,17 +246,20 @@ protected:
         if (key == "animate") return Variant(a.Entrance ? msoTrue : msoFalse);
         if (key == "animationorder") return Variant(std::int64_t{a.Order});
         if (key == "advancemode")
-            return Variant(a.NodeType == presentation::EffectNodeType::ON_CLICK || !a.Entrance ? ppAdvanceOnClick
-                                                                                               : ppAdvanceOnTime);
+            return Variant(a.NodeType == presentation::EffectNodeType::ON_CLICK || !a.Entrance
+                               ? ppAdvanceOnClick
+                               : ppAdvanceOnTime);
         if (key == "advancetime")
             return Variant(a.NodeType == presentation::EffectNodeType::ON_CLICK ? 0.0 : a.Delay);
-        if (key == "entryeffect") return Variant(a.Entrance ? PpEntryEffect(a.PresetId, a.PresetSubType) : ppEffectNone);
+        if (key == "entryeffect")
+            return Variant(a.Entrance ? PpEntryEffect(a.PresetId, a.PresetSubType) : ppEffectNone);
         if (key == "textuniteffect") {
             if (a.IterateType == 1) return Variant(ppAnimateByWord);
             if (a.IterateType == 2) return Variant(ppAnimateByCharacter);
             return Variant(ppAnimateByParagraph);
         }
-        if (key == "textleveleffect") return Variant(a.Paragraphs.empty() ? ppAnimateLevelNone : ppAnimateByFirstLevel);
+        if (key == "textleveleffect")
+            return Variant(a.Paragraphs.empty() ? ppAnimateLevelNone : ppAnimateByFirstLevel);
         if (key == "animatetextinreverse")
             return Variant(a.Paragraphs.size() > 1 && a.Paragraphs.front() > a.Paragraphs.back() &&
                                    std::is_sorted(a.Paragraphs.rbegin(), a.Paragraphs.rend())
@@ -249,7 +282,7 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 

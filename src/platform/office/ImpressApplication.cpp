@@ -9,32 +9,33 @@ namespace quarnel::office::lo {
 namespace {
 
 class TPageSetup : public TUnoObject {
-public:
+  public:
     explicit TPageSetup(TPptDocRef doc) : FDoc(std::move(doc)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "PageSetup"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "slidewidth" || key == "slideheight") {
             // every slide has the presentation's size
             Reference<css::beans::XPropertySet> page = Props(FDoc->Slide(0)->Page);
-            return Variant(HmmToTwipPoints(AnyReal(page->getPropertyValue(key == "slidewidth" ? OUString("Width") : OUString("Height")))));
+            return Variant(HmmToTwipPoints(AnyReal(
+                page->getPropertyValue(key == "slidewidth" ? OUString("Width") : OUString("Height")))));
         }
         Unknown(key);
     }
     void DropRefs() override { FDoc.reset(); }
 
-private:
+  private:
     TPptDocRef FDoc;
 };
 
 class TPresentation : public TOfficeDocument {
-public:
+  public:
     // designSlide: the slide whose design TemplateName names (a slide's Parent names its own).
     TPresentation(const Reference<css::lang::XComponent>& doc, TPptDocRef ppt, std::int64_t designSlide)
         : TOfficeDocument(doc), FPpt(std::move(ppt)), FDesignSlide(designSlide) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Presentation"; }
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "slides") return ItemOrSelf(MakePptSlides(FPpt), args);
@@ -50,7 +51,7 @@ protected:
         FPpt.reset();
     }
 
-private:
+  private:
     TPptDocRef FPpt;
     std::int64_t FDesignSlide;
 };
@@ -63,7 +64,7 @@ const TApplicationFace kPowerPoint = {DocKind::Presentation, "PowerPoint.Applica
                                       "activepresentation", &MakePresentation};
 
 class TPowerPointApplication : public TOfficeApplication {
-public:
+  public:
     TPowerPointApplication() : TOfficeApplication(kPowerPoint) {}
 };
 

@@ -25,10 +25,10 @@ int Octant(std::int64_t tenths) {
 }
 
 class TPptFill : public TUnoObject {
-public:
+  public:
     explicit TPptFill(std::shared_ptr<const TPropBatch> fill) : FFill(std::move(fill)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "FillFormat"; }
 
     drawing::FillStyle Style() const {
@@ -37,15 +37,18 @@ protected:
     }
     std::int64_t Type() const {
         switch (Style()) {
-            case drawing::FillStyle_GRADIENT: return msoFillGradient;
-            case drawing::FillStyle_HATCH: return msoFillPatterned;
+            case drawing::FillStyle_GRADIENT:
+                return msoFillGradient;
+            case drawing::FillStyle_HATCH:
+                return msoFillPatterned;
             case drawing::FillStyle_BITMAP:
                 return FFill->Has("FillBitmapMode") &&
                                AnyLong((*FFill)["FillBitmapMode"]) == drawing::BitmapMode_REPEAT
                            ? msoFillTextured
                            : msoFillPicture;
             // PowerPoint keeps a solid fill, made invisible, for a shape without one.
-            default: return msoFillSolid;
+            default:
+                return msoFillSolid;
         }
     }
     awt::Gradient Gradient() const {
@@ -58,21 +61,29 @@ protected:
         (*FFill)["FillHatch"] >>= h;
         return h;
     }
-    std::int64_t FillColor() const { return FFill->Has("FillColor") ? AnyLong((*FFill)["FillColor"]) : 0xFFFFFF; }
+    std::int64_t FillColor() const {
+        return FFill->Has("FillColor") ? AnyLong((*FFill)["FillColor"]) : 0xFFFFFF;
+    }
 
     std::int64_t ForeColor() const {
         switch (Style()) {
-            case drawing::FillStyle_GRADIENT: return Gradient().StartColor;
-            case drawing::FillStyle_HATCH: return Hatch().Color;
-            default: return FillColor();
+            case drawing::FillStyle_GRADIENT:
+                return Gradient().StartColor;
+            case drawing::FillStyle_HATCH:
+                return Hatch().Color;
+            default:
+                return FillColor();
         }
     }
     std::int64_t BackColor() const {
         switch (Style()) {
-            case drawing::FillStyle_GRADIENT: return Gradient().EndColor;
+            case drawing::FillStyle_GRADIENT:
+                return Gradient().EndColor;
             case drawing::FillStyle_HATCH:
-                return FFill->Has("FillBackground") && AnyBool((*FFill)["FillBackground"]) ? FillColor() : 0xFFFFFF;
-            default: return 0xFFFFFF;
+                return FFill->Has("FillBackground") && AnyBool((*FFill)["FillBackground"]) ? FillColor()
+                                                                                           : 0xFFFFFF;
+            default:
+                return 0xFFFFFF;
         }
     }
 
@@ -80,10 +91,14 @@ protected:
         const awt::Gradient g = Gradient();
         if (g.Style == awt::GradientStyle_LINEAR || g.Style == awt::GradientStyle_AXIAL) {
             switch (Octant(g.Angle) % 4) {
-                case 0: return msoGradientHorizontal;
-                case 1: return msoGradientDiagonalUp;
-                case 2: return msoGradientVertical;
-                default: return msoGradientDiagonalDown;
+                case 0:
+                    return msoGradientHorizontal;
+                case 1:
+                    return msoGradientDiagonalUp;
+                case 2:
+                    return msoGradientVertical;
+                default:
+                    return msoGradientDiagonalDown;
             }
         }
         const bool centred = std::abs(g.XOffset - 50) <= 10 && std::abs(g.YOffset - 50) <= 10;
@@ -113,7 +128,8 @@ protected:
         if (key == "forecolor") return Variant(MakePptColor(RgbToBgr(ForeColor())));
         if (key == "backcolor") return Variant(MakePptColor(RgbToBgr(BackColor())));
         if (key == "transparency")
-            return Variant(FFill->Has("FillTransparence") ? AnyReal((*FFill)["FillTransparence"]) / 100.0 : 0.0);
+            return Variant(FFill->Has("FillTransparence") ? AnyReal((*FFill)["FillTransparence"]) / 100.0
+                                                          : 0.0);
         // Impress gradients run between two colours of their own; it has no preset colour sets.
         if (key == "gradientcolortype") return Variant(msoGradientTwoColors);
         if (key == "presetgradienttype") return Variant(msoTriStateMixed);
@@ -128,7 +144,7 @@ protected:
     }
     void DropRefs() override { FFill.reset(); }
 
-private:
+  private:
     std::shared_ptr<const TPropBatch> FFill;
 };
 
@@ -136,10 +152,12 @@ private:
 
 std::shared_ptr<const TPropBatch> ReadFill(const Reference<uno::XInterface>& object) {
     return std::make_shared<const TPropBatch>(
-        object, std::vector<const char*>{"FillStyle", "FillColor", "FillTransparence", "FillGradient", "FillHatch",
-                                         "FillBackground", "FillBitmapName", "FillBitmapMode"});
+        object, std::vector<const char*>{"FillStyle", "FillColor", "FillTransparence", "FillGradient",
+                                         "FillHatch", "FillBackground", "FillBitmapName", "FillBitmapMode"});
 }
 
-ObjectRef MakePptFill(std::shared_ptr<const TPropBatch> fill) { return std::make_shared<TPptFill>(std::move(fill)); }
+ObjectRef MakePptFill(std::shared_ptr<const TPropBatch> fill) {
+    return std::make_shared<TPptFill>(std::move(fill));
+}
 
 }  // namespace quarnel::office::lo

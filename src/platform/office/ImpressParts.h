@@ -25,15 +25,16 @@ using css::uno::Sequence;
 
 // Several properties of one object, read in one call (and their states in a second one).
 class TPropBatch {
-public:
+  public:
     TPropBatch() = default;
-    TPropBatch(const Reference<css::uno::XInterface>& object, std::vector<const char*> names, bool withStates = false);
+    TPropBatch(const Reference<css::uno::XInterface>& object, std::vector<const char*> names,
+               bool withStates = false);
     // A name outside the batch is a programming error and raises AutomationError.
     const Any& operator[](std::string_view name) const;
     bool Mixed(std::string_view name) const;  // the state is ambiguous
     bool Has(std::string_view name) const { return operator[](name).hasValue(); }
 
-private:
+  private:
     std::size_t Index(std::string_view name) const;
     std::vector<const char*> FNames;
     Sequence<Any> FValues;
@@ -43,15 +44,15 @@ private:
 // The legacy and timing views of the animations on one slide, as PowerPoint 2000's AnimationSettings see
 // them: one entry per shape that the main sequence animates.
 struct TPptAnimation {
-    bool Entrance = false;      // an entrance effect: the shape is animated
-    int Order = 0;              // 1-based among the animated shapes of the slide
-    std::string PresetId;       // "ooo-entrance-fly-in"
-    std::string PresetSubType;  // "from-left"
-    int NodeType = 1;           // presentation::EffectNodeType of the first entrance effect
-    double Delay = 0;           // its begin, seconds
-    bool ShapeTarget = false;   // the shape itself animates (not only its paragraphs)
-    std::vector<int> Paragraphs;  // paragraph targets, in the order they animate
-    int MaxDepth = 0;           // deepest outline level of an animated paragraph, from 0
+    bool Entrance = false;           // an entrance effect: the shape is animated
+    int Order = 0;                   // 1-based among the animated shapes of the slide
+    std::string PresetId;            // "ooo-entrance-fly-in"
+    std::string PresetSubType;       // "from-left"
+    int NodeType = 1;                // presentation::EffectNodeType of the first entrance effect
+    double Delay = 0;                // its begin, seconds
+    bool ShapeTarget = false;        // the shape itself animates (not only its paragraphs)
+    std::vector<int> Paragraphs;     // paragraph targets, in the order they animate
+    int MaxDepth = 0;                // deepest outline level of an animated paragraph, from 0
     std::optional<int> IterateType;  // text by paragraph 0, word 1, letter 2
 };
 

@@ -6,10 +6,10 @@
 #include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyState.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/LineStyle.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
@@ -28,7 +28,8 @@ using css::uno::UNO_QUERY_THROW;
 
 // --- batches and the document's store ---------------------------------------------------------------
 
-TPropBatch::TPropBatch(const Reference<uno::XInterface>& object, std::vector<const char*> names, bool withStates)
+TPropBatch::TPropBatch(const Reference<uno::XInterface>& object, std::vector<const char*> names,
+                       bool withStates)
     : FNames(std::move(names)) {
     Sequence<OUString> seq(static_cast<sal_Int32>(FNames.size()));
     for (std::size_t i = 0; i < FNames.size(); ++i) seq.getArray()[i] = OUString::createFromAscii(FNames[i]);
@@ -59,7 +60,8 @@ std::size_t TPropBatch::Index(std::string_view name) const {
 }
 const Any& TPropBatch::operator[](std::string_view name) const {
     const std::size_t i = Index(name);
-    if (i >= static_cast<std::size_t>(FValues.getLength())) throw AutomationError("property " + std::string(name) + " was not read");
+    if (i >= static_cast<std::size_t>(FValues.getLength()))
+        throw AutomationError("property " + std::string(name) + " was not read");
     return FValues[static_cast<sal_Int32>(i)];
 }
 bool TPropBatch::Mixed(std::string_view name) const { return FMixed[Index(name)]; }
@@ -163,10 +165,10 @@ Variant Tri(bool b) { return Variant(std::int64_t{b ? msoTrue : msoFalse}); }
 // --- colour, sound, hyperlink -----------------------------------------------------------------------
 
 class TPptColor : public TUnoObject {
-public:
+  public:
     explicit TPptColor(std::int64_t bgr) : FBgr(bgr) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "ColorFormat"; }
     Variant DoDefault() override { return Variant(FBgr); }
     Variant DoGet(const std::string& key, const Args&) override {
@@ -176,15 +178,15 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     std::int64_t FBgr;
 };
 
 class TPptSoundEffect : public TUnoObject {
-public:
+  public:
     explicit TPptSoundEffect(std::string url) : FUrl(std::move(url)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "SoundEffect"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "type") return Variant(FUrl.empty() ? ppSoundNone : ppSoundFile);
@@ -193,16 +195,16 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     std::string FUrl;
 };
 
 class TPptHyperlink : public TUnoObject {
-public:
+  public:
     TPptHyperlink(std::string address, std::string subAddress)
         : FAddress(std::move(address)), FSubAddress(std::move(subAddress)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Hyperlink"; }
     Variant DoDefault() override { return Variant(FAddress); }
     Variant DoGet(const std::string& key, const Args&) override {
@@ -214,7 +216,7 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     std::string FAddress, FSubAddress;
 };
 
@@ -249,17 +251,29 @@ TAction ClickActionOf(const TPropBatch& b) {
         if (hash != std::string::npos) a.SubAddress = target.substr(hash + 1);
     };
     switch (click) {
-        case presentation::ClickAction_NEXTPAGE: a.Action = ppActionNextSlide; break;
-        case presentation::ClickAction_PREVPAGE: a.Action = ppActionPreviousSlide; break;
-        case presentation::ClickAction_FIRSTPAGE: a.Action = ppActionFirstSlide; break;
-        case presentation::ClickAction_LASTPAGE: a.Action = ppActionLastSlide; break;
-        case presentation::ClickAction_STOPPRESENTATION: a.Action = ppActionEndShow; break;
+        case presentation::ClickAction_NEXTPAGE:
+            a.Action = ppActionNextSlide;
+            break;
+        case presentation::ClickAction_PREVPAGE:
+            a.Action = ppActionPreviousSlide;
+            break;
+        case presentation::ClickAction_FIRSTPAGE:
+            a.Action = ppActionFirstSlide;
+            break;
+        case presentation::ClickAction_LASTPAGE:
+            a.Action = ppActionLastSlide;
+            break;
+        case presentation::ClickAction_STOPPRESENTATION:
+            a.Action = ppActionEndShow;
+            break;
         case presentation::ClickAction_BOOKMARK:
             // a slide or object of this presentation: PowerPoint gives it as a sub-address only
             a.Action = ppActionHyperlink;
             a.SubAddress = target;
             break;
-        case presentation::ClickAction_DOCUMENT: link(); break;
+        case presentation::ClickAction_DOCUMENT:
+            link();
+            break;
         case presentation::ClickAction_PROGRAM:
             if (IsUrl(target)) {
                 link();
@@ -272,18 +286,23 @@ TAction ClickActionOf(const TPropBatch& b) {
             a.Action = ppActionRunMacro;
             a.Run = target;
             break;
-        case presentation::ClickAction_VERB: a.Action = ppActionOLEVerb; break;
-        case presentation::ClickAction_SOUND: a.Sound = target; break;  // PowerPoint: no action, a sound
-        default: break;  // none; hiding on click has no PowerPoint action
+        case presentation::ClickAction_VERB:
+            a.Action = ppActionOLEVerb;
+            break;
+        case presentation::ClickAction_SOUND:
+            a.Sound = target;
+            break;  // PowerPoint: no action, a sound
+        default:
+            break;  // none; hiding on click has no PowerPoint action
     }
     return a;
 }
 
 class TPptActionSetting : public TUnoObject {
-public:
+  public:
     explicit TPptActionSetting(TAction action) : FAction(std::move(action)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "ActionSetting"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "action") return Variant(FAction.Action);
@@ -297,15 +316,15 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     TAction FAction;
 };
 
 class TPptActionSettings : public TUnoCollection {
-public:
+  public:
     explicit TPptActionSettings(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "ActionSettings"; }
     std::int64_t Count() override { return 2; }
     ObjectRef Item(std::int64_t index) override {
@@ -320,33 +339,36 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 // --- line -------------------------------------------------------------------------------------------
 
 class TPptLine : public TUnoObject {
-public:
+  public:
     explicit TPptLine(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "LineFormat"; }
     Variant DoGet(const std::string& key, const Args&) override {
         auto data = FShape.Data();
-        if (!data->Line) data->Line = TPropBatch(data->Shape, {"LineStyle", "LineColor", "LineWidth", "LineTransparence"});
+        if (!data->Line)
+            data->Line = TPropBatch(data->Shape, {"LineStyle", "LineColor", "LineWidth", "LineTransparence"});
         const TPropBatch& b = *data->Line;
         const bool visible = b.Has("LineStyle") && AnyLong(b["LineStyle"]) != drawing::LineStyle_NONE;
         if (key == "visible") return Tri(visible);
-        if (key == "forecolor") return Variant(MakePptColor(b.Has("LineColor") ? RgbToBgr(AnyLong(b["LineColor"])) : 0));
+        if (key == "forecolor")
+            return Variant(MakePptColor(b.Has("LineColor") ? RgbToBgr(AnyLong(b["LineColor"])) : 0));
         // A hairline shows as three quarters of a point.
         if (key == "weight") {
             const double w = b.Has("LineWidth") ? HmmToTwipPoints(AnyReal(b["LineWidth"])) : 0;
             return Variant(w > 0 ? w : 0.75);
         }
         if (key == "dashstyle")
-            return Variant(b.Has("LineStyle") && AnyLong(b["LineStyle"]) == drawing::LineStyle_DASH ? msoLineDash
-                                                                                                     : msoLineSolid);
+            return Variant(b.Has("LineStyle") && AnyLong(b["LineStyle"]) == drawing::LineStyle_DASH
+                               ? msoLineDash
+                               : msoLineSolid);
         if (key == "style") return Variant(msoLineSingle);
         if (key == "transparency")
             return Variant(b.Has("LineTransparence") ? AnyReal(b["LineTransparence"]) / 100.0 : 0.0);
@@ -354,17 +376,17 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 // --- the shape --------------------------------------------------------------------------------------
 
 class TPptShape : public TUnoObject {
-public:
+  public:
     explicit TPptShape(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Shape"; }
     Variant DoDefault() override { return DoGet("name", {}); }
     Variant DoGet(const std::string& key, const Args& args) override {
@@ -395,15 +417,15 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 class TPptShapes : public TUnoCollection {
-public:
+  public:
     TPptShapes(TPptDocRef doc, std::int64_t slide) : FDoc(std::move(doc)), FSlide(slide) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Shapes"; }
     std::int64_t Count() override { return FDoc->ShapeCount(FSlide); }
     ObjectRef Item(std::int64_t index) override {
@@ -412,7 +434,7 @@ protected:
     }
     void DropRefs() override { FDoc.reset(); }
 
-private:
+  private:
     TPptDocRef FDoc;
     std::int64_t FSlide;
 };
@@ -420,19 +442,23 @@ private:
 }  // namespace
 
 bool HasTextFrame(const std::string& shapeType) {
-    static const char* const without[] = {"LineShape",     "ConnectorShape", "MeasureShape", "GraphicObjectShape",
-                                          "OLE2Shape",     "ChartShape",     "GroupShape",   "TableShape",
-                                          "MediaShape",    "PluginShape",    "AppletShape",  "FrameShape",
-                                          "PageShape",     "CalcShape"};
+    static const char* const without[] = {
+        "LineShape",   "ConnectorShape", "MeasureShape", "GraphicObjectShape", "OLE2Shape",
+        "ChartShape",  "GroupShape",     "TableShape",   "MediaShape",         "PluginShape",
+        "AppletShape", "FrameShape",     "PageShape",    "CalcShape"};
     const std::string kind = shapeType.substr(shapeType.find_last_of('.') + 1);
     for (const char* w : without)
         if (kind == w) return false;
     return true;
 }
 
-ObjectRef MakePptShapes(const TPptDocRef& doc, std::int64_t slide) { return std::make_shared<TPptShapes>(doc, slide); }
+ObjectRef MakePptShapes(const TPptDocRef& doc, std::int64_t slide) {
+    return std::make_shared<TPptShapes>(doc, slide);
+}
 ObjectRef MakePptColor(std::int64_t bgr) { return std::make_shared<TPptColor>(bgr); }
-ObjectRef MakePptSoundEffect(const std::string& soundUrl) { return std::make_shared<TPptSoundEffect>(soundUrl); }
+ObjectRef MakePptSoundEffect(const std::string& soundUrl) {
+    return std::make_shared<TPptSoundEffect>(soundUrl);
+}
 
 std::string SoundName(const std::string& soundUrl) {
     if (soundUrl.empty()) return {};

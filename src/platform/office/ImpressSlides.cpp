@@ -23,9 +23,9 @@ namespace ts = animations::TransitionSubType;
 
 TPropBatch& SlideProps(TPptSlideData& s) {
     if (!s.Props)
-        s.Props = TPropBatch(s.Page, {"Layout", "TransitionType", "TransitionSubtype", "TransitionDirection",
-                                      "TransitionDuration", "Change", "HighResDuration", "Sound", "LoopSound",
-                                      "Background"});
+        s.Props = TPropBatch(
+            s.Page, {"Layout", "TransitionType", "TransitionSubtype", "TransitionDirection",
+                     "TransitionDuration", "Change", "HighResDuration", "Sound", "LoopSound", "Background"});
     return *s.Props;
 }
 
@@ -62,31 +62,55 @@ void ReadBackground(TPptSlideData& s) {
 
 std::int64_t PpLayout(std::int64_t lo) {
     switch (lo) {
-        case 0: return ppLayoutTitle;
-        case 1: return ppLayoutText;
-        case 2: return ppLayoutChart;
-        case 3: return ppLayoutTwoColumnText;
-        case 4: return ppLayoutTextAndChart;
-        case 6: return ppLayoutTextAndClipart;
-        case 7: return ppLayoutChartAndText;
-        case 8: return ppLayoutTable;
-        case 9: return ppLayoutClipartAndText;
-        case 10: return ppLayoutTextAndObject;
-        case 11: return ppLayoutObject;
-        case 12: return ppLayoutTextAndTwoObjects;
-        case 13: return ppLayoutObjectAndText;
-        case 14: return ppLayoutObjectOverText;
-        case 15: return ppLayoutTwoObjectsAndText;
-        case 16: return ppLayoutTwoObjectsOverText;
-        case 17: return ppLayoutTextOverObject;
-        case 18: return ppLayoutFourObjects;
-        case 19: return ppLayoutTitleOnly;
-        case 27: return ppLayoutVerticalTitleAndTextOverChart;
-        case 28: return ppLayoutVerticalTitleAndText;
-        case 29: return ppLayoutVerticalText;
-        case 30: return ppLayoutClipArtAndVerticalText;
+        case 0:
+            return ppLayoutTitle;
+        case 1:
+            return ppLayoutText;
+        case 2:
+            return ppLayoutChart;
+        case 3:
+            return ppLayoutTwoColumnText;
+        case 4:
+            return ppLayoutTextAndChart;
+        case 6:
+            return ppLayoutTextAndClipart;
+        case 7:
+            return ppLayoutChartAndText;
+        case 8:
+            return ppLayoutTable;
+        case 9:
+            return ppLayoutClipartAndText;
+        case 10:
+            return ppLayoutTextAndObject;
+        case 11:
+            return ppLayoutObject;
+        case 12:
+            return ppLayoutTextAndTwoObjects;
+        case 13:
+            return ppLayoutObjectAndText;
+        case 14:
+            return ppLayoutObjectOverText;
+        case 15:
+            return ppLayoutTwoObjectsAndText;
+        case 16:
+            return ppLayoutTwoObjectsOverText;
+        case 17:
+            return ppLayoutTextOverObject;
+        case 18:
+            return ppLayoutFourObjects;
+        case 19:
+            return ppLayoutTitleOnly;
+        case 27:
+            return ppLayoutVerticalTitleAndTextOverChart;
+        case 28:
+            return ppLayoutVerticalTitleAndText;
+        case 29:
+            return ppLayoutVerticalText;
+        case 30:
+            return ppLayoutClipArtAndVerticalText;
         // the organisation chart and the layouts a .ppt cannot hold come back blank
-        default: return ppLayoutBlank;
+        default:
+            return ppLayoutBlank;
     }
 }
 
@@ -94,16 +118,23 @@ std::int64_t PpLayout(std::int64_t lo) {
 // 2000 does not know are written as a cut.
 std::int64_t PpTransition(std::int64_t type, std::int64_t sub, bool forward) {
     switch (type) {
-        case 0: return ppEffectNone;
+        case 0:
+            return ppEffectNone;
         case tt::BARWIPE:
             if (sub == ts::TOPTOBOTTOM) return forward ? ppEffectWipeDown : ppEffectWipeUp;
             return forward ? ppEffectWipeRight : ppEffectWipeLeft;
-        case tt::BLINDSWIPE: return sub == ts::HORIZONTAL ? ppEffectBlindsHorizontal : ppEffectBlindsVertical;
-        case tt::CHECKERBOARDWIPE: return sub == ts::DOWN ? ppEffectCheckerboardDown : ppEffectCheckerboardAcross;
-        case tt::RANDOMBARWIPE: return sub == ts::HORIZONTAL ? ppEffectRandomBarsHorizontal : ppEffectRandomBarsVertical;
-        case tt::DISSOLVE: return ppEffectDissolve;
-        case tt::RANDOM: return ppEffectRandom;
-        case tt::IRISWIPE: return forward ? ppEffectBoxOut : ppEffectBoxIn;
+        case tt::BLINDSWIPE:
+            return sub == ts::HORIZONTAL ? ppEffectBlindsHorizontal : ppEffectBlindsVertical;
+        case tt::CHECKERBOARDWIPE:
+            return sub == ts::DOWN ? ppEffectCheckerboardDown : ppEffectCheckerboardAcross;
+        case tt::RANDOMBARWIPE:
+            return sub == ts::HORIZONTAL ? ppEffectRandomBarsHorizontal : ppEffectRandomBarsVertical;
+        case tt::DISSOLVE:
+            return ppEffectDissolve;
+        case tt::RANDOM:
+            return ppEffectRandom;
+        case tt::IRISWIPE:
+            return forward ? ppEffectBoxOut : ppEffectBoxIn;
         case tt::BARNDOORWIPE:
             if (sub == ts::VERTICAL) return forward ? ppEffectSplitVerticalOut : ppEffectSplitVerticalIn;
             return forward ? ppEffectSplitHorizontalOut : ppEffectSplitHorizontalIn;
@@ -114,62 +145,86 @@ std::int64_t PpTransition(std::int64_t type, std::int64_t sub, bool forward) {
             // the new slide covers the old one moving away from where it comes; uncovering moves the old
             // one toward the named side
             switch (sub) {
-                case ts::FROMLEFT: return forward ? ppEffectCoverRight : ppEffectUncoverRight;
-                case ts::FROMTOP: return forward ? ppEffectCoverDown : ppEffectUncoverDown;
-                case ts::FROMRIGHT: return forward ? ppEffectCoverLeft : ppEffectUncoverLeft;
-                case ts::FROMBOTTOM: return forward ? ppEffectCoverUp : ppEffectUncoverUp;
-                case ts::FROMTOPLEFT: return forward ? ppEffectCoverRightDown : ppEffectUncoverRightDown;
-                case ts::FROMTOPRIGHT: return forward ? ppEffectCoverLeftDown : ppEffectUncoverLeftDown;
-                case ts::FROMBOTTOMLEFT: return forward ? ppEffectCoverRightUp : ppEffectUncoverRightUp;
-                case ts::FROMBOTTOMRIGHT: return forward ? ppEffectCoverLeftUp : ppEffectUncoverLeftUp;
-                default: return ppEffectCut;
+                case ts::FROMLEFT:
+                    return forward ? ppEffectCoverRight : ppEffectUncoverRight;
+                case ts::FROMTOP:
+                    return forward ? ppEffectCoverDown : ppEffectUncoverDown;
+                case ts::FROMRIGHT:
+                    return forward ? ppEffectCoverLeft : ppEffectUncoverLeft;
+                case ts::FROMBOTTOM:
+                    return forward ? ppEffectCoverUp : ppEffectUncoverUp;
+                case ts::FROMTOPLEFT:
+                    return forward ? ppEffectCoverRightDown : ppEffectUncoverRightDown;
+                case ts::FROMTOPRIGHT:
+                    return forward ? ppEffectCoverLeftDown : ppEffectUncoverLeftDown;
+                case ts::FROMBOTTOMLEFT:
+                    return forward ? ppEffectCoverRightUp : ppEffectUncoverRightUp;
+                case ts::FROMBOTTOMRIGHT:
+                    return forward ? ppEffectCoverLeftUp : ppEffectUncoverLeftUp;
+                default:
+                    return ppEffectCut;
             }
         case tt::PUSHWIPE:
             switch (sub) {
-                case ts::FROMTOP: return ppEffectPushDown;
-                case ts::FROMBOTTOM: return ppEffectPushUp;
-                case ts::FROMLEFT: return ppEffectPushRight;
-                case ts::FROMRIGHT: return ppEffectPushLeft;
-                default: return ppEffectCut;
+                case ts::FROMTOP:
+                    return ppEffectPushDown;
+                case ts::FROMBOTTOM:
+                    return ppEffectPushUp;
+                case ts::FROMLEFT:
+                    return ppEffectPushRight;
+                case ts::FROMRIGHT:
+                    return ppEffectPushLeft;
+                default:
+                    return ppEffectCut;
             }
         case tt::FADE:
             if (sub == ts::CROSSFADE) return ppEffectFadeSmoothly;
             return sub == ts::FADEOVERCOLOR ? ppEffectFade : ppEffectCut;
         case tt::PINWHEELWIPE:
             switch (sub) {
-                case ts::ONEBLADE: return ppEffectWheel1Spoke;
-                case ts::THREEBLADE: return ppEffectWheel3Spokes;
-                case ts::FOURBLADE: return ppEffectWheel4Spokes;
-                case ts::EIGHTBLADE: return ppEffectWheel8Spokes;
-                default: return ppEffectWheel2Spokes;
+                case ts::ONEBLADE:
+                    return ppEffectWheel1Spoke;
+                case ts::THREEBLADE:
+                    return ppEffectWheel3Spokes;
+                case ts::FOURBLADE:
+                    return ppEffectWheel4Spokes;
+                case ts::EIGHTBLADE:
+                    return ppEffectWheel8Spokes;
+                default:
+                    return ppEffectWheel2Spokes;
             }
-        default: return ppEffectCut;
+        default:
+            return ppEffectCut;
     }
 }
 
 class TPptTransition : public TUnoObject {
-public:
+  public:
     TPptTransition(TPptDocRef doc, std::int64_t slide) : FDoc(std::move(doc)), FSlide(slide) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "SlideShowTransition"; }
     Variant DoGet(const std::string& key, const Args&) override {
         const TPropBatch& b = SlideProps(*FDoc->Slide(FSlide));
         const std::int64_t type = AnyLong(b["TransitionType"]);
         if (key == "entryeffect")
-            return Variant(PpTransition(type, AnyLong(b["TransitionSubtype"]), AnyBool(b["TransitionDirection"])));
+            return Variant(
+                PpTransition(type, AnyLong(b["TransitionSubtype"]), AnyBool(b["TransitionDirection"])));
         if (key == "speed") {
             // a slide without a transition has PowerPoint's default speed
             if (type == 0) return Variant(ppTransitionSpeedFast);
             const double d = AnyReal(b["TransitionDuration"]);
-            return Variant(d <= 0.5 ? ppTransitionSpeedFast : d < 1.0 ? ppTransitionSpeedMedium : ppTransitionSpeedSlow);
+            return Variant(d <= 0.5  ? ppTransitionSpeedFast
+                           : d < 1.0 ? ppTransitionSpeedMedium
+                                     : ppTransitionSpeedSlow);
         }
         // Impress always lets a click advance, also a slide that advances by itself.
         if (key == "advanceonclick") return Variant(msoTrue);
         if (key == "advanceontime") return Variant(AnyLong(b["Change"]) == 1 ? msoTrue : msoFalse);
         if (key == "advancetime") return Variant(AnyReal(b["HighResDuration"]));
         if (key == "soundeffect") return Variant(MakePptSoundEffect(AnyText(b["Sound"])));
-        if (key == "loopsounduntilnext") return Variant(b.Has("LoopSound") && AnyBool(b["LoopSound"]) ? msoTrue : msoFalse);
+        if (key == "loopsounduntilnext")
+            return Variant(b.Has("LoopSound") && AnyBool(b["LoopSound"]) ? msoTrue : msoFalse);
         if (key == "hidden") {
             const bool visible = AnyBool(Props(FDoc->Slide(FSlide)->Page)->getPropertyValue("Visible"));
             return Variant(visible ? msoFalse : msoTrue);
@@ -178,16 +233,16 @@ protected:
     }
     void DropRefs() override { FDoc.reset(); }
 
-private:
+  private:
     TPptDocRef FDoc;
     std::int64_t FSlide;
 };
 
 class TPptBackground : public TUnoObject {
-public:
+  public:
     explicit TPptBackground(std::shared_ptr<const TPropBatch> fill) : FFill(std::move(fill)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "ShapeRange"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "fill") return Variant(MakePptFill(FFill));
@@ -195,15 +250,15 @@ protected:
     }
     void DropRefs() override { FFill.reset(); }
 
-private:
+  private:
     std::shared_ptr<const TPropBatch> FFill;
 };
 
 class TPptSlide : public TUnoObject {
-public:
+  public:
     TPptSlide(TPptDocRef doc, std::int64_t slide) : FDoc(std::move(doc)), FSlide(slide) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Slide"; }
     Variant DoDefault() override { return DoGet("name", {}); }
     Variant DoGet(const std::string& key, const Args& args) override {
@@ -229,16 +284,16 @@ protected:
     }
     void DropRefs() override { FDoc.reset(); }
 
-private:
+  private:
     TPptDocRef FDoc;
     std::int64_t FSlide;
 };
 
 class TPptSlides : public TUnoCollection {
-public:
+  public:
     explicit TPptSlides(TPptDocRef doc) : FDoc(std::move(doc)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Slides"; }
     std::int64_t Count() override { return FDoc->Count(); }
     ObjectRef Item(std::int64_t index) override {
@@ -247,7 +302,7 @@ protected:
     }
     void DropRefs() override { FDoc.reset(); }
 
-private:
+  private:
     TPptDocRef FDoc;
 };
 

@@ -7,8 +7,8 @@
 
 #include <com/sun/star/awt/FontDescriptor.hpp>
 #include <com/sun/star/awt/FontSlant.hpp>
-#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/FontUnderline.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -40,26 +40,31 @@ Variant Tri(bool b) { return Variant(std::int64_t{b ? msoTrue : msoFalse}); }
 bool Same(const Variant& a, const Variant& b) { return a.Raw() == b.Raw(); }
 
 const std::vector<const char*>& FontNames() {
-    static const std::vector<const char*> names = {
-        "CharFontName",  "CharFontNameAsian", "CharFontNameComplex", "CharHeight",       "CharHeightAsian",
-        "CharHeightComplex", "CharWeight",    "CharWeightAsian",     "CharWeightComplex", "CharPosture",
-        "CharPostureAsian",  "CharPostureComplex", "CharColor",      "CharUnderline",    "CharShadowed",
-        "CharRelief",    "CharEscapement"};
+    static const std::vector<const char*> names = {"CharFontName", "CharFontNameAsian", "CharFontNameComplex",
+                                                   "CharHeight",   "CharHeightAsian",   "CharHeightComplex",
+                                                   "CharWeight",   "CharWeightAsian",   "CharWeightComplex",
+                                                   "CharPosture",  "CharPostureAsian",  "CharPostureComplex",
+                                                   "CharColor",    "CharUnderline",     "CharShadowed",
+                                                   "CharRelief",   "CharEscapement"};
     return names;
 }
 
 std::string SetName(const std::string& western, Script s) {
     switch (s) {
-        case Script::Asian: return western + "Asian";
-        case Script::Complex: return western + "Complex";
-        default: return western;
+        case Script::Asian:
+            return western + "Asian";
+        case Script::Complex:
+            return western + "Complex";
+        default:
+            return western;
     }
 }
 
 Reference<text::XTextCursor> Whole(TPptShapeData& d) {
     if (!d.Whole.is()) {
         Reference<text::XText> text(d.Shape, UNO_QUERY_THROW);
-        d.Whole = text->createTextCursorByRange(Reference<text::XTextRange>(static_cast<text::XTextRange*>(text.get())));
+        d.Whole = text->createTextCursorByRange(
+            Reference<text::XTextRange>(static_cast<text::XTextRange*>(text.get())));
     }
     return d.Whole;
 }
@@ -132,7 +137,8 @@ Variant ScriptValue(TPptShapeData& d, const std::string& western, const TConvert
 }
 
 // A property that all scripts share, or a font name of one set.
-Variant PlainValue(TPptShapeData& d, const char* name, const TConvert& convert, const Variant& mixed = kMixed) {
+Variant PlainValue(TPptShapeData& d, const char* name, const TConvert& convert,
+                   const Variant& mixed = kMixed) {
     const TPropBatch& whole = FontBatch(d);
     return whole.Mixed(name) ? mixed : convert(whole[name]);
 }
@@ -142,33 +148,42 @@ std::int64_t TextColor(std::int64_t color) { return color == -1 ? kBgrBlack : Rg
 // --- font -----------------------------------------------------------------------------------------
 
 class TPptFont : public TUnoObject {
-public:
+  public:
     explicit TPptFont(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Font"; }
     Variant DoDefault() override { return DoGet("name", {}); }
     Variant DoGet(const std::string& key, const Args&) override {
         TPptShapeData& d = *FShape.Data();
         const auto text = [](const Any& a) { return Variant(AnyText(a)); };
         const Variant noName{std::string()};
-        if (key == "name" || key == "nameascii" || key == "nameother") return PlainValue(d, "CharFontName", text, noName);
+        if (key == "name" || key == "nameascii" || key == "nameother")
+            return PlainValue(d, "CharFontName", text, noName);
         if (key == "namefareast") return PlainValue(d, "CharFontNameAsian", text, noName);
         if (key == "namecomplex") return PlainValue(d, "CharFontNameComplex", text, noName);
-        if (key == "size") return ScriptValue(d, "CharHeight", [](const Any& a) { return Variant(AnyReal(a)); });
+        if (key == "size")
+            return ScriptValue(d, "CharHeight", [](const Any& a) { return Variant(AnyReal(a)); });
         if (key == "bold")
-            return ScriptValue(d, "CharWeight", [](const Any& a) { return Tri(AnyReal(a) > static_cast<double>(awt::FontWeight::NORMAL)); });
+            return ScriptValue(d, "CharWeight", [](const Any& a) {
+                return Tri(AnyReal(a) > static_cast<double>(awt::FontWeight::NORMAL));
+            });
         if (key == "italic")
-            return ScriptValue(d, "CharPosture", [](const Any& a) { return Tri(AnyLong(a) != awt::FontSlant_NONE); });
+            return ScriptValue(d, "CharPosture",
+                               [](const Any& a) { return Tri(AnyLong(a) != awt::FontSlant_NONE); });
         if (key == "color") {
-            const Variant rgb = PlainValue(d, "CharColor", [](const Any& a) { return Variant(TextColor(AnyLong(a))); });
+            const Variant rgb =
+                PlainValue(d, "CharColor", [](const Any& a) { return Variant(TextColor(AnyLong(a))); });
             return Variant(MakePptColor(rgb.AsInteger()));
         }
         if (key == "underline")
-            return PlainValue(d, "CharUnderline", [](const Any& a) { return Tri(AnyLong(a) != awt::FontUnderline::NONE); });
-        if (key == "shadow") return PlainValue(d, "CharShadowed", [](const Any& a) { return Tri(AnyBool(a)); });
+            return PlainValue(d, "CharUnderline",
+                              [](const Any& a) { return Tri(AnyLong(a) != awt::FontUnderline::NONE); });
+        if (key == "shadow")
+            return PlainValue(d, "CharShadowed", [](const Any& a) { return Tri(AnyBool(a)); });
         if (key == "emboss")
-            return PlainValue(d, "CharRelief", [](const Any& a) { return Tri(AnyLong(a) == text::FontRelief::EMBOSSED); });
+            return PlainValue(d, "CharRelief",
+                              [](const Any& a) { return Tri(AnyLong(a) == text::FontRelief::EMBOSSED); });
         if (key == "superscript")
             return PlainValue(d, "CharEscapement", [](const Any& a) { return Tri(AnyLong(a) > 0); });
         if (key == "subscript")
@@ -185,7 +200,7 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
@@ -199,21 +214,34 @@ std::int64_t NumberedStyle(std::int64_t type, const std::string& prefix, const s
     switch (type) {
         case nt::CHARS_LOWER_LETTER:
         case nt::CHARS_LOWER_LETTER_N:
-            return both ? ppBulletAlphaLCParenBoth : paren ? ppBulletAlphaLCParenRight : ppBulletAlphaLCPeriod;
+            return both    ? ppBulletAlphaLCParenBoth
+                   : paren ? ppBulletAlphaLCParenRight
+                           : ppBulletAlphaLCPeriod;
         case nt::CHARS_UPPER_LETTER:
         case nt::CHARS_UPPER_LETTER_N:
-            return both ? ppBulletAlphaUCParenBoth : paren ? ppBulletAlphaUCParenRight : ppBulletAlphaUCPeriod;
+            return both    ? ppBulletAlphaUCParenBoth
+                   : paren ? ppBulletAlphaUCParenRight
+                           : ppBulletAlphaUCPeriod;
         case nt::ROMAN_LOWER:
-            return both ? ppBulletRomanLCParenBoth : paren ? ppBulletRomanLCParenRight : ppBulletRomanLCPeriod;
+            return both    ? ppBulletRomanLCParenBoth
+                   : paren ? ppBulletRomanLCParenRight
+                           : ppBulletRomanLCPeriod;
         case nt::ROMAN_UPPER:
-            return both ? ppBulletRomanUCParenBoth : paren ? ppBulletRomanUCParenRight : ppBulletRomanUCPeriod;
+            return both    ? ppBulletRomanUCParenBoth
+                   : paren ? ppBulletRomanUCParenRight
+                           : ppBulletRomanUCPeriod;
         case nt::NUMBER_LOWER_ZH:
-        case nt::NUMBER_UPPER_ZH: return period ? ppBulletSimpChinPeriod : ppBulletSimpChinPlain;
-        case nt::NUMBER_UPPER_ZH_TW: return ppBulletTradChinPlain;
-        case nt::CIRCLE_NUMBER: return ppBulletCircleNumDBPlain;
+        case nt::NUMBER_UPPER_ZH:
+            return period ? ppBulletSimpChinPeriod : ppBulletSimpChinPlain;
+        case nt::NUMBER_UPPER_ZH_TW:
+            return ppBulletTradChinPlain;
+        case nt::CIRCLE_NUMBER:
+            return ppBulletCircleNumDBPlain;
         default:
-            return both ? ppBulletArabicParenBoth : paren ? ppBulletArabicParenRight
-                                                          : period ? ppBulletArabicPeriod : ppBulletArabicPlain;
+            return both     ? ppBulletArabicParenBoth
+                   : paren  ? ppBulletArabicParenRight
+                   : period ? ppBulletArabicPeriod
+                            : ppBulletArabicPlain;
     }
 }
 
@@ -231,19 +259,28 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
             b.Depth = inOutline ? static_cast<int>(AnyLong(p["NumberingLevel"])) : 0;
             Reference<container::XIndexAccess> rules(p["NumberingRules"], UNO_QUERY);
             Sequence<beans::PropertyValue> level;
-            if (rules.is() && b.Depth >= 0 && b.Depth < rules->getCount()) rules->getByIndex(b.Depth) >>= level;
+            if (rules.is() && b.Depth >= 0 && b.Depth < rules->getCount())
+                rules->getByIndex(b.Depth) >>= level;
             b.NumberingType = style::NumberingType::NUMBER_NONE;
             OUString ch;
             awt::FontDescriptor font;
             for (const auto& v : level) {
-                if (v.Name == "NumberingType") b.NumberingType = AnyLong(v.Value);
-                else if (v.Name == "BulletChar") v.Value >>= ch;
-                else if (v.Name == "Prefix") b.Prefix = AnyText(v.Value);
-                else if (v.Name == "Suffix") b.Suffix = AnyText(v.Value);
-                else if (v.Name == "StartWith") b.StartValue = AnyLong(v.Value);
-                else if (v.Name == "BulletColor") b.Color = AnyLong(v.Value);
-                else if (v.Name == "BulletRelSize") b.RelativeSize = AnyLong(v.Value);
-                else if (v.Name == "BulletFont" && (v.Value >>= font)) b.FontName = ToUtf8(font.Name);
+                if (v.Name == "NumberingType")
+                    b.NumberingType = AnyLong(v.Value);
+                else if (v.Name == "BulletChar")
+                    v.Value >>= ch;
+                else if (v.Name == "Prefix")
+                    b.Prefix = AnyText(v.Value);
+                else if (v.Name == "Suffix")
+                    b.Suffix = AnyText(v.Value);
+                else if (v.Name == "StartWith")
+                    b.StartValue = AnyLong(v.Value);
+                else if (v.Name == "BulletColor")
+                    b.Color = AnyLong(v.Value);
+                else if (v.Name == "BulletRelSize")
+                    b.RelativeSize = AnyLong(v.Value);
+                else if (v.Name == "BulletFont" && (v.Value >>= font))
+                    b.FontName = ToUtf8(font.Name);
             }
             if (!ch.isEmpty()) {
                 sal_Int32 i = 0;
@@ -254,10 +291,14 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
             const bool shown = inOutline && b.Depth >= 0 && p.Has("NumberingIsNumber") &&
                                AnyBool(p["NumberingIsNumber"]) &&
                                b.NumberingType != style::NumberingType::NUMBER_NONE;
-            if (!shown) b.Type = ppBulletNone;
-            else if (b.NumberingType == style::NumberingType::CHAR_SPECIAL) b.Type = ppBulletUnnumbered;
-            else if (b.NumberingType == style::NumberingType::BITMAP) b.Type = ppBulletPicture;
-            else b.Type = ppBulletNumbered;
+            if (!shown)
+                b.Type = ppBulletNone;
+            else if (b.NumberingType == style::NumberingType::CHAR_SPECIAL)
+                b.Type = ppBulletUnnumbered;
+            else if (b.NumberingType == style::NumberingType::BITMAP)
+                b.Type = ppBulletPicture;
+            else
+                b.Type = ppBulletNumbered;
             out.push_back(b);
         }
         d.Bullets = std::move(out);
@@ -281,10 +322,10 @@ Variant Merge(const std::vector<TPptShapeData::TBullet>& bullets,
 }
 
 class TPptBulletFont : public TUnoObject {
-public:
+  public:
     explicit TPptBulletFont(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Font"; }
     Variant DoGet(const std::string& key, const Args&) override {
         const auto& bullets = Bullets(*FShape.Data());
@@ -297,50 +338,57 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 class TPptBullet : public TUnoObject {
-public:
+  public:
     explicit TPptBullet(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "BulletFormat"; }
     Variant DoGet(const std::string& key, const Args&) override {
         const auto& bullets = Bullets(*FShape.Data());
-        if (key == "type") return Merge(bullets, [](const auto& b) { return Variant(b.Type); }, false);
+        if (key == "type")
+            return Merge(
+                bullets, [](const auto& b) { return Variant(b.Type); }, false);
         if (key == "visible")
-            return Merge(bullets, [](const auto& b) { return Tri(b.Type > 0); }, false);
+            return Merge(
+                bullets, [](const auto& b) { return Tri(b.Type > 0); }, false);
         if (key == "character") return Merge(bullets, [](const auto& b) { return Variant(b.Character); });
         if (key == "style")
-            return Merge(bullets, [](const auto& b) { return Variant(NumberedStyle(b.NumberingType, b.Prefix, b.Suffix)); });
+            return Merge(bullets, [](const auto& b) {
+                return Variant(NumberedStyle(b.NumberingType, b.Prefix, b.Suffix));
+            });
         if (key == "startvalue") return Merge(bullets, [](const auto& b) { return Variant(b.StartValue); });
         if (key == "relativesize")
-            return Merge(bullets, [](const auto& b) { return Variant(static_cast<double>(b.RelativeSize) / 100.0); });
+            return Merge(bullets,
+                         [](const auto& b) { return Variant(static_cast<double>(b.RelativeSize) / 100.0); });
         if (key == "font") return NewObject<TPptBulletFont>(FShape);
         Unknown(key);
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 // --- paragraph format -----------------------------------------------------------------------------
 
 class TPptParagraphFormat : public TUnoObject {
-public:
+  public:
     explicit TPptParagraphFormat(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "ParagraphFormat"; }
     const TPropBatch& Batch() {
         TPptShapeData& d = *FShape.Data();
         if (!d.Para)
-            d.Para = TPropBatch(Whole(d),
-                                {"ParaAdjust", "ParaLastLineAdjust", "ParaTopMargin", "ParaBottomMargin", "ParaLineSpacing"},
-                                true);
+            d.Para = TPropBatch(
+                Whole(d),
+                {"ParaAdjust", "ParaLastLineAdjust", "ParaTopMargin", "ParaBottomMargin", "ParaLineSpacing"},
+                true);
         return *d.Para;
     }
     // Spacing in points, to the whole point: a .ppt brings spacing back a fraction of a point off.
@@ -353,18 +401,23 @@ protected:
         if (key == "alignment") {
             if (b.Mixed("ParaAdjust") || b.Mixed("ParaLastLineAdjust")) return Variant(ppAlignmentMixed);
             switch (AnyLong(b["ParaAdjust"])) {
-                case style::ParagraphAdjust_RIGHT: return Variant(ppAlignRight);
-                case style::ParagraphAdjust_CENTER: return Variant(ppAlignCenter);
+                case style::ParagraphAdjust_RIGHT:
+                    return Variant(ppAlignRight);
+                case style::ParagraphAdjust_CENTER:
+                    return Variant(ppAlignCenter);
                 case style::ParagraphAdjust_BLOCK:
                 case style::ParagraphAdjust_STRETCH:
-                    return Variant(AnyLong(b["ParaLastLineAdjust"]) == style::ParagraphAdjust_BLOCK ? ppAlignDistribute
-                                                                                                   : ppAlignJustify);
-                default: return Variant(ppAlignLeft);
+                    return Variant(AnyLong(b["ParaLastLineAdjust"]) == style::ParagraphAdjust_BLOCK
+                                       ? ppAlignDistribute
+                                       : ppAlignJustify);
+                default:
+                    return Variant(ppAlignLeft);
             }
         }
         // Impress spaces paragraphs by lengths only, never by lines.
         if (key == "spacebefore") return b.Mixed("ParaTopMargin") ? kMixed : SpacePoints(b["ParaTopMargin"]);
-        if (key == "spaceafter") return b.Mixed("ParaBottomMargin") ? kMixed : SpacePoints(b["ParaBottomMargin"]);
+        if (key == "spaceafter")
+            return b.Mixed("ParaBottomMargin") ? kMixed : SpacePoints(b["ParaBottomMargin"]);
         if (key == "linerulebefore" || key == "lineruleafter") return Variant(msoFalse);
         if (key == "spacewithin" || key == "linerulewithin") {
             if (b.Mixed("ParaLineSpacing")) return kMixed;
@@ -380,17 +433,17 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 // --- text range and frame -------------------------------------------------------------------------
 
 class TPptTextRange : public TUnoObject {
-public:
+  public:
     explicit TPptTextRange(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "TextRange"; }
     Variant DoDefault() override { return DoGet("text", {}); }
     Variant DoGet(const std::string& key, const Args&) override {
@@ -409,15 +462,15 @@ protected:
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 class TPptTextFrame : public TUnoObject {
-public:
+  public:
     explicit TPptTextFrame(TPptShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "TextFrame"; }
     const TPropBatch& Batch() {
         TPptShapeData& d = *FShape.Data();
@@ -431,9 +484,12 @@ protected:
         if (key == "textrange") return NewObject<TPptTextRange>(FShape);
         if (key == "hastext") return Tri(!TextOf(*FShape.Data()).isEmpty());
         const TPropBatch& b = Batch();
-        const auto points = [&](const char* name) { return Variant(b.Has(name) ? HmmToTwipPoints(AnyReal(b[name])) : 0.0); };
+        const auto points = [&](const char* name) {
+            return Variant(b.Has(name) ? HmmToTwipPoints(AnyReal(b[name])) : 0.0);
+        };
         if (key == "orientation")
-            return Variant(b.Has("TextWritingMode") && AnyLong(b["TextWritingMode"]) == text::WritingMode_TB_RL
+            return Variant(b.Has("TextWritingMode") &&
+                                   AnyLong(b["TextWritingMode"]) == text::WritingMode_TB_RL
                                ? msoTextOrientationVerticalFarEast
                                : msoTextOrientationHorizontal);
         if (key == "horizontalanchor")
@@ -443,9 +499,12 @@ protected:
                                : msoAnchorNone);
         if (key == "verticalanchor") {
             switch (b.Has("TextVerticalAdjust") ? AnyLong(b["TextVerticalAdjust"]) : 0) {
-                case drawing::TextVerticalAdjust_CENTER: return Variant(msoAnchorMiddle);
-                case drawing::TextVerticalAdjust_BOTTOM: return Variant(msoAnchorBottom);
-                default: return Variant(msoAnchorTop);
+                case drawing::TextVerticalAdjust_CENTER:
+                    return Variant(msoAnchorMiddle);
+                case drawing::TextVerticalAdjust_BOTTOM:
+                    return Variant(msoAnchorBottom);
+                default:
+                    return Variant(msoAnchorTop);
             }
         }
         if (key == "marginleft") return points("TextLeftDistance");
@@ -454,20 +513,22 @@ protected:
         if (key == "marginbottom") return points("TextLowerDistance");
         if (key == "wordwrap") return Tri(b.Has("TextWordWrap") && AnyBool(b["TextWordWrap"]));
         if (key == "autosize")
-            return Variant(b.Has("TextAutoGrowHeight") && AnyBool(b["TextAutoGrowHeight"]) ? ppAutoSizeShapeToFitText
-                                                                                          : ppAutoSizeNone);
+            return Variant(b.Has("TextAutoGrowHeight") && AnyBool(b["TextAutoGrowHeight"])
+                               ? ppAutoSizeShapeToFitText
+                               : ppAutoSizeNone);
         Unknown(key);
     }
     void DropRefs() override { FShape.Doc.reset(); }
 
-private:
+  private:
     TPptShapeRef FShape;
 };
 
 }  // namespace
 
 ObjectRef MakePptTextFrame(const TPptShapeRef& shape) {
-    if (!HasTextFrame(ShapeTypeOf(*shape.Data()))) throw AutomationError("Shape.TextFrame: the shape has no text frame");
+    if (!HasTextFrame(ShapeTypeOf(*shape.Data())))
+        throw AutomationError("Shape.TextFrame: the shape has no text frame");
     return std::make_shared<TPptTextFrame>(shape);
 }
 
