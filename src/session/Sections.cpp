@@ -25,8 +25,8 @@ void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pb
 
 constexpr const char* kNotGraded = "";
 
-// A new grader is its row's Grader: the word processor (kind 4) and the presentation (kind 6) are
-// named here and graded once their graders land.
+// A new grader is its row's Grader: the word processor (kind 4) is named here and graded once its
+// grader lands.
 constinit const std::array<TSection, section::kCount> kSections{{
     {section::SingleChoice, "single", "A", "xz1_fs", kDefaultSeparator, "NULL", MarksRule::CountRight, nullptr,
      kNotGraded, "", "正在对　单项选择题　评分！", 1},
