@@ -196,11 +196,13 @@ std::int64_t PpEntryEffect(const std::string& id, const std::string& sub) {
           {"horizontal-in", ppEffectSplitHorizontalIn},
           {"vertical-out", ppEffectSplitVerticalOut},
           {"vertical-in", ppEffectSplitVerticalIn}}},
+        // the strips move toward the named side and corner
         {"diagonal-squares",
-         {{"left-to-bottom", ppEffectStripsRightDown},
-          {"right-to-bottom", ppEffectStripsLeftDown},
-          {"left-to-top", ppEffectStripsRightUp},
-          {"right-to-top", ppEffectStripsLeftUp}}},
+         {{"right-to-bottom", ppEffectStripsRightDown},
+          {"left-to-bottom", ppEffectStripsLeftDown},
+          {"right-to-top", ppEffectStripsRightUp},
+          {"left-to-top", ppEffectStripsLeftUp}}},
+        {"expand", {{"", ppEffectStretchAcross}}},
         // the direction names where the wipe starts
         {"wipe",
          {{"from-left", ppEffectWipeRight},
