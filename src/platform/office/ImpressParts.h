@@ -6,6 +6,7 @@
 
 #include "platform/office/UnoObject.h"
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
@@ -23,7 +24,8 @@ namespace quarnel::office::lo {
 
 using css::uno::Sequence;
 
-// Several properties of one object, read in one call (and their states in a second one).
+// Several properties of one object, read in one call (and their states in a second one). An object that
+// reads only one property at a time (a slide's own background) is read name by name as they are asked.
 class TPropBatch {
   public:
     TPropBatch() = default;
@@ -37,8 +39,10 @@ class TPropBatch {
   private:
     std::size_t Index(std::string_view name) const;
     std::vector<const char*> FNames;
-    Sequence<Any> FValues;
+    mutable Sequence<Any> FValues;  // filled as asked when read name by name
     std::vector<bool> FMixed;
+    Reference<css::beans::XPropertySet> FSingle;
+    mutable std::vector<bool> FRead;
 };
 
 // The legacy and timing views of the animations on one slide, as PowerPoint 2000's AnimationSettings see
@@ -90,7 +94,7 @@ struct TPptSlideData {
     std::map<std::int64_t, std::shared_ptr<TPptShapeData>> Shapes;  // by index from 0
     std::optional<TPropBatch> Props;
     std::shared_ptr<const TPropBatch> Background;  // the fill in force: the slide's own, else its master's
-    bool FollowsMaster = false;
+    std::optional<bool> FollowsMaster;
     std::optional<std::string> MasterName;
     std::optional<std::vector<std::pair<Reference<css::uno::XInterface>, TPptAnimation>>> Animations;
 };

@@ -7,6 +7,7 @@
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -37,12 +38,9 @@ TPropBatch::TPropBatch(const Reference<uno::XInterface>& object, std::vector<con
     if (multi.is()) {
         FValues = multi->getPropertyValues(seq);
     } else {
-        // a slide's own background reads one property at a time
-        Reference<beans::XPropertySet> single(object, UNO_QUERY_THROW);
+        FSingle.set(object, UNO_QUERY_THROW);
         FValues.realloc(seq.getLength());
-        auto info = single->getPropertySetInfo();
-        for (sal_Int32 i = 0; i < seq.getLength(); ++i)
-            if (info->hasPropertyByName(seq[i])) FValues.getArray()[i] = single->getPropertyValue(seq[i]);
+        FRead.assign(FNames.size(), false);
     }
     FMixed.assign(FNames.size(), false);
     if (withStates) {
@@ -60,6 +58,14 @@ std::size_t TPropBatch::Index(std::string_view name) const {
 }
 const Any& TPropBatch::operator[](std::string_view name) const {
     const std::size_t i = Index(name);
+    if (FSingle.is() && !FRead[i]) {
+        FRead[i] = true;
+        try {
+            FValues.getArray()[i] = FSingle->getPropertyValue(OUString::createFromAscii(FNames[i]));
+        } catch (const beans::UnknownPropertyException&) {
+            // a property the object lacks reads as void, as in a batch
+        }
+    }
     if (i >= static_cast<std::size_t>(FValues.getLength()))
         throw AutomationError("property " + std::string(name) + " was not read");
     return FValues[static_cast<sal_Int32>(i)];

@@ -34,30 +34,32 @@ Reference<drawing::XDrawPage> MasterOf(TPptSlideData& s) {
     return target->getMasterPage();
 }
 
-// The background in force: the slide's own, else its master's. A slide that follows its master has
-// none of its own; a .ppt brings every slide back with one, so one equal to the master's follows it too.
+std::shared_ptr<const TPropBatch> MasterBackground(TPptSlideData& s) {
+    Reference<uno::XInterface> bg(Props(MasterOf(s))->getPropertyValue("Background"), UNO_QUERY);
+    return bg.is() ? ReadFill(bg) : nullptr;
+}
+
+// The background in force: the slide's own, else its master's.
 void ReadBackground(TPptSlideData& s) {
     if (s.Background) return;
-    const Any own = SlideProps(s)["Background"];
-    auto master = Props(MasterOf(s))->getPropertyValue("Background");
-    Reference<uno::XInterface> masterBg(master, UNO_QUERY);
-    std::shared_ptr<const TPropBatch> masterFill = masterBg.is() ? ReadFill(masterBg) : nullptr;
-    Reference<uno::XInterface> ownBg(own, UNO_QUERY);
-    if (!ownBg.is()) {
-        if (!masterFill) throw AutomationError("Slide.Background: the slide has no background");
-        s.FollowsMaster = true;
-        s.Background = masterFill;
-    } else {
-        s.Background = ReadFill(ownBg);
-        s.FollowsMaster = false;
-        if (masterFill) {
-            bool same = true;
-            for (const char* n : {"FillStyle", "FillColor", "FillTransparence", "FillGradient", "FillHatch",
-                                  "FillBitmapName"})
-                if ((*s.Background)[n] != (*masterFill)[n]) same = false;
-            s.FollowsMaster = same;
-        }
+    Reference<uno::XInterface> own(SlideProps(s)["Background"], UNO_QUERY);
+    s.Background = own.is() ? ReadFill(own) : MasterBackground(s);
+    if (!s.Background) throw AutomationError("Slide.Background: the slide has no background");
+    if (!own.is()) s.FollowsMaster = true;
+}
+
+// A slide that follows its master has no background of its own; a .ppt brings every slide back with
+// one, so one that equals the master's follows it too.
+bool FollowsMaster(TPptSlideData& s) {
+    ReadBackground(s);
+    if (!s.FollowsMaster) {
+        const auto master = MasterBackground(s);
+        bool same = master != nullptr;
+        for (const char* n : {"FillStyle", "FillColor", "FillTransparence", "FillGradient", "FillHatch", "FillBitmapName"})
+            if (same && (*s.Background)[n] != (*master)[n]) same = false;
+        s.FollowsMaster = same;
     }
+    return *s.FollowsMaster;
 }
 
 std::int64_t PpLayout(std::int64_t lo) {
@@ -270,10 +272,7 @@ class TPptSlide : public TUnoObject {
             ReadBackground(*s);
             return NewObject<TPptBackground>(s->Background);
         }
-        if (key == "followmasterbackground") {
-            ReadBackground(*s);
-            return Variant(s->FollowsMaster ? msoTrue : msoFalse);
-        }
+        if (key == "followmasterbackground") return Variant(FollowsMaster(*s) ? msoTrue : msoFalse);
         if (key == "parent") return Variant(MakePptPresentation(FDoc, FSlide));
         if (key == "slideindex" || key == "slidenumber") return Variant(FSlide + 1);
         if (key == "name") {
