@@ -41,7 +41,7 @@ Reference<uno::XInterface> Background(const Reference<lang::XComponent>& doc) {
 // text whose Latin part alone is bold, a line, a red rectangle that flies in from the left and links to
 // slide 2, a two-colour gradient rectangle, a picture. 2: title and content, a wipe that advances after
 // 5 s with a looping sound, a green background; a numbered list, a centred text box, a rectangle that
-// links to a web address. 3: a tiled bitmap background. 4 and 5: blank.
+// links to a web address, a bulleted list. 3: a tiled bitmap background. 4 and 5: blank.
 void BuildPresentation(const std::string& path) {
     auto doc = NewPresentation(5);
     auto s1 = Slide(doc, 0);
@@ -112,6 +112,9 @@ void BuildPresentation(const std::string& path) {
     auto web = AddShape(doc, s2, "com.sun.star.drawing.RectangleShape", 19000, 12000, 3000, 2000);
     Set(web, "OnClick", Any(presentation::ClickAction_DOCUMENT));
     Set(web, "Bookmark", Any(OUString("http://example.com/")));
+    auto bullets = AddShape(doc, s2, "com.sun.star.drawing.TextShape", 1000, 16000, 8000, 2000);
+    SetString(bullets, "甲\n乙");
+    Bullet(bullets, "●");
 
     auto tiled = Background(doc);
     auto picture2 = AddShape(doc, Slide(doc, 3), "com.sun.star.drawing.GraphicObjectShape", 0, 0, 100, 100);
@@ -222,7 +225,10 @@ TEST_F(PptGradeTest, ParagraphsAndBullets) {
             {"48,2-3", ""},  // a numbered list
             {"49,2-3", "3"},
             {"50,2-3", "3"},
-            {"53,2-3", ""}},
+            {"53,2-3", ""},
+            {"48,2-6", "61548"},  // the round bullet as a .ppt keeps it: Wingdings 0x6C
+            {"49,2-6", ""},
+            {"52,2-6", "0.45"}},
            gPath);
 }
 

@@ -27,14 +27,19 @@ TEST(PptLive, TheOpenPresentationIsGradedWithItsUnsavedChangesAndKeepsThem) {
     // the candidate goes on typing and turns the text into a numbered list, without saving
     SetString(box, "一\n二");
     Number(box, style::NumberingType::ROMAN_UPPER, ".", 2);
+    auto list = AddShape(doc, Slide(doc, 0), "com.sun.star.drawing.TextShape", 1000, 4000, 8000, 2000);
+    SetString(list, "甲");
+    Bullet(list, "●");
     // typing marks the document changed; text set through the API does not
     Reference<util::XModifiable>(doc, UNO_QUERY_THROW)->setModified(true);
 
-    const TStrings key{"90,1-3,一\r二,t,5,,0,", "49,1-3,7,t,5,,0,", "50,1-3,2,t,5,,0,", "48,1-3,,t,5,x,0,"};
+    // a bullet reads as a saved .ppt keeps it
+    const TStrings key{"90,1-3,一\r二,t,5,,0,", "49,1-3,7,t,5,,0,", "50,1-3,2,t,5,,0,", "48,1-3,,t,5,x,0,",
+                       "48,1-4,61548,t,5,,0,"};
     TStrings lines = key;
     TPptGrade::PptGrade(lines, path, 0);
     EXPECT_EQ(lines, (TStrings{"90,1-3,一\r二,t,5,一\r二,-1,", "49,1-3,7,t,5,7,-1,", "50,1-3,2,t,5,2,-1,",
-                               "48,1-3,,t,5,,-1,"}));
+                               "48,1-3,,t,5,,-1,", "48,1-4,61548,t,5,61548,-1,"}));
     EXPECT_EQ(OpenCount(lo::DocKind::Presentation), 1);
 
     // The same path in other letter case names another file: it is opened anew, and missing here.

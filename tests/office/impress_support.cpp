@@ -15,6 +15,7 @@
 #include <com/sun/star/graphic/XGraphic.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/presentation/AnimationEffect.hpp>
+#include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
@@ -97,6 +98,23 @@ void Number(const Reference<drawing::XShape>& shape, sal_Int16 type, const std::
         rules->replaceByIndex(0, Any(level));
         Set(para, "NumberingRules", Any(rules));
         // the outline level makes the numbering show
+        Set(para, "NumberingLevel", Any(sal_Int16(0)));
+        Set(para, "NumberingIsNumber", Any(true));
+    }
+}
+
+void Bullet(const Reference<drawing::XShape>& shape, const std::string& character) {
+    for (const auto& para : Paragraphs(shape)) {
+        Reference<container::XIndexReplace> rules(Get(para, "NumberingRules"), UNO_QUERY_THROW);
+        Sequence<beans::PropertyValue> level;
+        rules->getByIndex(0) >>= level;
+        auto* v = level.getArray();
+        for (sal_Int32 i = 0; i < level.getLength(); ++i) {
+            if (v[i].Name == "NumberingType") v[i].Value <<= style::NumberingType::CHAR_SPECIAL;
+            if (v[i].Name == "BulletChar") v[i].Value <<= lo::FromUtf8(character);
+        }
+        rules->replaceByIndex(0, Any(level));
+        Set(para, "NumberingRules", Any(rules));
         Set(para, "NumberingLevel", Any(sal_Int16(0)));
         Set(para, "NumberingIsNumber", Any(true));
     }

@@ -30,6 +30,8 @@ Reference<css::uno::XInterface> Characters(const Reference<css::drawing::XShape>
 // Numbering on every paragraph of a shape: a NumberingType, its suffix and start.
 void Number(const Reference<css::drawing::XShape>& shape, sal_Int16 type, const std::string& suffix,
             sal_Int16 start);
+// A bullet character of the office's own symbol font on every paragraph of a shape.
+void Bullet(const Reference<css::drawing::XShape>& shape, const std::string& character);
 // A legacy entrance effect (presentation::AnimationEffect), waited for until it is in the slide's tree.
 void Animate(const Reference<css::drawing::XDrawPage>& slide, const Reference<css::drawing::XShape>& shape,
              int effect);

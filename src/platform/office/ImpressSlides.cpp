@@ -55,7 +55,8 @@ bool FollowsMaster(TPptSlideData& s) {
     if (!s.FollowsMaster) {
         const auto master = MasterBackground(s);
         bool same = master != nullptr;
-        for (const char* n : {"FillStyle", "FillColor", "FillTransparence", "FillGradient", "FillHatch", "FillBitmapName"})
+        for (const char* n :
+             {"FillStyle", "FillColor", "FillTransparence", "FillGradient", "FillHatch", "FillBitmapName"})
             if (same && (*s.Background)[n] != (*master)[n]) same = false;
         s.FollowsMaster = same;
     }

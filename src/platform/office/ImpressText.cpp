@@ -25,6 +25,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 
 namespace quarnel::office::lo {
 
@@ -245,6 +246,24 @@ std::int64_t NumberedStyle(std::int64_t type, const std::string& prefix, const s
     }
 }
 
+// The office's own symbol font has no place in a .ppt: a bullet of it is written in the Windows symbol
+// font that has the glyph (the table is what this office writes). Read so, a bullet has one code
+// whether the presentation was saved since it was set or not.
+std::pair<std::int64_t, const char*> MsSymbol(std::int64_t ch, const std::string& font) {
+    if (font != "StarSymbol" && font != "OpenSymbol") return {ch, nullptr};
+    static const std::map<std::int64_t, std::pair<std::int64_t, const char*>> table = {
+        {0x25CF, {0xF06C, "Wingdings"}},      {0x2022, {0xF0B7, "Symbol"}},
+        {0x25CB, {0xF081, "Wingdings 2"}},    {0x25A1, {0xF057, "MT Extra"}},
+        {0x2794, {0xF0E8, "Wingdings"}},      {0x27A2, {0xF0D8, "Wingdings"}},
+        {0x2714, {0xF0FC, "Wingdings"}},      {0x2717, {0xF0FB, "Wingdings"}},
+        {0x2605, {0xF048, "Monotype Sorts"}}, {0x2013, {0xF02D, "Symbol"}},
+        {0x2192, {0xF0AE, "Symbol"}},         {0x21D2, {0xF0DE, "Symbol"}},
+        {0x25B6, {0xF075, "Wingdings 3"}},    {0x2666, {0xF0A8, "Symbol"}},
+        {0x25CA, {0xF0E0, "Symbol"}},         {0x221A, {0xF0D6, "Symbol"}}};
+    const auto it = table.find(ch);
+    return it == table.end() ? std::pair<std::int64_t, const char*>{ch, nullptr} : it->second;
+}
+
 const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
     if (!d.Bullets) {
         std::vector<TPptShapeData::TBullet> out;
@@ -284,7 +303,10 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
             }
             if (!ch.isEmpty()) {
                 sal_Int32 i = 0;
-                b.Character = static_cast<std::int64_t>(ch.iterateCodePoints(&i));
+                const auto [code, msFont] =
+                    MsSymbol(static_cast<std::int64_t>(ch.iterateCodePoints(&i)), b.FontName);
+                b.Character = code;
+                if (msFont) b.FontName = msFont;
             }
             // the bullet follows the text's colour
             if (b.Color == -1) b.Color = p.Has("CharColor") ? AnyLong(p["CharColor"]) : -1;
