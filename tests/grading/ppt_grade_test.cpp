@@ -215,6 +215,7 @@ TEST_F(PptGradeTest, ParagraphsAndBullets) {
             {"43,2-4", "1"},
             {"44,2-4", "60"},
             {"45,2-4", "00"},
+            {"46,2-4", "1-1"},  // single spacing, which a .ppt brings back as 98 %
             {"47,2-4", "1"},
             {"48,2-4", ""},  // no bullets
             {"49,2-4", ""},
