@@ -2,3 +2,7 @@
 add_test(NAME package_lintian
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/package_test.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(package_lintian PROPERTIES TIMEOUT 600 LABELS package)
+
+add_executable(test_privilege install/privilege_test.cpp)
+target_link_libraries(test_privilege PRIVATE quarnel_common GTest::gtest_main)
+gtest_discover_tests(test_privilege DISCOVERY_TIMEOUT 60)

@@ -1,5 +1,7 @@
 #include "Settings.h"
 
+#include "common/Privilege.h"
+
 #include "platform/db/Database.h"
 #include "platform/text/Codepage.h"
 
@@ -74,6 +76,8 @@ Ini ReadIni(const std::string& path) {
 bool Settings::BankIsServer() const { return BankLocation.rfind("postgresql://", 0) == 0; }
 
 std::string Settings::DefaultPath() {
+    // With the group that owns the secrets, no one but the administrator names the file.
+    if (privilege::RunsWithGroup()) return "/etc/quarnel/quarnel.conf";
     if (const char* env = std::getenv("QUARNEL_CONFIG"); env && *env) return env;
     return "/etc/quarnel/quarnel.conf";
 }

@@ -39,7 +39,7 @@ struct Settings {
 
     bool BankIsServer() const;
 
-    // $QUARNEL_CONFIG when set, else /etc/quarnel/quarnel.conf.
+    // $QUARNEL_CONFIG when set, else /etc/quarnel/quarnel.conf; always the latter when set-group-ID.
     static std::string DefaultPath();
     // A missing file, a missing key or an invalid field key raises SettingsError naming the file and key.
     static Settings Load(const std::string& path);

@@ -126,8 +126,9 @@ pid_t Spawn(const TOfficeConfig& c) {
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    // Its own process group, so that ending it reaches the office process behind the launcher.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // Its own process group, so that ending it reaches the office process behind the launcher; and the
+    // real user and group, so that a client run set-group-ID gives the office none of its group.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_RESETIDS);
     posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, c.Program.c_str(), &fa, &attr, raw.data(), envp.data());
