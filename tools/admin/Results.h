@@ -20,13 +20,20 @@ struct SectionResult {
     std::string Error;                   // a line or value that cannot be read
 };
 
+// What the review shows for a value that cannot be read or counted.
+inline constexpr const char* kUndecipherable = "无法解密";
+inline constexpr const char* kUnreadable = "无法读取";
+inline constexpr const char* kOutOfRange = "超出范围";
+
 struct CandidateResult {
     std::string zkh, xm;
-    std::int32_t zsj = 0;
-    std::string Status;  // decoded
+    std::int64_t zsj = 0;
+    std::string Status;  // decoded, or kUndecipherable
     std::array<SectionResult, 7> Sections;
     std::optional<std::int32_t> Total;  // what the final grading computes; empty when it could not
-    std::string StoredTotal;            // zf, decoded
+    std::string TotalNote;              // why there is no Total although every section is graded
+    std::string StoredTotal;            // zf, decoded, or kUndecipherable
+    bool HandedIn = false;              // a session was started and every section has been graded
     std::string Error;                  // the first fault found in this record
 
     bool Ok() const { return Error.empty(); }
@@ -38,12 +45,14 @@ struct CandidateResult {
 std::optional<std::int64_t> SectionTenths(int kind, const std::string& decoded);
 
 // The final grading's total of seven decoded section texts: single-precision sum, truncated.
+// A sum beyond the 32-bit range raises std::range_error.
 std::int32_t ComputeTotal(const std::array<std::string, 7>& decoded);
 
 // Every candidate, in admission number order. A record that cannot be read carries its Error.
 std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& bank);
 
-// A table for the terminal, or CSV with a header line.
+// A table for the terminal, its columns aligned by display width (a Chinese character takes two), or
+// CSV in UTF-8 with a byte-order mark and a header line, as a spreadsheet on a Chinese desktop reads it.
 void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out, bool csv);
 
 // Marks in tenths as text: 15 gives "1.5", 20 gives "2".
