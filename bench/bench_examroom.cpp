@@ -112,7 +112,7 @@ struct Workstation {
 
 class Exam {
   public:
-    Exam(const Settings& s, Workstation& w) : FSettings(s), FCp(s.Codepage), FW(w) {}
+    Exam(const Settings& s, Workstation& w) : FM(s), FW(w) {}
 
     // The room's clock starts together, once every workstation has started its exam.
     void Run(int minutes, std::chrono::milliseconds minute, std::latch& ready) {
@@ -126,18 +126,12 @@ class Exam {
             std::this_thread::sleep_until(begin + m * minute);
             kssj -= 60;
             // The clock's save: a failure is reported and the next minute goes on.
-            Measure(kTimeSave, "zsj", std::to_string(kssj), [&] {
-                FTime.Close();
-                FTime.SetParam("vTime", db::Value(std::int64_t{kssj}));
-                FTime.SetParam("vZkh", FZkh);
-                FTime.ExecSQL();
-            });
+            Measure(kTimeSave, "zsj", std::to_string(kssj), [&] { WriteRemainingTime(FM, kssj); });
             if (m == 2 * minutes / 3) Write(kTypingLine, 2, Line(2));
         }
         for (int kind : {0, 1, 3, 4, 5, 6}) Write(kSectionLine, kind, Line(kind));
         const std::string total = std::to_string(10 + FW.Index % 90);
-        Measure(kTotal, "zf", total,
-                [&] { Update("update 考生信息 set zf = :v_df where zkh=:v_zkh", total); });
+        Measure(kTotal, "zf", total, [&] { WriteTotalScore(FM, 10 + FW.Index % 90); });
     }
 
   private:
@@ -159,64 +153,43 @@ class Exam {
         if (!column.empty()) FW.Wrote[column] = value;
     }
 
-    void Update(const std::string& sql, const std::string& plain) {
-        FUpdate.Close();
-        FUpdate.ClearSql();
-        FUpdate.SetSql(sql);
-        FUpdate.SetParam("v_df", EncodeField(plain, FSettings.FieldKey, FCp));
-        FUpdate.SetParam("v_zkh", FZkh);
-        FUpdate.ExecSQL();
-    }
-
     void Write(Stmt kind, int section, const std::string& text) {
-        Measure(kind, SectionColumn(section), text, [&] {
-            Update("update 考生信息 set " + SectionColumn(section) + " = :v_df where zkh=:v_zkh", text);
-        });
+        Measure(kind, SectionColumn(section), text, [&] { WriteSectionScore(FM, section, text); });
     }
 
+    // The login's lookup as the client makes it: the candidate table opened and located.
     void Login() {
-        FConn.SetConnectionText(FSettings.BankConnectionText());
         FZkh = Zkh(FW.Index);
-        FTable.SetConnection(FConn);
-        FTable.SetTableName("考生信息");
-        FTable.SetPersistentFields(fields::CandidateInfo);
-        Measure(kOpen, {}, {}, [&] { FTable.Open(); });
-        if (!FTable.Active()) return;
+        FM.kszkh = FZkh;
+        Measure(kOpen, {}, {}, [&] { FM.TbKsxxk.Open(); });
+        if (!FM.TbKsxxk.Active()) return;
         bool found = false;
         std::string lower = FZkh;
         std::transform(lower.begin(), lower.end(), lower.begin(),
                        [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
-        Measure(kLocate, {}, {}, [&] { found = FTable.Locate("zkh", lower); });
-        if (!found || FTable.FieldByName("xm").AsString() != "考生" + std::to_string(FW.Index)) {
+        Measure(kLocate, {}, {}, [&] { found = FM.TbKsxxk.Locate("zkh", lower); });
+        if (!found || FM.TbKsxxk.FieldByName("xm").AsString() != "考生" + std::to_string(FW.Index)) {
             FW.Errors.push_back({"login: candidate " + FZkh + " not found", {}, {}});
             return;
         }
-        if (DecodeField(FTable.FieldByName("status").AsString(), FSettings.FieldKey, FCp) != "0")
+        if (FM.Decode(FM.TbKsxxk.FieldByName("status").AsString()) != "0")
             FW.Errors.push_back({"login: status is not 0", {}, {}});
-        db::Query sys(FConn, "select * from sysconfig");
+        db::Query sys(FM.sysconn, "select * from sysconfig");
         Measure(kSysconfig, {}, {}, [&] { sys.Open(); });
-        FTable.Close();
-        FTime.SetConnection(FConn);
-        FTime.SetSql("update 考生信息 set zsj= :vTime where zkh= :vZkh");
-        FUpdate.SetConnection(FConn);
+        FM.TbKsxxk.Close();
         FW.LoggedIn = true;
     }
 
     void StartExam() {
-        for (int kind = 0; kind <= 6; ++kind) Write(kInitLine, kind, kind == 2 ? "C0,1,type,0,,-1," : "NULL");
-        Measure(kStatus, "status", "1",
-                [&] { Update("update 考生信息 set status = :v_df where zkh=:v_zkh", "1"); });
+        for (const TSection& s : Sections()) Write(kInitLine, s.Kind, s.InitialText);
+        Measure(kStatus, "status", "1", [&] { WriteExamStatus(FM, 1); });
         FW.Started = FW.Wrote;
     }
 
-    const Settings& FSettings;
-    Codepage FCp;
+    // The workstation's data module: its connection, queries and the record writes the client makes.
+    Tdm FM;
     Workstation& FW;
     std::string FZkh;
-    db::Connection FConn;
-    db::Table FTable;
-    db::Query FTime;
-    db::Query FUpdate;
 };
 
 double Percentile(std::vector<double> v, double p) {

@@ -5,12 +5,12 @@ target_include_directories(quarnel_office_testsupport PUBLIC ${CMAKE_CURRENT_SOU
 target_link_libraries(quarnel_office_testsupport PUBLIC quarnel_options quarnel_office quarnel_uno GTest::gtest)
 
 add_executable(office_memory_test office/memory_object_test.cpp)
-target_link_libraries(office_memory_test PRIVATE quarnel_options quarnel_office GTest::gtest_main)
+target_link_libraries(office_memory_test PRIVATE quarnel_options quarnel_office_memory GTest::gtest_main)
 add_test(NAME office_memory_test COMMAND office_memory_test)
 
 # Spreadsheet grader: contract tests on the in-memory model, then real workbooks in a real office.
 add_executable(excel_contract_test grading/excel_contract_test.cpp)
-target_link_libraries(excel_contract_test PRIVATE quarnel_grading GTest::gtest_main)
+target_link_libraries(excel_contract_test PRIVATE quarnel_grading quarnel_office_memory GTest::gtest_main)
 add_test(NAME excel_contract_test COMMAND excel_contract_test)
 
 add_executable(excel_grade_test grading/excel_grade_test.cpp)
@@ -30,3 +30,7 @@ target_link_libraries(excel_visible_test PRIVATE quarnel_grading quarnel_office_
 add_test(NAME excel_visible_test COMMAND excel_visible_test)
 # A windowed office is the slowest to start: it runs on its own, after the parallel part of the suite.
 set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
+
+add_executable(office_values_test office/uno_values_test.cpp)
+target_link_libraries(office_values_test PRIVATE quarnel_office quarnel_uno GTest::gtest_main)
+add_test(NAME office_values_test COMMAND office_values_test)

@@ -1,8 +1,6 @@
 #include "uGrade.h"
 
 #include <charconv>
-#include <cmath>
-#include <cstdio>
 #include <vector>
 
 namespace quarnel {
@@ -90,92 +88,5 @@ std::string FormatScoreInfo(const TScoreInfo& s, char separator) {
     }
     return out;
 }
-
-std::string SectionPrefix(int kind) {
-    static const char* const kPrefixes[] = {"A", "X", "C", "D", "E", "F", "G"};
-    if (kind < 0 || kind > 6) return {};
-    return kPrefixes[kind];
-}
-
-void ApplyVerdict(TGradeInfo& info, std::int32_t wrongValue) {
-    info.IsRight = info.ExamineValue == info.StandardValue ? kRight : wrongValue;
-}
-
-void StoreGradeValue(TGradeInfo& info, const std::string& value, int aMode, std::int32_t wrongValue) {
-    if (aMode == -1) {
-        info.StandardValue = value;
-    } else if (aMode == 1) {
-        info.ExamineValue = value;
-        ApplyVerdict(info, wrongValue);
-    }
-}
-
-std::string FloatToText(double value) {
-    if (std::isnan(value)) return "NAN";
-    if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-    if (value == 0) return "0";
-    // Round to 15 significant digits first; the exponent of the rounded value decides the notation.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    std::string s(buf);
-    const std::size_t ePos = s.find('e');
-    const int exponent = std::stoi(s.substr(ePos + 1));
-    const bool negative = s[0] == '-';
-    std::string digits;
-    for (std::size_t i = negative ? 1 : 0; i < ePos; ++i)
-        if (s[i] != '.') digits.push_back(s[i]);
-    while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-
-    std::string out = negative ? "-" : "";
-    if (exponent < 15 && exponent >= -5) {
-        if (exponent < 0) {
-            out += "0.";
-            out.append(static_cast<std::size_t>(-exponent - 1), '0');
-            out += digits;
-        } else {
-            const auto intLen = static_cast<std::size_t>(exponent) + 1;
-            if (digits.size() <= intLen) {
-                out += digits;
-                out.append(intLen - digits.size(), '0');
-            } else {
-                out += digits.substr(0, intLen);
-                out += '.';
-                out += digits.substr(intLen);
-            }
-        }
-    } else {
-        out += digits.substr(0, 1);
-        if (digits.size() > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'E';
-        out += std::to_string(exponent);
-    }
-    return out;
-}
-
-namespace {
-std::string ToText(const office::Variant& v, bool strict) {
-    if (v.IsEmpty()) return {};
-    if (v.IsNull()) {
-        if (strict) throw ConversionError("a Null value has no text form here");
-        return {};
-    }
-    if (v.IsBool()) return v.AsBool() ? "True" : "False";
-    if (v.IsInteger()) return std::to_string(v.AsInteger());
-    if (v.IsReal()) return FloatToText(v.AsReal());
-    if (v.IsText()) return v.AsText();
-    const auto& obj = v.AsObject();
-    if (!obj) {
-        if (strict) throw ConversionError("a missing object has no text form");
-        return {};
-    }
-    return ToText(obj->DefaultValue(), strict);
-}
-}  // namespace
-
-std::string ValueToText(const office::Variant& value) { return ToText(value, false); }
-std::string ValueToTextStrict(const office::Variant& value) { return ToText(value, true); }
 
 }  // namespace quarnel

@@ -1,10 +1,8 @@
 #include "grading/uExcelGrade.h"
 
 #include "common/Progress.h"
-#include "common/Settings.h"
 #include "platform/office/Automation.h"
 
-#include <filesystem>
 
 namespace quarnel {
 
@@ -18,19 +16,6 @@ namespace {
 bool Held(const Variant& ref) { return ref.IsObject() && ref.AsObject() != nullptr; }
 
 ObjectRef Obj(const Variant& v, const std::string& member) { return ToObject(v, member); }
-
-// The exam office named by the installation's settings, unless the session configured it already.
-void ConfigureOffice() {
-    if (office::IsConfigured()) return;
-    const std::string path = Settings::DefaultPath();
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return;
-    const Settings s = Settings::Load(path);
-    office::TOfficeConfig c;
-    c.Program = s.OfficeProgram;
-    c.Pipe = s.OfficePipe;
-    office::Configure(c);
-}
 
 // Border index of an edge number; 0 for the whole collection.
 int BorderIndex(int edge) {
@@ -55,33 +40,18 @@ TExcelGrade::~TExcelGrade() {
     }
 }
 
+const TGradeRun& TExcelGrade::Run() {
+    static const TGradeRun run{kExcelSeparator, "准备对　Excel操作题　评分！", "正在对　Excel操作题　评分！", true,
+                               std::chrono::milliseconds(0), false};
+    return run;
+}
+
 void TExcelGrade::ExcelGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle) {
-    TProcessManager::OnProcess(pbHandle, "准备对　Excel操作题　评分！", 0);
-    auto grade = std::make_unique<TExcelGrade>();
-    try {
-        grade->SetFileName(filename);
-        for (auto& line : GradeInfoStrings) {
-            TGradeInfo info = ParseGradeInfo(line, kExcelSeparator);
-            grade->FillKeyGradeInfo(info, 1);
-            line = FormatGradeInfo(info, kExcelSeparator);
-            TProcessManager::OnProcess(pbHandle, "正在对　Excel操作题　评分！", info.Points);
-        }
-    } catch (...) {
-        if (pbHandle > 0) {
-            try {
-                grade->CloseExcelApp();
-            } catch (...) {
-                // the first error is the one the caller needs
-            }
-        }
-        throw;
-    }
-    if (pbHandle > 0) grade->CloseExcelApp();
+    RunGrading(Run(), [] { return std::make_unique<TExcelGrade>(); }, GradeInfoStrings, filename, pbHandle);
 }
 
 void TExcelGrade::connect() {
     if (Held(FExcelApp)) return;
-    ConfigureOffice();
     FExcelApp = Variant(office::Attach("excel.application"));
 }
 
@@ -172,68 +142,52 @@ ObjectRef TExcelGrade::Range(const std::string& address) {
     return Obj(Obj(WorkSheet, "WorkSheet")->Get("Range", {Variant(address), Variant(address)}), "Range");
 }
 
-void TExcelGrade::Store(TGradeInfo& info, const std::string& value, int aMode) {
-    if (aMode == -1)
-        info.StandardValue = value;
-    else
-        info.ExamineValue = value;
+const TCheckTable<TExcelGrade>& TExcelGrade::Checks() {
+    static const TCheckTable<TExcelGrade> table{
+        {10, 17, &TExcelGrade::ReadCellFont},   {20, 22, &TExcelGrade::ReadBorder},
+        {30, 32, &TExcelGrade::ReadInterior},   {50, 70, &TExcelGrade::ReadChart},
+        {100, 110, &TExcelGrade::ReadRangeFormat}, {150, 160, &TExcelGrade::ReadSheet},
+    };
+    return table;
 }
 
 int TExcelGrade::FillKeyGradeInfo(TGradeInfo& gradeinfo, int aMode) {
-    int result = 0;
-    try {
-        const int id = gradeinfo.ID;
-        if (id >= 10 && id <= 17) result = ReadCellFont(gradeinfo, aMode);
-        else if (id >= 20 && id <= 22) result = ReadBorder(gradeinfo, aMode);
-        else if (id >= 30 && id <= 32) result = ReadInterior(gradeinfo, aMode);
-        else if (id >= 50 && id <= 70) result = ReadChart(gradeinfo, aMode);
-        else if (id >= 100 && id <= 110) result = ReadRangeFormat(gradeinfo, aMode);
-        else if (id >= 150 && id <= 160) result = ReadSheet(gradeinfo, aMode);
-        if (aMode == 1) ApplyVerdict(gradeinfo, 0);
-    } catch (...) {
-        // a failed check keeps the line as it came in; grading goes on
-    }
-    return result;
+    return FillFromTable(*this, Checks(), gradeinfo, aMode);
 }
 
-int TExcelGrade::ReadCellFont(TGradeInfo& info, int aMode) {
+std::optional<std::string> TExcelGrade::ReadCellFont(const TGradeInfo& info) {
     ObjectRef range = Range(info.ObjStr);
-    Variant v;
-    if (info.ID == 10) {
-        v = range->Get("Text");
-    } else {
-        static const char* const members[] = {"Name", "Size", "Color", "Italic", "Bold", "Shadow", "Underline"};
-        v = Obj(range->Get("Font"), "Font")->Get(members[info.ID - 11]);
-    }
-    Store(info, ValueToText(v), aMode);
-    return -1;
+    if (info.ID == 10) return ValueToText(range->Get("Text"));
+    const std::string member = MemberOf({{11, "Name"},
+                                         {12, "Size"},
+                                         {13, "Color"},
+                                         {14, "Italic"},
+                                         {15, "Bold"},
+                                         {16, "Shadow"},
+                                         {17, "Underline"}},
+                                        info.ID);
+    return ValueToText(Obj(range->Get("Font"), "Font")->Get(member));
 }
 
-int TExcelGrade::ReadBorder(TGradeInfo& info, int aMode) {
+std::optional<std::string> TExcelGrade::ReadBorder(const TGradeInfo& info) {
     const TStrings items = SplitObjStr(info.ObjStr);
     ObjectRef range = Range(items.at(0));
     int index = 0;
     if (items.size() == 2) index = BorderIndex(StrToIntStrict(items[1]));
     ObjectRef borders = Obj(range->Get("Borders"), "Borders");
     if (index) borders = Obj(borders->Get("Item", {Variant(index)}), "Borders.Item");
-    static const char* const members[] = {"LineStyle", "Color", "Weight"};
-    Store(info, ValueToText(borders->Get(members[info.ID - 20])), aMode);
-    return -1;
+    return ValueToText(borders->Get(MemberOf({{20, "LineStyle"}, {21, "Color"}, {22, "Weight"}}, info.ID)));
 }
 
-int TExcelGrade::ReadInterior(TGradeInfo& info, int aMode) {
-    static const char* const members[] = {"Color", "Pattern", "PatternColor"};
-    Store(info, ValueToText(Obj(Range(info.ObjStr)->Get("Interior"), "Interior")->Get(members[info.ID - 30])), aMode);
-    return -1;
+std::optional<std::string> TExcelGrade::ReadInterior(const TGradeInfo& info) {
+    const std::string member = MemberOf({{30, "Color"}, {31, "Pattern"}, {32, "PatternColor"}}, info.ID);
+    return ValueToText(Obj(Range(info.ObjStr)->Get("Interior"), "Interior")->Get(member));
 }
 
-int TExcelGrade::ReadChart(TGradeInfo& info, int aMode) {
+std::optional<std::string> TExcelGrade::ReadChart(const TGradeInfo& info) {
     const std::int32_t n = StrToIntStrict(info.ObjStr);
     ObjectRef sheet = Obj(WorkSheet, "WorkSheet");
-    if (Obj(sheet->Get("ChartObjects"), "ChartObjects")->Get("Count").AsInteger() < n) {
-        Store(info, "", aMode);
-        return -1;
-    }
+    if (Obj(sheet->Get("ChartObjects"), "ChartObjects")->Get("Count").AsInteger() < n) return std::string();
     ObjectRef chart = Obj(Obj(sheet->Get("ChartObjects", {Variant(n)}), "ChartObjects")->Get("Chart"), "Chart");
     const auto truth = [](const Variant& v) {
         if (v.IsBool()) return v.AsBool();
@@ -251,9 +205,10 @@ int TExcelGrade::ReadChart(TGradeInfo& info, int aMode) {
         case 53: value = ValueToTextStrict(chart->Get("ChartType")); break;
         case 54:
         case 55: {
-            ObjectRef axis = Obj(chart->Get("Axes", {Variant(info.ID - 53)}), "Axes");
-            if (truth(axis->Get("HasTitle")))
-                value = ValueToTextStrict(Obj(axis->Get("AxisTitle"), "AxisTitle")->Get("Caption"));
+            const int axis = info.ID == 54 ? 1 : 2;  // category axis, value axis
+            ObjectRef axes = Obj(chart->Get("Axes", {Variant(axis)}), "Axes");
+            if (truth(axes->Get("HasTitle")))
+                value = ValueToTextStrict(Obj(axes->Get("AxisTitle"), "AxisTitle")->Get("Caption"));
             break;
         }
         case 56: value = ValueToText(Obj(chart->Get("SeriesCollection"), "SeriesCollection")->Get("Count")); break;
@@ -264,26 +219,33 @@ int TExcelGrade::ReadChart(TGradeInfo& info, int aMode) {
             break;
         default: break;
     }
-    Store(info, value, aMode);
-    return -1;
+    return value;
 }
 
-int TExcelGrade::ReadRangeFormat(TGradeInfo& info, int aMode) {
-    static const char* const members[] = {"Formula",     "NumberFormat", "HorizontalAlignment", "VerticalAlignment",
-                                          "MergeCells",  "Orientation",  "WrapText",            "ColumnWidth",
-                                          "RowHeight",   "UseStandardWidth", "UseStandardHeight"};
-    Store(info, ValueToText(Range(info.ObjStr)->Get(members[info.ID - 100])), aMode);
-    return -1;
+std::optional<std::string> TExcelGrade::ReadRangeFormat(const TGradeInfo& info) {
+    const std::string member = MemberOf({{100, "Formula"},
+                                         {101, "NumberFormat"},
+                                         {102, "HorizontalAlignment"},
+                                         {103, "VerticalAlignment"},
+                                         {104, "MergeCells"},
+                                         {105, "Orientation"},
+                                         {106, "WrapText"},
+                                         {107, "ColumnWidth"},
+                                         {108, "RowHeight"},
+                                         {109, "UseStandardWidth"},
+                                         {110, "UseStandardHeight"}},
+                                        info.ID);
+    return ValueToText(Range(info.ObjStr)->Get(member));
 }
 
-int TExcelGrade::ReadSheet(TGradeInfo& info, int aMode) {
+std::optional<std::string> TExcelGrade::ReadSheet(const TGradeInfo& info) {
     ObjectRef sheet = Obj(WorkSheet, "WorkSheet");
-    std::string value;
-    if (info.ID == 150) value = ValueToText(sheet->Get("Name"));
-    else if (info.ID == 151) value = ValueToText(sheet->Get("StandardWidth"));
-    else if (info.ID == 152) value = ValueToText(sheet->Get("StandardHeight"));
-    Store(info, value, aMode);
-    return -1;
+    switch (info.ID) {
+        case 150: return ValueToText(sheet->Get("Name"));
+        case 151: return ValueToText(sheet->Get("StandardWidth"));
+        case 152: return ValueToText(sheet->Get("StandardHeight"));
+        default: return std::string();
+    }
 }
 
 }  // namespace quarnel

@@ -4,18 +4,21 @@
 
 #include "common/Lines.h"
 #include "common/uGrade.h"
+#include "grading/GradeValues.h"
+#include "grading/Grader.h"
 #include "platform/office/Variant.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace quarnel {
 
-class TExcelGrade {
+class TExcelGrade final : public TGrader {
 public:
     TExcelGrade() = default;
     // Runs DisConnect.
-    virtual ~TExcelGrade();
+    ~TExcelGrade() override;
     TExcelGrade(const TExcelGrade&) = delete;
     TExcelGrade& operator=(const TExcelGrade&) = delete;
 
@@ -23,6 +26,12 @@ public:
     // 0: Excel is left running and visible with the workbook open. Errors in attaching, opening or
     // parsing reach the caller after the clean-up.
     static void ExcelGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle);
+    // The run's separator "~" and progress texts.
+    static const TGradeRun& Run();
+
+    void Open(const std::string& target) override { SetFileName(target); }
+    void FillPoint(TGradeInfo& info, int aMode) override { FillKeyGradeInfo(info, aMode); }
+    void CloseApplication() override { CloseExcelApp(); }
 
     // The per-point operation: aMode -1 stores the value read as the key, any other mode as the
     // examined value, and mode 1 sets the verdict. A failing check leaves the record as it was.
@@ -50,13 +59,13 @@ private:
     void OpenWorkbook();
     bool FindOpenWorkbook();
     office::ObjectRef Range(const std::string& address);
-    void Store(TGradeInfo& info, const std::string& value, int aMode);
-    int ReadCellFont(TGradeInfo& info, int aMode);
-    int ReadBorder(TGradeInfo& info, int aMode);
-    int ReadInterior(TGradeInfo& info, int aMode);
-    int ReadChart(TGradeInfo& info, int aMode);
-    int ReadRangeFormat(TGradeInfo& info, int aMode);
-    int ReadSheet(TGradeInfo& info, int aMode);
+    static const TCheckTable<TExcelGrade>& Checks();
+    std::optional<std::string> ReadCellFont(const TGradeInfo& info);
+    std::optional<std::string> ReadBorder(const TGradeInfo& info);
+    std::optional<std::string> ReadInterior(const TGradeInfo& info);
+    std::optional<std::string> ReadChart(const TGradeInfo& info);
+    std::optional<std::string> ReadRangeFormat(const TGradeInfo& info);
+    std::optional<std::string> ReadSheet(const TGradeInfo& info);
 
     std::string FFileName;
     // Unassigned (Empty), released (Null) or held (an object).

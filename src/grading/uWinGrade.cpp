@@ -6,13 +6,10 @@
 
 #include <chrono>
 #include <optional>
-#include <thread>
 
 namespace quarnel {
 
 namespace {
-
-constexpr std::int32_t kWrong = 1;
 
 std::optional<std::string> DecodeUtf16(std::string_view bytes, bool bigEndian) {
     if (bytes.size() % 2 != 0) return std::nullopt;
@@ -121,26 +118,22 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
             value = "file not found";
             break;
     }
-    // Every mode but -1 examines: the callers pass 1, but no mode should leave a point unjudged.
-    if (aMode == -1) {
-        gradeinfo.StandardValue = value;
-    } else {
-        gradeinfo.ExamineValue = value;
-        ApplyVerdict(gradeinfo, kWrong);
-        if (!whole) gradeinfo.IsRight = kWrong;  // more than the key could match
-    }
+    StoreValue(gradeinfo, value, aMode);
+    SettleVerdict(gradeinfo, aMode, kFileSystemVerdict);
+    // A file longer than the key could match is read only in part, and is not right.
+    if (!whole && aMode != -1) gradeinfo.IsRight = kFileSystemVerdict.Wrong;
+}
+
+const TGradeRun& TWinGrade::Run() {
+    static const TGradeRun run{kDefaultSeparator, "", "正在对　Windows操作题　评分！", false,
+                               std::chrono::milliseconds(100), false};
+    return run;
 }
 
 void TWinGrade::WinGrade(TStrings& GradeInfoStrings, const std::string& path, int aMode,
                          std::int32_t pbHandle, const text::Codepage& codepage) {
-    const TWinGrade grader(codepage);
-    for (auto& line : GradeInfoStrings) {
-        TGradeInfo info = ParseGradeInfo(line, kDefaultSeparator);
-        grader.FillGradeInfo(info, path, aMode);
-        line = FormatGradeInfo(info, kDefaultSeparator);
-        TProcessManager::OnProcess(pbHandle, "正在对　Windows操作题　评分！", 1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    RunGrading(Run(), [&] { return std::make_unique<TWinGrade>(codepage); }, GradeInfoStrings, path, pbHandle,
+               aMode);
 }
 
 }  // namespace quarnel

@@ -3,6 +3,7 @@
 
 #include "common/Lines.h"
 #include "common/uGrade.h"
+#include "grading/Grader.h"
 #include "platform/text/Codepage.h"
 
 #include <cstdint>
@@ -11,7 +12,7 @@
 
 namespace quarnel {
 
-class TWinGrade {
+class TWinGrade final : public TGrader {
   public:
     // Text files without a byte-order mark that are not valid UTF-8 are read in this code page.
     explicit TWinGrade(text::Codepage codepage = text::Codepage()) : FCodepage(std::move(codepage)) {}
@@ -20,6 +21,12 @@ class TWinGrade {
     // the lines before it rewritten, the rest as they were.
     static void WinGrade(TStrings& GradeInfoStrings, const std::string& path, int aMode,
                          std::int32_t pbHandle, const text::Codepage& codepage = text::Codepage());
+
+    static const TGradeRun& Run();
+
+    // The grade points' paths are below the folder given as the target.
+    void Open(const std::string& target) override { FPath = target; }
+    void FillPoint(TGradeInfo& info, int aMode) override { FillGradeInfo(info, FPath, aMode); }
 
     // aMode -1 takes the key into StandardValue; any other mode examines and sets the verdict.
     void FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, int aMode) const;
@@ -31,6 +38,7 @@ class TWinGrade {
                                std::size_t limit, bool& whole) const;
 
     text::Codepage FCodepage;
+    std::string FPath;
 };
 
 // Every comma, CR and LF becomes a blank, so a file's text fits into one grade line.

@@ -1,5 +1,7 @@
 #include "ExamSchema.h"
 
+#include "session/Sections.h"
+
 namespace quarnel::schema {
 
 using db::ColumnType;
@@ -12,11 +14,11 @@ db::ColumnDef Blob(const char* name) { return {name, ColumnType::Bytes, 0}; }
 }  // namespace
 
 db::TableDef CandidateInfo() {
-    return {"考生信息",
-            {Text("zkh", 11), Text("xm", 8), Int("zsj"), Text("status", 10), Memo("xz1_fs"), Memo("pd_fs"),
-             Memo("dz_fs"), Memo("win_fs"), Memo("word_fs"), Memo("excel_fs"), Memo("ppt_fs"), Memo("ie_fs"),
-             Memo("Outlook_fs"), Text("zf", 10)},
-            {{"考生信息_zkh", "zkh", true}}};
+    std::vector<db::ColumnDef> columns = {Text("zkh", 11), Text("xm", 8), Int("zsj"), Text("status", 10)};
+    for (const TSection& s : Sections()) columns.push_back(Memo(s.Column));
+    for (const char* c : {"ie_fs", "Outlook_fs"}) columns.push_back(Memo(c));
+    columns.push_back(Text("zf", 10));
+    return {"考生信息", std::move(columns), {{"考生信息_zkh", "zkh", true}}};
 }
 
 db::TableDef Questions() {

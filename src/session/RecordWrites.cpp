@@ -4,44 +4,50 @@
 
 namespace quarnel {
 
-std::string SectionColumn(int kind) {
-    static const char* const kColumns[] = {"xz1_fs", "pd_fs", "dz_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs"};
-    if (kind < 0 || kind > 6) return {};
-    return kColumns[kind];
-}
-
 namespace {
 // Sets the text, binds and executes without yielding in between, so two writes never interleave.
-void WriteColumn(const std::string& sql, const std::string& plain) {
-    db::Query& q = dm->UpdateScoreQuery;
+void WriteColumn(Tdm& m, const std::string& sql, const std::string& plain) {
+    db::Query& q = m.UpdateScoreQuery;
     q.Close();
     q.ClearSql();
     q.SetSql(sql);
     if (!sql.empty()) {
-        q.SetParam("v_df", dm->Encode(plain));
-        q.SetParam("v_zkh", dm->kszkh);
+        q.SetParam("v_df", m.Encode(plain));
+        q.SetParam("v_zkh", m.kszkh);
     }
     q.ExecSQL();
 }
 }  // namespace
 
-void WriteSectionScore(int kind, const std::string& text) {
+void WriteSectionScore(Tdm& m, int kind, const std::string& text) {
     const std::string column = SectionColumn(kind);
     // An unknown kind leaves the text empty, and executing it fails.
-    WriteColumn(column.empty() ? std::string{} : "update 考生信息 set " + column + " = :v_df where zkh=:v_zkh",
+    WriteColumn(m, column.empty() ? std::string{} : "update 考生信息 set " + column + " = :v_df where zkh=:v_zkh",
                 text);
 }
 
-void WriteExamStatus(std::int32_t status) {
-    WriteColumn("update 考生信息 set status = :v_df where zkh=:v_zkh", std::to_string(status));
+void WriteExamStatus(Tdm& m, std::int32_t status) {
+    WriteColumn(m, "update 考生信息 set status = :v_df where zkh=:v_zkh", std::to_string(status));
 }
 
-void WriteTotalScore(std::int32_t total) {
-    WriteColumn("update 考生信息 set zf = :v_df where zkh=:v_zkh", std::to_string(total));
+void WriteTotalScore(Tdm& m, std::int32_t total) {
+    WriteColumn(m, "update 考生信息 set zf = :v_df where zkh=:v_zkh", std::to_string(total));
 }
 
-void InitSectionScores() {
-    for (int kind = 0; kind <= 6; ++kind) WriteSectionScore(kind, kind == 2 ? "C0,1,type,0,,-1," : "NULL");
+void InitSectionScores(Tdm& m) {
+    for (const TSection& s : Sections()) WriteSectionScore(m, s.Kind, s.InitialText);
 }
+
+void WriteRemainingTime(Tdm& m, std::int32_t seconds) {
+    db::Query& q = m.TimeUpdateQuery;
+    q.SetParam("vTime", db::Value(seconds));
+    q.SetParam("vZkh", db::Value(m.kszkh));
+    q.ExecSQL();
+}
+
+void WriteSectionScore(int kind, const std::string& text) { WriteSectionScore(*dm, kind, text); }
+void WriteExamStatus(std::int32_t status) { WriteExamStatus(*dm, status); }
+void InitSectionScores() { InitSectionScores(*dm); }
+void WriteTotalScore(std::int32_t total) { WriteTotalScore(*dm, total); }
 
 }  // namespace quarnel

@@ -1,21 +1,30 @@
-// Writes into the candidate's record of the system question bank, always selected by zkh = dm->kszkh.
+// Writes into the candidate's record of the system question bank, always selected by zkh = kszkh of
+// the data module they are given (the session's own dm when none is).
 #pragma once
+
+#include "session/Sections.h"
 
 #include <cstdint>
 #include <string>
 
 namespace quarnel {
 
-// Stores the section's lines, enciphered, in the column of section kind 0..6. Another kind fails.
-void WriteSectionScore(int kind, const std::string& text);
-// Stores the status as enciphered decimal text.
-void WriteExamStatus(std::int32_t status);
-// Every section "NULL", the typing test "C0,1,type,0,,-1,".
-void InitSectionScores();
-// The total, enciphered, in zf.
-void WriteTotalScore(std::int32_t total);
+class Tdm;
 
-// Column of 考生信息 for a section kind; empty outside 0..6.
-std::string SectionColumn(int kind);
+// Stores the section's lines, enciphered, in the column of section kind 0..6. Another kind fails.
+void WriteSectionScore(Tdm& m, int kind, const std::string& text);
+// Stores the status as enciphered decimal text.
+void WriteExamStatus(Tdm& m, std::int32_t status);
+// Every section its initial text: "NULL", the typing test "C0,1,type,0,,-1,".
+void InitSectionScores(Tdm& m);
+// The total, enciphered, in zf.
+void WriteTotalScore(Tdm& m, std::int32_t total);
+// The exam clock's save of the remaining seconds in zsj.
+void WriteRemainingTime(Tdm& m, std::int32_t seconds);
+
+void WriteSectionScore(int kind, const std::string& text);
+void WriteExamStatus(std::int32_t status);
+void InitSectionScores();
+void WriteTotalScore(std::int32_t total);
 
 }  // namespace quarnel

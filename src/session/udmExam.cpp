@@ -1,15 +1,23 @@
 #include "udmExam.h"
 
 #include "common/uFnPublic.h"
+#include "session/Sections.h"
 
 namespace quarnel {
 
 Tdm* dm = nullptr;
 
 namespace fields {
-const std::vector<std::string> CandidateInfo = {"zkh",     "xm",       "zsj",    "status", "xz1_fs",
-                                                "pd_fs",   "dz_fs",    "win_fs", "word_fs", "excel_fs",
-                                                "ppt_fs",  "ie_fs",    "Outlook_fs", "zf"};
+namespace {
+// The record's columns around the seven section columns.
+std::vector<std::string> CandidateColumns() {
+    std::vector<std::string> out = {"zkh", "xm", "zsj", "status"};
+    for (const std::string& c : SectionColumns()) out.push_back(c);
+    for (const char* c : {"ie_fs", "Outlook_fs", "zf"}) out.emplace_back(c);
+    return out;
+}
+}  // namespace
+const std::vector<std::string> CandidateInfo = CandidateColumns();
 const std::vector<std::string> Paper = {"st_no",    "st_lr", "st_item1", "st_item2", "st_item3", "st_item4",
                                         "st_tx",    "st_da", "ksda",     "st_hj",    "st_da1"};
 const std::vector<std::string> Files = {"Guid", "FileName", "Filestream"};

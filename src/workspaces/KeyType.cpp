@@ -323,7 +323,7 @@ void TTypeForm::StoreTyping() {
     q.Close();
 
     const std::u16string typed = NormaliseBreaks(targetRich->document()->toRawText().toStdU16String());
-    WriteSectionScore(2, TypingScoreLine(stno, FPlan.Score(typed)));
+    WriteSectionScore(section::Typing, TypingScoreLine(stno, FPlan.Score(typed)));
 }
 
 void TTypeForm::ExitBitBtnClick() {

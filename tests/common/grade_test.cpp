@@ -3,8 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <limits>
 
 namespace quarnel {
 namespace {
@@ -47,33 +45,6 @@ TEST(ScoreLine, ParsesTheInitialTypingLineAndObjectiveLines) {
     EXPECT_THROW(ParseScoreInfo("C0,1,type,0,,-1"), ParseError);
 }
 
-TEST(Verdict, OnlyExactTextIsRight) {
-    struct Case {
-        std::string standard, examined;
-        int wrong;
-        int expected;
-    } cases[] = {
-        {"宋体", "宋体", 0, -1}, {"Arial", "arial", 0, 0}, {"12", "12.0", 1, 1}, {"a ", "a", 0, 0}, {"", "", 1, -1},
-    };
-    for (const auto& c : cases) {
-        TGradeInfo g{1, "x", c.standard, "d", 10, "old", 7};
-        StoreGradeValue(g, c.examined, 1, c.wrong);
-        EXPECT_EQ(g.ExamineValue, c.examined);
-        EXPECT_EQ(g.IsRight, c.expected) << c.standard << " vs " << c.examined;
-        EXPECT_EQ(g.StandardValue, c.standard);
-    }
-    TGradeInfo key{1, "x", "", "d", 10, "e", 7};
-    StoreGradeValue(key, "value", -1, 0);  // key mode fills the standard value only
-    EXPECT_EQ(key, (TGradeInfo{1, "x", "value", "d", 10, "e", 7}));
-}
-
-TEST(SectionPrefixes, CoverTheSevenKinds) {
-    const char* expected[] = {"A", "X", "C", "D", "E", "F", "G"};
-    for (int k = 0; k < 7; ++k) EXPECT_EQ(SectionPrefix(k), expected[k]);
-    EXPECT_EQ(SectionPrefix(7), "");
-    EXPECT_EQ(SectionPrefix(-1), "");
-}
-
 TEST(LinesOfText, SplitAtEveryKindOfBreakAndJoinWithCrLf) {
     EXPECT_EQ(SplitLines("a\r\nb\rc\nd"), (TStrings{"a", "b", "c", "d"}));
     EXPECT_EQ(SplitLines("a\r\n"), (TStrings{"a"}));
@@ -84,59 +55,6 @@ TEST(LinesOfText, SplitAtEveryKindOfBreakAndJoinWithCrLf) {
     EXPECT_EQ(JoinLines({"a", "", "b"}), "a\r\n\r\nb\r\n");
     EXPECT_EQ(JoinLines({}), "");
     EXPECT_EQ(SplitLines(JoinLines({"1,a,", "2,b,"})), (TStrings{"1,a,", "2,b,"}));
-}
-
-class FakeObject : public office::AutomationObject {
-public:
-    explicit FakeObject(office::Variant v) : FValue(std::move(v)) {}
-    office::Variant DefaultValue() override { return FValue; }
-    office::Variant Get(const std::string&, const office::Args&) override { return {}; }
-    void Set(const std::string&, const office::Args&, const office::Variant&) override {}
-    office::Variant Call(const std::string&, const office::Args&) override { return {}; }
-    void Release() override {}
-
-private:
-    office::Variant FValue;
-};
-
-TEST(ValueText, ConvertsEveryKindOfValue) {
-    using office::Variant;
-    struct Case {
-        Variant v;
-        std::string text;
-    } cases[] = {
-        {Variant(), ""},
-        {Variant::Null(), ""},
-        {Variant(true), "True"},
-        {Variant(false), "False"},
-        {Variant(std::int64_t{-42}), "-42"},
-        {Variant(11.0), "11"},
-        {Variant(8.38), "8.38"},
-        {Variant(16777215.0), "16777215"},
-        {Variant(-0.5), "-0.5"},
-        {Variant(0.1 + 0.2), "0.3"},
-        {Variant(1.0 / 3), "0.333333333333333"},
-        {Variant(123456789012345.0), "123456789012345"},
-        {Variant(1234567890123456.0), "1.23456789012346E15"},
-        {Variant(0.00001), "0.00001"},
-        {Variant(0.000001), "1E-6"},
-        {Variant(-1.5e-7), "-1.5E-7"},
-        {Variant(1e20), "1E20"},
-        {Variant(0.0), "0"},
-        {Variant(999999999999999.9), "1E15"},
-        {Variant(std::string("宋体 ")), "宋体 "},
-        {Variant(office::ObjectRef(std::make_shared<FakeObject>(Variant(12.5)))), "12.5"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(ValueToText(c.v), c.text) << c.text;
-}
-
-TEST(ValueText, StrictRefusesNull) {
-    using office::Variant;
-    EXPECT_THROW(ValueToTextStrict(Variant::Null()), ConversionError);
-    EXPECT_EQ(ValueToTextStrict(Variant()), "");
-    EXPECT_EQ(ValueToTextStrict(Variant(std::int64_t{3})), "3");
-    EXPECT_THROW(ValueToTextStrict(Variant(office::ObjectRef(std::make_shared<FakeObject>(Variant::Null())))),
-                 ConversionError);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
-#include "platform/office/MemoryObject.h"
+#include "support/MemoryObject.h"
 
 #include <gtest/gtest.h>
 

@@ -83,6 +83,22 @@ TEST_P(RecordWrites, ANumberThatMatchesNoRecordChangesNothing) {
     EXPECT_EQ(Decoded("0101A000002", "status"), "0");
 }
 
+TEST_P(RecordWrites, AGivenDataModuleWritesItsOwnCandidatesRecord) {
+    // A second workstation's module beside the session's own: each writes only its candidate's record.
+    Tdm other(inst->Config());
+    other.kszkh = "0101A000002";
+    InitSectionScores(other);
+    WriteExamStatus(other, 3);
+    WriteRemainingTime(other, 4740);
+    WriteTotalScore(other, 61);
+    EXPECT_EQ(Decoded("0101A000002", "dz_fs"), "C0,1,type,0,,-1,");
+    EXPECT_EQ(Decoded("0101A000002", "status"), "3");
+    EXPECT_EQ(Column("0101A000002", "zsj"), "4740");
+    EXPECT_EQ(Decoded("0101A000002", "zf"), "61");
+    EXPECT_EQ(Decoded("0101A000001", "status"), "0");
+    EXPECT_NE(Decoded("0101A000001", "zf"), "61");
+}
+
 INSTANTIATE_TEST_SUITE_P(Banks, RecordWrites, ::testing::Values("sqlcipher", "postgresql"),
                          [](const auto& p) { return p.param; });
 

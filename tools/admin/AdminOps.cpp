@@ -9,6 +9,7 @@
 #include "platform/text/Utf.h"
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
+#include "session/Sections.h"
 #include "session/publicunit.h"
 
 #include <unistd.h>
@@ -29,8 +30,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::set<std::string> kEnciphered = {"status", "zf",      "xz1_fs",   "pd_fs", "dz_fs",
-                                           "win_fs", "word_fs", "excel_fs", "ppt_fs"};
+// The record's enciphered columns: status, total and the seven sections.
+const std::set<std::string>& Enciphered() {
+    static const std::set<std::string> columns = [] {
+        std::set<std::string> c = {"status", "zf"};
+        for (const std::string& col : SectionColumns()) c.insert(col);
+        return c;
+    }();
+    return columns;
+}
 
 db::ConnectionParams ParamsOf(const std::string& text) { return db::ConnectionParams::Parse(text); }
 
@@ -211,7 +219,7 @@ std::vector<std::pair<std::string, std::string>> ShowCandidate(const Settings& s
     std::vector<std::pair<std::string, std::string>> out;
     for (std::size_t i = 0; i < cols.size(); ++i) {
         const std::string raw = rows[0].Values[i].AsText();
-        out.emplace_back(cols[i], kEnciphered.count(cols[i]) ? DecodeField(raw, s.FieldKey, cp) : raw);
+        out.emplace_back(cols[i], Enciphered().count(cols[i]) ? DecodeField(raw, s.FieldKey, cp) : raw);
     }
     return out;
 }
@@ -414,9 +422,10 @@ void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& 
                                   {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (rows.empty()) throw AdminError("no candidate with admission number " + zkh);
     const std::string stored = rows[0].Values[0].AsText();
-    bank.Execute(
-        "update 考生信息 set status = :v_status, zf = :v_zf, zsj = :v_zsj, xz1_fs = null, pd_fs = null, "
-        "dz_fs = null, win_fs = null, word_fs = null, excel_fs = null, ppt_fs = null where zkh = :v_zkh",
+    std::string sql = "update 考生信息 set status = :v_status, zf = :v_zf, zsj = :v_zsj";
+    for (const std::string& col : SectionColumns()) sql += ", " + col + " = null";
+    sql += " where zkh = :v_zkh";
+    bank.Execute(sql,
         {{"v_status", db::Value(Enc(s, "0"))},
          {"v_zf", db::Value(Enc(s, "0"))},
          {"v_zsj", db::Value(std::int64_t{seconds})},

@@ -3,27 +3,8 @@
 #include "admin/AdminOps.h"
 #include "common/Progress.h"
 #include "common/uGrade.h"
-
-#if __has_include("grading/uWinGrade.h")
-#include "grading/uWinGrade.h"
-#define QUARNEL_HAVE_WINGRADE 1
-#endif
-#if __has_include("grading/uWordGrade.h")
-#include "grading/uWordGrade.h"
-#define QUARNEL_HAVE_WORDGRADE 1
-#endif
-#if __has_include("grading/uExcelGrade.h")
-#include "grading/uExcelGrade.h"
-#define QUARNEL_HAVE_EXCELGRADE 1
-#endif
-#if __has_include("grading/uPptGrade.h")
-#include "grading/uPptGrade.h"
-#define QUARNEL_HAVE_PPTGRADE 1
-#endif
-#if QUARNEL_HAVE_WORDGRADE || QUARNEL_HAVE_EXCELGRADE || QUARNEL_HAVE_PPTGRADE
 #include "platform/office/Automation.h"
-#define QUARNEL_HAVE_OFFICE_GRADER 1
-#endif
+#include "session/Sections.h"
 
 #include <unistd.h>
 
@@ -78,7 +59,6 @@ class TProgressScope {
     std::int32_t FHandle = 0;
 };
 
-#if QUARNEL_HAVE_OFFICE_GRADER
 // An office of this grading alone: a candidate's office on the same machine is never touched, and the
 // grader's closing of the office ends only this one.
 class TPrivateOffice {
@@ -109,59 +89,24 @@ class TPrivateOffice {
     office::TOfficeConfig FOld;
     std::filesystem::path FDir;
 };
-#endif
-
-[[noreturn]] void NoGrader(const char* name) {
-    throw AdminError(std::string("this build has no ") + name + " grader yet");
-}
-
 }  // namespace
 
 GradeKind ParseGradeKind(const std::string& name) {
-    if (name == "windows") return GradeKind::Windows;
-    if (name == "word") return GradeKind::Word;
-    if (name == "excel") return GradeKind::Excel;
-    if (name == "powerpoint") return GradeKind::PowerPoint;
-    throw AdminError("unknown kind " + name + ": windows, word, excel or powerpoint");
+    const TSection* s = FindSection(name);
+    if (!s || !s->IsOperation()) throw AdminError("unknown kind " + name + ": windows, word, excel or powerpoint");
+    return static_cast<GradeKind>(s->Kind);
 }
 
-char GradeSeparator(GradeKind kind) { return kind == GradeKind::Excel ? kExcelSeparator : kDefaultSeparator; }
+char GradeSeparator(GradeKind kind) { return SectionSeparator(static_cast<int>(kind)); }
 
-bool HasGrader(GradeKind kind) {
-    switch (kind) {
-        case GradeKind::Windows:
-#if QUARNEL_HAVE_WINGRADE
-            return true;
-#else
-            return false;
-#endif
-        case GradeKind::Word:
-#if QUARNEL_HAVE_WORDGRADE
-            return true;
-#else
-            return false;
-#endif
-        case GradeKind::Excel:
-#if QUARNEL_HAVE_EXCELGRADE
-            return true;
-#else
-            return false;
-#endif
-        case GradeKind::PowerPoint:
-#if QUARNEL_HAVE_PPTGRADE
-            return true;
-#else
-            return false;
-#endif
-    }
-    return false;
-}
+bool HasGrader(GradeKind kind) { return quarnel::HasGrader(static_cast<int>(kind)); }
 
 void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
                 const std::optional<Settings>& settings, std::ostream* progress) {
     namespace fs = std::filesystem;
+    const TSection& section = SectionOf(static_cast<int>(kind));
     std::error_code ec;
-    if (kind == GradeKind::Windows) {
+    if (!section.NeedsOffice()) {
         if (!fs::is_directory(target, ec)) throw AdminError("folder " + target + " does not exist");
     } else if (!fs::is_regular_file(target, ec)) {
         throw AdminError("document " + target + " does not exist");
@@ -169,56 +114,20 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
     // Every line must read with the section's separator before any grader runs.
     for (std::size_t i = 0; i < lines.size(); ++i) {
         try {
-            ParseGradeInfo(lines[i], GradeSeparator(kind));
+            ParseGradeInfo(lines[i], section.Separator);
         } catch (const std::exception& e) {
             throw AdminError("grade line " + std::to_string(i + 1) + " (" + lines[i] + "): " + e.what());
         }
     }
-    const std::string absolute = fs::absolute(target).lexically_normal().string();
-    switch (kind) {
-        case GradeKind::Windows: {
-#if QUARNEL_HAVE_WINGRADE
-            TProgressScope scope(progress);
-            std::string folder = absolute;
-            while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-            TWinGrade::WinGrade(lines, folder, 1, scope.Handle(),
-                                text::Codepage(settings ? settings->Codepage : std::string("CP936")));
-            return;
-#else
-            NoGrader("file-system");
-#endif
-        }
-        case GradeKind::Word: {
-#if QUARNEL_HAVE_WORDGRADE
-            TPrivateOffice officeScope(settings);
-            TProgressScope scope(progress);
-            TWordGrade::WordGrade(lines, absolute, scope.Handle());
-            return;
-#else
-            NoGrader("word processor");
-#endif
-        }
-        case GradeKind::Excel: {
-#if QUARNEL_HAVE_EXCELGRADE
-            TPrivateOffice officeScope(settings);
-            TProgressScope scope(progress);
-            TExcelGrade::ExcelGrade(lines, absolute, scope.Handle());
-            return;
-#else
-            NoGrader("spreadsheet");
-#endif
-        }
-        case GradeKind::PowerPoint: {
-#if QUARNEL_HAVE_PPTGRADE
-            TPrivateOffice officeScope(settings);
-            TProgressScope scope(progress);
-            TPptGrade::PptGrade(lines, absolute, scope.Handle());
-            return;
-#else
-            NoGrader("presentation");
-#endif
-        }
-    }
+    if (!section.Grader) throw AdminError(std::string("this build has no ") + section.GraderName + " grader yet");
+    std::string absolute = fs::absolute(target).lexically_normal().string();
+    if (!section.NeedsOffice())
+        while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
+    const TGradeContext context{text::Codepage(settings ? settings->Codepage : std::string("CP936"))};
+    std::optional<TPrivateOffice> officeScope;
+    if (section.NeedsOffice()) officeScope.emplace(settings);
+    TProgressScope scope(progress);
+    GradeSection(section.Kind, lines, absolute, scope.Handle(), context);
 }
 
 }  // namespace quarnel::admin

@@ -11,9 +11,10 @@
 
 namespace quarnel::admin {
 
-enum class GradeKind { Windows, Word, Excel, PowerPoint };
+// The operation sections by their section kinds.
+enum class GradeKind { Windows = 3, Word = 4, Excel = 5, PowerPoint = 6 };
 
-// "windows", "word", "excel" or "powerpoint"; anything else raises AdminError.
+// "windows", "word", "excel" or "powerpoint" (the sections' names); anything else raises AdminError.
 GradeKind ParseGradeKind(const std::string& name);
 // The separator of the kind's grade lines.
 char GradeSeparator(GradeKind kind);

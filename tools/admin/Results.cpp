@@ -5,7 +5,7 @@
 #include "common/uFnPublic.h"
 #include "common/uGrade.h"
 #include "platform/text/Utf.h"
-#include "session/RecordWrites.h"
+#include "session/Sections.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -16,35 +16,6 @@
 namespace quarnel::admin {
 
 namespace {
-
-char SeparatorOf(int kind) { return kind == 5 ? kExcelSeparator : kDefaultSeparator; }
-
-std::vector<TScoreInfo> ParseSection(int kind, const std::string& decoded) {
-    std::vector<TScoreInfo> out;
-    for (const std::string& line : SplitLines(decoded))
-        out.push_back(ParseScoreInfo(line, SeparatorOf(kind)));
-    return out;
-}
-
-// The contribution of one section to the total, in the arithmetic of the final grading.
-float Contribution(int kind, const std::vector<TScoreInfo>& lines) {
-    std::int64_t right = 0, points = 0;
-    for (const TScoreInfo& l : lines) {
-        if (l.IsRight != kRight) continue;
-        ++right;
-        points += l.Points;
-    }
-    switch (kind) {
-        case 0:
-            return static_cast<float>(right);
-        case 1:
-            return static_cast<float>(right * 2);
-        case 2:
-            return static_cast<float>(points);
-        default:
-            return static_cast<float>(points) / 10.0f;
-    }
-}
 
 // Columns a text takes on a terminal: two for an East Asian wide or full-width character.
 std::size_t DisplayWidth(const std::string& s) {
@@ -80,38 +51,6 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream&
 }
 
 }  // namespace
-
-std::optional<std::int64_t> SectionTenths(int kind, const std::string& decoded) {
-    if (decoded.empty() || decoded == "NULL") return std::nullopt;
-    std::int64_t right = 0, points = 0;
-    for (const TScoreInfo& l : ParseSection(kind, decoded)) {
-        if (l.IsRight != kRight) continue;
-        ++right;
-        points += l.Points;
-    }
-    switch (kind) {
-        case 0:
-            return right * 10;
-        case 1:
-            return right * 20;
-        case 2:
-            return points * 10;
-        default:
-            return points;
-    }
-}
-
-std::int32_t ComputeTotal(const std::array<std::string, 7>& decoded) {
-    float total = 0.0f;
-    for (int kind = 0; kind < 7; ++kind) {
-        // Rounded to single precision after every addition, as the client's total is.
-        total = total + Contribution(kind, ParseSection(kind, decoded[static_cast<std::size_t>(kind)]));
-    }
-    // Truncated into 32 bits only where it fits; beyond, the conversion has no meaning.
-    if (!(total > -2147483904.0f && total < 2147483648.0f))
-        throw std::range_error("the total " + std::to_string(total) + " is beyond the 32-bit range");
-    return static_cast<std::int32_t>(total);
-}
 
 std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& bank) {
     const text::Codepage cp(s.Codepage);

@@ -4,6 +4,7 @@
 
 #include "common/Settings.h"
 #include "platform/db/Database.h"
+#include "session/Totals.h"
 
 #include <array>
 #include <cstdint>
@@ -39,14 +40,9 @@ struct CandidateResult {
     bool Ok() const { return Error.empty(); }
 };
 
-// A section's marks from its decoded text (kinds 0..6), as the final grading counts them:
-// single choice 1 per right line, multiple choice 2, typing the points, operations the points in tenths.
-// "NULL" and the empty text give no value. A line that does not parse raises ParseError.
-std::optional<std::int64_t> SectionTenths(int kind, const std::string& decoded);
-
-// The final grading's total of seven decoded section texts: single-precision sum, truncated.
-// A sum beyond the 32-bit range raises std::range_error.
-std::int32_t ComputeTotal(const std::array<std::string, 7>& decoded);
+// A section's marks and the total, counted as the final grading counts them.
+using quarnel::ComputeTotal;
+using quarnel::SectionTenths;
 
 // Every candidate, in admission number order. A record that cannot be read carries its Error.
 std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& bank);

@@ -1,9 +1,8 @@
 #include "platform/office/Automation.h"
 
+#include "platform/office/Applications.h"
 #include "platform/office/UnoObject.h"
 
-#include <algorithm>
-#include <cctype>
 #include <optional>
 
 namespace quarnel::office {
@@ -18,21 +17,12 @@ TAttachFactory& Factory() {
     return f;
 }
 
-std::optional<lo::DocKind> KindOf(const std::string& progId) {
-    std::string k = progId;
-    std::transform(k.begin(), k.end(), k.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (k == "word.application") return lo::DocKind::Text;
-    if (k == "excel.application") return lo::DocKind::Spreadsheet;
-    if (k == "powerpoint.application") return lo::DocKind::Presentation;
-    return std::nullopt;
-}
-
 ObjectRef OfficeBackend(const std::string& progId, bool start) {
-    const auto kind = KindOf(progId);
+    const TApplicationKind* kind = ApplicationByProgId(progId);
     if (!kind) throw AutomationError("no application class " + progId);
     Variant app = lo::Guard("attach " + progId, [&] {
         if (!lo::Desktop(start).is()) return Variant();
-        return Variant(lo::MakeApplication(*kind));
+        return Variant(kind->Make());
     });
     return app.IsObject() ? app.AsObject() : nullptr;
 }

@@ -1,49 +1,34 @@
 #include "platform/office/Services.h"
 
+#include "platform/office/Applications.h"
 #include "platform/office/Automation.h"
-#include "platform/office/UnoObject.h"
-
-#include <cctype>
 
 namespace quarnel::office {
 
 namespace {
-std::string ProgIdOf(const std::string& windowClass) {
-    if (windowClass == "OpusApp") return "word.application";
-    if (windowClass == "XLMAIN") return "excel.application";
-    if (windowClass == "PP9FrameClass") return "powerpoint.application";
-    throw AutomationError("no office window class " + windowClass);
-}
-
-lo::DocKind KindOfPath(const std::string& path) {
-    std::string ext = path.substr(path.find_last_of('.') == std::string::npos ? path.size() : path.find_last_of('.'));
-    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".xls" || ext == ".xlsx" || ext == ".ods") return lo::DocKind::Spreadsheet;
-    if (ext == ".ppt" || ext == ".pptx" || ext == ".odp") return lo::DocKind::Presentation;
-    return lo::DocKind::Text;
-}
-
-std::int64_t Count(const ObjectRef& app, const char* collection) {
-    return ToObject(app->Get(collection), collection)->Get("Count").AsInteger();
+const TApplicationKind& ByWindowClass(const std::string& windowClass) {
+    const TApplicationKind* kind = ApplicationByWindowClass(windowClass);
+    if (!kind) throw AutomationError("no office window class " + windowClass);
+    return *kind;
 }
 }  // namespace
 
+// Through the automation interface, so that the operation window runs on any backend.
 void OpenTaskDocument(const std::string& path) {
-    lo::Guard("open " + path, [&] {
-        const auto kind = KindOfPath(path);
-        lo::SetKindVisible(kind, true);
-        auto doc = lo::Load(path, kind);
-        lo::ShowDocument(doc, true);
-        lo::SetActiveDocument(doc);
-        return Variant();
-    });
+    const TApplicationKind& kind = ApplicationOfPath(path);
+    ObjectRef app = Attach(std::string(kind.ProgId));
+    // Visible first: the document then loads in a window, and one already open hidden is shown.
+    app->Set("Visible", Variant(true));
+    const std::string documents(kind.Documents);
+    ToObject(app->Get(documents), documents)->Call("Open", {Variant(path)});
 }
 
 bool HasOpenDocuments(const std::string& windowClass) {
-    ObjectRef app = FindRunning(ProgIdOf(windowClass));
+    const TApplicationKind& kind = ByWindowClass(windowClass);
+    ObjectRef app = FindRunning(std::string(kind.ProgId));
     if (!app) return false;
-    const char* collection = windowClass == "OpusApp" ? "Documents" : windowClass == "XLMAIN" ? "Workbooks" : "Presentations";
-    return Count(app, collection) > 0;
+    const std::string documents(kind.Documents);
+    return ToObject(app->Get(documents), documents)->Get("Count").AsInteger() > 0;
 }
 
 void CloseOfficeDocuments() {

@@ -2,6 +2,7 @@
 // shares. Only platform/office and its tests include this.
 #pragma once
 
+#include "platform/office/Applications.h"
 #include "platform/office/Automation.h"
 #include "platform/office/Variant.h"
 
@@ -22,7 +23,7 @@ using css::uno::Reference;
 using rtl::OString;
 using rtl::OUString;
 
-enum class DocKind { Text, Spreadsheet, Presentation };
+using quarnel::office::DocKind;
 
 std::string ToUtf8(const OUString& s);
 OUString FromUtf8(const std::string& s);
@@ -37,6 +38,8 @@ Reference<css::uno::XComponentContext> RemoteContext();
 bool StartedHere();
 // The started office's launcher process, 0 when none.
 pid_t StartedPid();
+// The desktop of the connection now held, without a check or a new attach; null when none.
+Reference<css::frame::XDesktop2> CurrentDesktop();
 // Drops the bridge; the next call attaches afresh.
 void Disconnect();
 // Ends the office this process started: terminate, then wait for the process. No-op otherwise.
@@ -58,6 +61,8 @@ void SetKindVisible(DocKind kind, bool visible);
 // kind, else the first of the kind; null when none.
 Reference<css::lang::XComponent> ActiveDocument(DocKind kind);
 void SetActiveDocument(const Reference<css::lang::XComponent>& doc);
+// Forgets the active documents (the connection they came from is gone, or a document closed).
+void ForgetActiveDocument(const Reference<css::lang::XComponent>& doc = {});
 
 // Runs an office call, turning UNO exceptions into AutomationError; a disposed bridge also drops the
 // connection so that the next attach starts afresh.

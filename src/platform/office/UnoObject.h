@@ -1,18 +1,20 @@
-// The base of every automation object that the LibreOffice backend hands out.
+// The base of every automation object that the LibreOffice backend hands out, a base holding one
+// office reference, and a collection base: an object class is its members and little else.
 #pragma once
 
 #include "platform/office/UnoBridge.h"
-
-#include <com/sun/star/sheet/XSpreadsheet.hpp>
-#include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include "platform/office/UnoValues.h"
 
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace quarnel::office::lo {
 
 // Counts the connections made; an object works only on the one it came from.
 int Generation();
+// The connection whose office this process ended on purpose, -1 when none.
+int EndedGeneration();
 
 class TUnoObject : public AutomationObject {
 public:
@@ -39,6 +41,37 @@ private:
     int FGeneration = Generation();
 };
 
+// An object over one office reference, dropped on Release. Base may be TUnoCollection.
+template <class I, class Base = TUnoObject>
+class TUnoRef : public Base {
+public:
+    explicit TUnoRef(Reference<I> ref) : FRef(std::move(ref)) {}
+
+protected:
+    void DropRefs() override { FRef.clear(); }
+    Reference<I> FRef;
+};
+
+// A collection: Count, and Item by index counted from 1 or, where the collection has them, by name.
+// Reading the collection with arguments (Worksheets(2)) reads Item through ItemOrSelf.
+class TUnoCollection : public TUnoObject {
+protected:
+    virtual std::int64_t Count() = 0;
+    // The item at an index from 1; null when out of range (the base raises the error).
+    virtual ObjectRef Item(std::int64_t index) = 0;
+    // An item by name; by default names are refused as a wrong argument.
+    virtual ObjectRef ItemNamed(const std::string& name);
+    // Members besides Count and Item.
+    virtual Variant More(const std::string& key, const Args& args);
+    Variant DoGet(const std::string& key, const Args& args) final;
+};
+
+// An object as the variant a member gives.
+template <class T, class... A>
+Variant NewObject(A&&... args) {
+    return Variant(ObjectRef(std::make_shared<T>(std::forward<A>(args)...)));
+}
+
 // Argument readers: a missing or ill-typed argument raises AutomationError.
 std::int64_t ArgInt(const Args& args, std::size_t i, const std::string& what);
 std::string ArgText(const Args& args, std::size_t i, const std::string& what);
@@ -48,13 +81,7 @@ bool HasArg(const Args& args, std::size_t i);
 // Reading a collection property with arguments reads its Item, as a default member does.
 Variant ItemOrSelf(const ObjectRef& collection, const Args& args);
 
-ObjectRef MakeApplication(DocKind kind);
 // Counts the holds that keep a started office up across Quit calls.
 void HoldOffice(int delta);
-
-// The spreadsheet side (Calc.cpp).
-ObjectRef MakeWorksheets(const Reference<css::sheet::XSpreadsheetDocument>& doc);
-// The sheet shown by the document's view, else the first one.
-ObjectRef MakeActiveSheet(const Reference<css::sheet::XSpreadsheetDocument>& doc);
 
 }  // namespace quarnel::office::lo

@@ -3,6 +3,7 @@
 #include "platform/ui/MessageBox.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/main.h"
+#include "session/RecordWrites.h"
 #include "session/udmExam.h"
 
 #include <QLabel>
@@ -38,9 +39,7 @@ void Timer1Timer() {
     Tdm& m = *dm;
     m.kssj -= 1;
     if (m.kssj % 60 == 0) {
-        m.TimeUpdateQuery.SetParam("vTime", db::Value(m.kssj));
-        m.TimeUpdateQuery.SetParam("vZkh", db::Value(m.kszkh));
-        m.TimeUpdateQuery.ExecSQL();
+        WriteRemainingTime(m, m.kssj);
     }
     const QString text = QString::fromStdString(FormatExamTime(m.kssj));
     if (MainForm) MainForm->stTime->setText(text);

@@ -1,5 +1,6 @@
 // The exam client's entry: the data module first, the login modally, then the exam windows; the run
 // ends when the main window has closed.
+#include "grading/Grader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
 #include "session/forms/ExamClock.h"
@@ -50,6 +51,7 @@ int main(int argc, char** argv) {
     const std::unique_ptr<Tdm> module = CreateDataModule();
     if (!module) return 1;
     dm = module.get();
+    ConfigureOffice(module->Config());
     InstallExamClock();
     InstallProgressWindow();
 

@@ -1,4 +1,4 @@
-#include "MemoryObject.h"
+#include "support/MemoryObject.h"
 
 #include <algorithm>
 #include <cctype>

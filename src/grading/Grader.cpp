@@ -1,0 +1,76 @@
+#include "grading/Grader.h"
+
+#include "common/Progress.h"
+#include "common/Settings.h"
+#include "platform/office/Automation.h"
+
+#include <stdexcept>
+#include <thread>
+
+namespace quarnel {
+
+void StoreValue(TGradeInfo& info, const std::string& value, int aMode) {
+    if (aMode == -1)
+        info.StandardValue = value;
+    else
+        info.ExamineValue = value;
+}
+
+void SettleVerdict(TGradeInfo& info, int aMode, const TVerdictRule& rule) {
+    const bool judges = rule.EveryModeJudges ? aMode != -1 : aMode == 1;
+    if (judges) info.IsRight = info.ExamineValue == info.StandardValue ? kRight : rule.Wrong;
+}
+
+namespace {
+
+void GradeAll(const TGradeRun& run, TGrader& grader, TStrings& lines, const std::string& target,
+              std::int32_t pbHandle, int aMode) {
+    grader.Open(target);
+    for (std::string& line : lines) {
+        TGradeInfo info = ParseGradeInfo(line, run.Separator);
+        grader.FillPoint(info, aMode);
+        line = FormatGradeInfo(info, run.Separator);
+        TProcessManager::OnProcess(pbHandle, run.PointText, run.StepIsPoints ? info.Points : 1);
+        if (run.Pause.count() > 0) std::this_thread::sleep_for(run.Pause);
+    }
+}
+
+}  // namespace
+
+void RunGrading(const TGradeRun& run, const TGraderFactory& make, TStrings& lines, const std::string& target,
+                std::int32_t pbHandle, int aMode) {
+    try {
+        if (!run.OpeningText.empty()) TProcessManager::OnProcess(pbHandle, run.OpeningText, 0);
+        std::unique_ptr<TGrader> grader = make();
+        try {
+            GradeAll(run, *grader, lines, target, pbHandle, aMode);
+        } catch (...) {
+            if (pbHandle > 0) {
+                try {
+                    grader->CloseApplication();
+                } catch (...) {
+                    // the first error is the one the caller needs
+                }
+            }
+            throw;
+        }
+        if (pbHandle > 0) grader->CloseApplication();
+    } catch (...) {
+        if (!run.Quiet) throw;
+    }
+}
+
+std::string MemberOf(std::initializer_list<TIdMember> members, std::int32_t id) {
+    for (const TIdMember& m : members)
+        if (m.ID == id) return std::string(m.Member);
+    throw std::out_of_range("check " + std::to_string(id) + " reads no member");
+}
+
+void ConfigureOffice(const Settings& settings) {
+    office::TOfficeConfig c = office::Configuration();
+    c.Program = settings.OfficeProgram;
+    c.Pipe = settings.OfficePipe;
+    office::Configure(c);
+}
+
+}  // namespace quarnel

@@ -1,0 +1,99 @@
+#include "session/Sections.h"
+
+#include "common/uGrade.h"
+#include "grading/uExcelGrade.h"
+#include "grading/uWinGrade.h"
+
+#include <array>
+
+namespace quarnel {
+
+namespace {
+
+void GradeWindows(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
+    TWinGrade::WinGrade(lines, target, 1, pbHandle, c.Codepage);
+}
+
+void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
+    TExcelGrade::ExcelGrade(lines, target, pbHandle);
+}
+
+constexpr const char* kNotGraded = "";
+
+// A new grader is its row's Grader: the word processor (kind 4) and the presentation (kind 6) are
+// named here and graded once their graders land.
+constinit const std::array<TSection, section::kCount> kSections{{
+    {section::SingleChoice, "single", "A", "xz1_fs", kDefaultSeparator, "NULL", MarksRule::CountRight, nullptr,
+     kNotGraded, "", "正在对　单项选择题　评分！", 1},
+    {section::MultipleChoice, "multiple", "X", "pd_fs", kDefaultSeparator, "NULL", MarksRule::CountRightTwice,
+     nullptr, kNotGraded, "", "正在对　　多项选择题　　评分！", 2},
+    {section::Typing, "typing", "C", "dz_fs", kDefaultSeparator, "C0,1,type,0,,-1,", MarksRule::SumPoints, nullptr,
+     kNotGraded, "", "", 0},
+    {section::Windows, "windows", "D", "win_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradeWindows,
+     "file-system", "", "", 0},
+    {section::Word, "word", "E", "word_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, nullptr,
+     "word processor", "wordst.doc", "", 0},
+    {section::Excel, "excel", "F", "excel_fs", kExcelSeparator, "NULL", MarksRule::SumTenths, &GradeExcel,
+     "spreadsheet", "Excelst.xls", "", 0},
+    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, nullptr,
+     "presentation", "powerpointst.ppt", "", 0},
+}};
+
+const TSection* KindOrNull(int kind) {
+    if (kind < 0 || kind >= section::kCount) return nullptr;
+    return &kSections[static_cast<std::size_t>(kind)];
+}
+
+}  // namespace
+
+std::span<const TSection> Sections() { return kSections; }
+
+const TSection& SectionOf(int kind) {
+    const TSection* s = KindOrNull(kind);
+    if (!s) throw std::out_of_range("no section of kind " + std::to_string(kind));
+    return *s;
+}
+
+const TSection* FindSection(const std::string& name) {
+    for (const TSection& s : kSections)
+        if (name == s.Name) return &s;
+    return nullptr;
+}
+
+std::string SectionPrefix(int kind) {
+    const TSection* s = KindOrNull(kind);
+    return s ? s->Prefix : "";
+}
+
+std::string SectionColumn(int kind) {
+    const TSection* s = KindOrNull(kind);
+    return s ? s->Column : "";
+}
+
+std::vector<std::string> SectionColumns() {
+    std::vector<std::string> out;
+    for (const TSection& s : kSections) out.emplace_back(s.Column);
+    return out;
+}
+
+char SectionSeparator(int kind) { return SectionOf(kind).Separator; }
+
+std::string SectionTarget(int kind, const std::string& workFolder) {
+    const TSection& s = SectionOf(kind);
+    return s.NeedsOffice() ? workFolder + "/" + s.Document : workFolder;
+}
+
+bool HasGrader(int kind) {
+    const TSection* s = KindOrNull(kind);
+    return s && s->Grader;
+}
+
+void GradeSection(int kind, TStrings& lines, const std::string& target, std::int32_t pbHandle,
+                  const TGradeContext& context) {
+    const TSection& s = SectionOf(kind);
+    if (!s.IsOperation()) throw GraderUnavailable(std::string("the ") + s.Name + " section has no grader");
+    if (!s.Grader) throw GraderUnavailable(std::string("this build has no ") + s.GraderName + " grader yet");
+    s.Grader(lines, target, pbHandle, context);
+}
+
+}  // namespace quarnel
