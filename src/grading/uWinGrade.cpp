@@ -59,8 +59,9 @@ std::string FlattenText(const std::string& text) {
     return out;
 }
 
-std::string TWinGrade::GetFileContent(const std::filesystem::path& base, const std::filesystem::path& fileName,
-                                      std::size_t limit, bool& whole) const {
+std::string TWinGrade::GetFileContent(const std::filesystem::path& base,
+                                      const std::filesystem::path& fileName, std::size_t limit,
+                                      bool& whole) const {
     whole = true;
     try {
         auto head = shell::ReadFileHead(base, fileName, limit);
@@ -105,8 +106,9 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
                 value = "NULL";
                 break;
             }
-            value = GetFileContent(path, *examined,
-                                   aMode == -1 ? kKeyContentLimit : ContentLimit(gradeinfo.StandardValue), whole);
+            value =
+                GetFileContent(path, *examined,
+                               aMode == -1 ? kKeyContentLimit : ContentLimit(gradeinfo.StandardValue), whole);
             break;
         case 4:
             if (examined && shell::FileExists(*examined)) {

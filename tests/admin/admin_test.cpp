@@ -68,7 +68,8 @@ TEST(AdminTool, InitMakesAnInstallationAndRefusesToOverwriteIt) {
 
 TEST(AdminTool, InitTakesThePasswordsFromStandardInputAndRefusesUnknownTexts) {
     test::TempDir dir;
-    const auto r = Admin("init " + dir.Path() + "/x --retry-password - --continue-password -", "重考-1\r\nc-2\n");
+    const auto r =
+        Admin("init " + dir.Path() + "/x --retry-password - --continue-password -", "重考-1\r\nc-2\n");
     ASSERT_EQ(r.Status, 0) << r.Err;
     const Settings s = Settings::Load(dir.Path() + "/x/quarnel.conf");
     db::Connection bank;
@@ -87,7 +88,8 @@ TEST(AdminTool, InitTakesThePasswordsFromStandardInputAndRefusesUnknownTexts) {
 
 TEST(AdminTool, CommandsAreFoundWhereverTheSettingsOptionStandsAndMisspeltOnesAreNamed) {
     test::Installation inst;
-    for (const std::string& cmd : {ConfigArg(inst.Config().File) + " config", "config " + ConfigArg(inst.Config().File)}) {
+    for (const std::string& cmd :
+         {ConfigArg(inst.Config().File) + " config", "config " + ConfigArg(inst.Config().File)}) {
         const auto r = Admin(cmd);
         EXPECT_EQ(r.Status, 0) << cmd << r.Err;
         EXPECT_NE(r.Out.find("名称: 测试考试"), std::string::npos) << cmd << r.Out;
@@ -109,7 +111,8 @@ TEST(AdminTool, CandidatesAreAddedShownAndNotDuplicated) {
     const std::string conf = ConfigArg(inst.Config().File);
     const auto added = Admin(conf + " add-candidate 0101A000007 王五 --time 3600");
     ASSERT_EQ(added.Status, 0) << added.Err;
-    EXPECT_NE(added.Out.find("0101A000007 王五 registered, exam time 3600 seconds"), std::string::npos) << added.Out;
+    EXPECT_NE(added.Out.find("0101A000007 王五 registered, exam time 3600 seconds"), std::string::npos)
+        << added.Out;
     const auto dup = Admin(conf + " add-candidate 0101a000007 赵六");
     EXPECT_NE(dup.Status, 0);
     const auto show = Admin(conf + " show 0101A000007");
@@ -138,8 +141,9 @@ TEST(AdminTool, AMissingSettingsFileIsAClearError) {
 }
 
 TEST(AdminTool, EveryCommandHasHelp) {
-    for (const char* cmd : {"init", "config", "import-questions", "attach", "import-candidates",
-                            "add-candidate", "show", "results", "reset", "check", "grade", "encode", "decode"}) {
+    for (const char* cmd :
+         {"init", "config", "import-questions", "attach", "import-candidates", "add-candidate", "show",
+          "results", "reset", "check", "grade", "encode", "decode"}) {
         const auto r = Admin(std::string(cmd) + " --help");
         EXPECT_EQ(r.Status, 0) << cmd;
         EXPECT_NE(r.Out.find("Usage:"), std::string::npos) << cmd;
@@ -260,7 +264,8 @@ TEST_P(AdminCandidates, ACsvRoundTripsThroughTheResults) {
         pos = end + 2;
     }
     EXPECT_EQ(firstColumns,
-              "准考证号,姓名,剩余秒数\r\n01010000001,张三,5400\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\","
+              "准考证号,姓名,剩余秒数\r\n01010000001,张三,5400\r\n01010000002,\"李,四\",3000\r\n01010000003,"
+              "\"王\"\"五\","
               "60\r\n");
 }
 
@@ -338,10 +343,13 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
     // Written past the tool's checks, as another tool might.
     const text::Codepage cp(s.Codepage);
     inst.Bank().Execute("insert into 考生信息 (zkh, xm, zsj, status, zf) values (:z, :x, 5400, :s, :s)",
-                        {{"z", db::Value("0101/000004")}, {"x", db::Value("李四")},
+                        {{"z", db::Value("0101/000004")},
+                         {"x", db::Value("李四")},
                          {"s", db::Value(EncodeField("0", s.FieldKey, cp))}});
-    const db::Blob tmpl =
-        inst.Bank().Select("select Filestream from 附加文件 where Guid = 1", {}, nullptr)[0].Values[0].AsBlob();
+    const db::Blob tmpl = inst.Bank()
+                              .Select("select Filestream from 附加文件 where Guid = 1", {}, nullptr)[0]
+                              .Values[0]
+                              .AsBlob();
     inst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1",
                         {{"b", db::Value(db::Blob{'n', 'o', 'n', 'e'})}});
     std::filesystem::remove_all(s.WorkRoot);
@@ -366,7 +374,9 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
     text: 题二
     options: [甲, 乙, 丙, 丁]
     answer: B
-)")).Status, 0);
+)"))
+                  .Status,
+              0);
     ASSERT_EQ(Admin(conf + " attach 2 " + WriteFile(dir.Path() + "/wordst.doc", "doc")).Status, 0);
     inst.Bank().Execute("delete from 考生信息 where zkh = :z", {{"z", db::Value("0101/000004")}});
     inst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1", {{"b", db::Value(tmpl)}});

@@ -63,12 +63,13 @@ TEST_P(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     // 2 + 2 + 7 + 2 + 1.5 + 2.5 + 0.5 = 17.5, truncated to 17.
     // UTF-8 with a byte-order mark, so that a spreadsheet on a Chinese desktop reads it as such.
-    EXPECT_EQ(r.Out,
-              "\xEF\xBB\xBF准考证号,姓名,剩余秒数,状态,交卷,单选,多选,打字,Windows,Word,Excel,PowerPoint,总分,"
-              "存储的总分\r\n"
-              "01010000001,张三,5400,1,是,2,2,7,2,1.5,2.5,0.5,17,17\r\n"
-              "01010000002,李四,5400,1,否,-,-,0,-,-,-,-,-,0\r\n"
-              "01010000003,王五,3000,0,否,-,-,-,-,-,-,-,0,0\r\n");
+    EXPECT_EQ(
+        r.Out,
+        "\xEF\xBB\xBF准考证号,姓名,剩余秒数,状态,交卷,单选,多选,打字,Windows,Word,Excel,PowerPoint,总分,"
+        "存储的总分\r\n"
+        "01010000001,张三,5400,1,是,2,2,7,2,1.5,2.5,0.5,17,17\r\n"
+        "01010000002,李四,5400,1,否,-,-,0,-,-,-,-,-,0\r\n"
+        "01010000003,王五,3000,0,否,-,-,-,-,-,-,-,0,0\r\n");
     const auto table = Admin(ConfigArg(inst.Config().File) + " results");
     ASSERT_EQ(table.Status, 0) << table.Err;
     EXPECT_NE(table.Out.find("张三"), std::string::npos);
@@ -133,8 +134,10 @@ TEST_P(Results, ValuesBeyondRangeOrCipherAreShownAsSuch) {
 std::size_t Columns(const std::string& s) {
     std::size_t n = 0;
     for (unsigned char c : s)
-        if (c < 0x80) ++n;
-        else if (c >= 0xC0) n += 2;
+        if (c < 0x80)
+            ++n;
+        else if (c >= 0xC0)
+            n += 2;
     return n;
 }
 
@@ -168,7 +171,8 @@ TEST_P(Results, ResetListsWhatItWipesAndAsksFirst) {
         const auto r = Admin(conf + " reset 01010000001", answer);
         EXPECT_NE(r.Status, 0) << answer;
         EXPECT_NE(r.Err.find("nothing changed"), std::string::npos) << r.Err;
-        for (const char* listed : {"status: 1 -> 0", "total (zf): 17 -> 0", "xz1_fs", "3 score lines", "ppt_fs"})
+        for (const char* listed :
+             {"status: 1 -> 0", "total (zf): 17 -> 0", "xz1_fs", "3 score lines", "ppt_fs"})
             EXPECT_NE(r.Out.find(listed), std::string::npos) << listed << "\n" << r.Out;
     }
     EXPECT_EQ(admin::CollectResults(inst.Config(), inst.Bank())[0].Status, "1");

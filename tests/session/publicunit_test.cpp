@@ -244,7 +244,8 @@ TEST_F(SessionBuildTest, StoredPathsThatLeaveTheWorkingFolderAreMalformed) {
     AddQuestion("A01");
     BuildExamSession();
     const auto before = Tree(Root());
-    for (const char* value : {"..\\out", "a\\..\\..\\out", "\\..\\out", "\\\\server\\out", "C:\\out", "D:out"}) {
+    for (const char* value :
+         {"..\\out", "a\\..\\..\\out", "\\..\\out", "\\\\server\\out", "C:\\out", "D:out"}) {
         for (std::int32_t id : {1, 2})
             EXPECT_THROW(ApplyEnvironmentInfo(dm->KsPath, {id, value, ""}), ParseError) << id << value;
         EXPECT_THROW(RunInstruction({"md", "", value, "", ""}), ParseError) << value;

@@ -104,8 +104,8 @@ TEST_F(ShellTest, ResolvesStoredPathsAsWindowsFindsThem) {
 }
 
 TEST_F(ShellTest, RefusesStoredPathsThatLeaveTheirFolder) {
-    for (const char* stored : {"..\\x", "a\\..\\..\\x", "..", "\\..\\x", "\\\\server\\share", "//server/share",
-                               "\\/x", "C:\\x", "c:x", "a\\b:stream"}) {
+    for (const char* stored : {"..\\x", "a\\..\\..\\x", "..", "\\..\\x", "\\\\server\\share",
+                               "//server/share", "\\/x", "C:\\x", "c:x", "a\\b:stream"}) {
         EXPECT_THROW(ResolveBelow(Root(), stored), UnsafePathError) << stored;
         EXPECT_EQ(TryResolveBelow(Root(), stored), std::nullopt) << stored;
     }
@@ -146,9 +146,11 @@ TEST_F(ShellTest, ReadFileHeadReadsNoFurtherThanAskedAndNothingOutside) {
         std::optional<std::string> bytes;
         bool whole;
     } cases[] = {
-        {"f.txt", 100, "0123456789", true}, {"f.txt", 10, "0123456789", true}, {"f.txt", 4, "0123", false},
-        {"f.txt", 0, "", false},           {"in", 100, "0123456789", true},   {"out", 100, std::nullopt, false},
-        {"dir", 100, std::nullopt, false},  {"pipe", 100, std::nullopt, false}, {"none", 100, std::nullopt, false},
+        {"f.txt", 100, "0123456789", true}, {"f.txt", 10, "0123456789", true},
+        {"f.txt", 4, "0123", false},        {"f.txt", 0, "", false},
+        {"in", 100, "0123456789", true},    {"out", 100, std::nullopt, false},
+        {"dir", 100, std::nullopt, false},  {"pipe", 100, std::nullopt, false},
+        {"none", 100, std::nullopt, false},
     };
     for (const auto& c : cases) {
         const auto head = ReadFileHead(work, work / c.name, c.max);

@@ -82,7 +82,8 @@ std::string RandomSecret(std::size_t length) {
 
 void CheckExamType(const std::string& type) {
     if (type != "模拟考试" && type != "正式考试")
-        throw AdminError("the exam type \"" + type + "\" is neither 模拟考试 (a mock exam) nor 正式考试 (a formal exam)");
+        throw AdminError("the exam type \"" + type +
+                         "\" is neither 模拟考试 (a mock exam) nor 正式考试 (a formal exam)");
 }
 
 void CheckDisplayScore(const std::string& display) {
@@ -105,7 +106,8 @@ std::string AdmissionNumberFault(const std::string& zkh) {
 }
 
 Settings InitInstallation(const std::string& dir, const ExamConfig& config, const std::string& bankLocation,
-                          const std::string& bankUser, const std::string& bankPassword, ProctorPasswords* made) {
+                          const std::string& bankUser, const std::string& bankPassword,
+                          ProctorPasswords* made) {
     CheckExamType(config.Type);
     CheckDisplayScore(config.DisplayScore);
     if (made) *made = {};
@@ -336,8 +338,9 @@ std::optional<AttachedFile> AttachFile(db::Connection& bank, std::int64_t guid, 
         const auto old = bank.Select("select FileName, length(Filestream) from 附加文件 where Guid = :v_guid",
                                      {{"v_guid", db::Value(guid)}}, nullptr);
         if (!old.empty())
-            before = AttachedFile{old[0].Values[0].AsText(),
-                                  old[0].Values[1].IsNull() ? 0 : static_cast<std::size_t>(old[0].Values[1].AsInteger())};
+            before = AttachedFile{
+                old[0].Values[0].AsText(),
+                old[0].Values[1].IsNull() ? 0 : static_cast<std::size_t>(old[0].Values[1].AsInteger())};
         const std::int64_t changed = bank.Execute(
             "update 附加文件 set FileName = :v_name, Filestream = :v_file where Guid = :v_guid",
             {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
@@ -384,7 +387,8 @@ std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std:
         Candidate c{trim(r.Fields[0]), trim(r.Fields[1]), 5400};
         // The login takes exactly 11 characters, and the number names the working folder.
         if (const std::string fault = AdmissionNumberFault(c.zkh); !fault.empty())
-            throw AdminError(where + "admission number \"" + c.zkh + "\" cannot name a working folder: " + fault);
+            throw AdminError(where + "admission number \"" + c.zkh +
+                             "\" cannot name a working folder: " + fault);
         if (c.xm.empty()) throw AdminError(where + "the name is empty");
         if (text::Utf8Length(c.xm) > 8)
             throw AdminError(where + "name " + c.xm + " is longer than 8 characters");
@@ -438,8 +442,8 @@ namespace quarnel::admin {
 
 namespace {
 
-const char* const kSectionNames[] = {"single choice", "multiple choice", "typing", "file system",
-                                     "word processor", "spreadsheet", "presentation"};
+const char* const kSectionNames[] = {"single choice",  "multiple choice", "typing",      "file system",
+                                     "word processor", "spreadsheet",     "presentation"};
 
 // A stored value for the administrator's eyes: deciphered, or said to be beyond that.
 std::string Deciphered(const Settings& s, const db::Value& v) {
@@ -467,7 +471,8 @@ std::vector<std::string> DescribeReset(const Settings& s, db::Connection& bank, 
     out.push_back("candidate " + value("zkh").AsText() + " " + value("xm").AsText());
     out.push_back("status: " + Deciphered(s, value("status")) + " -> 0 (not started)");
     out.push_back("total (zf): " + Deciphered(s, value("zf")) + " -> 0");
-    out.push_back("remaining time (zsj): " + value("zsj").AsText() + " -> " + std::to_string(seconds) + " seconds");
+    out.push_back("remaining time (zsj): " + value("zsj").AsText() + " -> " + std::to_string(seconds) +
+                  " seconds");
     for (int k = 0; k < 7; ++k) {
         const db::Value& v = value(SectionColumn(k));
         std::string now;
@@ -475,8 +480,9 @@ std::vector<std::string> DescribeReset(const Settings& s, db::Connection& bank, 
             now = "empty";
         } else {
             const std::string plain = Deciphered(s, v);
-            now = plain == "NULL" ? "not graded" : plain == "(undecipherable)" ? plain
-                                                 : std::to_string(SplitLines(plain).size()) + " score lines";
+            now = plain == "NULL"               ? "not graded"
+                  : plain == "(undecipherable)" ? plain
+                                                : std::to_string(SplitLines(plain).size()) + " score lines";
         }
         out.push_back(SectionColumn(k) + " (" + kSectionNames[k] + "): " + now + " -> empty");
     }
@@ -535,7 +541,8 @@ class Preflight {
         std::error_code ec;
         if (!fs::is_directory(FS.WorkRoot, ec))
             Add("the work root " + FS.WorkRoot + " is not a folder",
-                "make it (mkdir -p), owned by the account the client runs as, or set [candidate] work_root in " +
+                "make it (mkdir -p), owned by the account the client runs as, or set [candidate] work_root "
+                "in " +
                     FS.File);
         else if (::access(FS.WorkRoot.c_str(), W_OK | X_OK) != 0)
             Add("the work root " + FS.WorkRoot + " cannot be written by this account",
@@ -543,7 +550,8 @@ class Preflight {
         try {
             text::Codepage cp(FS.Codepage);
         } catch (const std::exception&) {
-            Add("the code page " + FS.Codepage + " is unknown", "set [cipher] codepage in " + FS.File + " (CP936)");
+            Add("the code page " + FS.Codepage + " is unknown",
+                "set [cipher] codepage in " + FS.File + " (CP936)");
         }
         if (!ProgramFound(FS.OfficeProgram))
             Add("the office program " + FS.OfficeProgram + " is not found",
@@ -551,10 +559,11 @@ class Preflight {
     }
 
     void CheckSysconfig() {
-        const auto rows = FBank.Select("select 名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略 from sysconfig",
-                                       {}, nullptr);
+        const auto rows = FBank.Select(
+            "select 名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略 from sysconfig", {}, nullptr);
         if (rows.size() != 1) {
-            Add("table sysconfig holds " + std::to_string(rows.size()) + " rows; the client reads only the first",
+            Add("table sysconfig holds " + std::to_string(rows.size()) +
+                    " rows; the client reads only the first",
                 "leave exactly one row (a new installation has one)");
             if (rows.empty()) return;
         }
@@ -575,7 +584,8 @@ class Preflight {
         for (int i = 0; i < 2; ++i) {
             const std::string pw = Deciphered(FS, v[static_cast<std::size_t>(3 + i)]);
             if (pw.empty() || pw == "(undecipherable)")
-                Add(std::string("the ") + names[i] + " password is " + (pw.empty() ? "empty" : "undecipherable"),
+                Add(std::string("the ") + names[i] + " password is " +
+                        (pw.empty() ? "empty" : "undecipherable"),
                     std::string("quarnel-admin config --") + (i == 0 ? "retry" : "continue") + "-password -");
         }
         CheckStrategy(SplitLines(v[5].AsText()));
@@ -592,7 +602,8 @@ class Preflight {
             try {
                 rec = ParseStrategyLine(lines[i]);
             } catch (const std::exception& e) {
-                Add(where + ": " + e.what(), "correct it and store the strategy again (config --strategy FILE)");
+                Add(where + ": " + e.what(),
+                    "correct it and store the strategy again (config --strategy FILE)");
                 continue;
             }
             for (std::size_t j = 0; j < rec.Items.size(); ++j) {
@@ -605,8 +616,9 @@ class Preflight {
                     continue;
                 }
                 // Counted as the draw finds them.
-                const auto n = FBank.Select("select count(*) from 试题 where st_no like :v_stno",
-                                            {{"v_stno", db::Value(pattern)}}, nullptr)[0]
+                const auto n = FBank
+                                   .Select("select count(*) from 试题 where st_no like :v_stno",
+                                           {{"v_stno", db::Value(pattern)}}, nullptr)[0]
                                    .Values[0]
                                    .AsInteger();
                 if (item.Points > n)
@@ -619,7 +631,8 @@ class Preflight {
     }
 
     void CheckTemplate() {
-        const auto rows = FBank.Select("select FileName, Filestream from 附加文件 where Guid = 1", {}, nullptr);
+        const auto rows =
+            FBank.Select("select FileName, Filestream from 附加文件 where Guid = 1", {}, nullptr);
         const std::string todo = "make a new installation (init), or store a template as record 1 again";
         if (rows.empty() || rows[0].Values[1].IsNull() || rows[0].Values[1].AsBlob().empty()) {
             Add("record 1 of 附加文件, the candidate database template, is missing or empty", todo);
@@ -642,15 +655,18 @@ class Preflight {
             db::Connection c;
             c.SetConnectionText(FS.CandidateConnectionText(scratch.string()));
             c.Connect();
-            c.Select("select st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_tx, st_da, ksda, st_hj, "
-                     "st_da1 from 考生试题 where 0 = 1",
-                     {}, nullptr);
-            c.Select("select zkh, xm, zsj, status, xz1_fs, pd_fs, dz_fs, win_fs, word_fs, excel_fs, ppt_fs, "
-                     "ie_fs, Outlook_fs, zf from 考生信息 where 0 = 1",
-                     {}, nullptr);
+            c.Select(
+                "select st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_tx, st_da, ksda, st_hj, "
+                "st_da1 from 考生试题 where 0 = 1",
+                {}, nullptr);
+            c.Select(
+                "select zkh, xm, zsj, status, xz1_fs, pd_fs, dz_fs, win_fs, word_fs, excel_fs, ppt_fs, "
+                "ie_fs, Outlook_fs, zf from 考生信息 where 0 = 1",
+                {}, nullptr);
             c.Disconnect();
         } catch (const std::exception& e) {
-            Add(std::string("the candidate database template does not open as a candidate database: ") + e.what(),
+            Add(std::string("the candidate database template does not open as a candidate database: ") +
+                    e.what(),
                 "check [candidate] db_password in " + FS.File + "; else " + todo);
         }
     }
@@ -662,18 +678,20 @@ class Preflight {
             if (!r.Values[2].IsNull() && r.Values[2].AsInteger() > 0)
                 stored[r.Values[0].AsInteger()] = r.Values[1].AsText();
         for (const char* kind : {"E%", "F%", "G%"}) {
-            for (const auto& q : FBank.Select("select st_no, st_hj from 试题 where st_no like :v_stno order by st_no",
-                                              {{"v_stno", db::Value(kind)}}, nullptr)) {
+            for (const auto& q :
+                 FBank.Select("select st_no, st_hj from 试题 where st_no like :v_stno order by st_no",
+                              {{"v_stno", db::Value(kind)}}, nullptr)) {
                 const std::string stno = q.Values[0].AsText();
                 const TStrings lines = SplitLines(q.Values[1].AsText());
                 for (std::size_t i = 0; i < lines.size(); ++i) {
-                    const std::string where =
-                        "question " + stno + ", instruction line " + std::to_string(i + 1) + " (" + lines[i] + ")";
+                    const std::string where = "question " + stno + ", instruction line " +
+                                              std::to_string(i + 1) + " (" + lines[i] + ")";
                     TInstruction f;
                     try {
                         f = SplitInstruction(lines[i]);
                     } catch (const std::exception& e) {
-                        Add(where + ": " + e.what(), "correct the question in its pack and import it with --replace");
+                        Add(where + ": " + e.what(),
+                            "correct the question in its pack and import it with --replace");
                         continue;
                     }
                     if (f[0] != "file") continue;
@@ -688,11 +706,13 @@ class Preflight {
                     const std::string name = fs::path(f[4]).filename().string();
                     if (guid == 1)
                         Add(where + " unpacks record 1, the candidate database template, as " + f[4],
-                            "give the document a record of its own (attach N FILE) and name N in the instruction");
+                            "give the document a record of its own (attach N FILE) and name N in the "
+                            "instruction");
                     else if (!stored.count(guid))
                         Add(where + " unpacks record " + std::to_string(guid) + " of 附加文件 as " + f[4] +
                                 ", and no such record holds a file",
-                            "quarnel-admin attach " + std::to_string(guid) + " " + (name.empty() ? "FILE" : name));
+                            "quarnel-admin attach " + std::to_string(guid) + " " +
+                                (name.empty() ? "FILE" : name));
                 }
             }
         }
@@ -710,7 +730,8 @@ class Preflight {
             try {
                 StrToIntStrict(DecodeField(r.Values[2].AsText(), FS.FieldKey, text::Codepage(FS.Codepage)));
             } catch (const std::exception&) {
-                Add(who + ": the status cannot be read, so the login would fail", "quarnel-admin reset " + zkh);
+                Add(who + ": the status cannot be read, so the login would fail",
+                    "quarnel-admin reset " + zkh);
             }
         }
     }
@@ -722,6 +743,8 @@ class Preflight {
 
 }  // namespace
 
-std::vector<Finding> CheckInstallation(const Settings& s, db::Connection& bank) { return Preflight(s, bank).Run(); }
+std::vector<Finding> CheckInstallation(const Settings& s, db::Connection& bank) {
+    return Preflight(s, bank).Run();
+}
 
 }  // namespace quarnel::admin

@@ -21,12 +21,12 @@ namespace {
 std::size_t DisplayWidth(const std::string& s) {
     std::size_t width = 0;
     for (char32_t c : text::Utf8ToUtf16(s)) {
-        const bool wide = (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) ||
-                          (c >= 0x3041 && c <= 0x33FF) || (c >= 0x3400 && c <= 0x4DBF) ||
-                          (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
-                          (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xD800 && c <= 0xDBFF) ||  // a pair: CJK beyond
-                          (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-                          (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6);
+        const bool wide =
+            (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+            (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xD800 && c <= 0xDBFF) ||  // a pair: CJK beyond
+            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+            (c >= 0xFFE0 && c <= 0xFFE6);
         if (c >= 0xDC00 && c <= 0xDFFF) continue;  // the second half of a pair
         width += wide ? 2 : 1;
     }
@@ -153,7 +153,8 @@ void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out
     rows.back().push_back("总分");
     rows.back().push_back("存储的总分");
     for (const auto& r : results) {
-        std::vector<std::string> row = {r.zkh, r.xm, std::to_string(r.zsj), r.Status, r.HandedIn ? "是" : "否"};
+        std::vector<std::string> row = {r.zkh, r.xm, std::to_string(r.zsj), r.Status,
+                                        r.HandedIn ? "是" : "否"};
         for (const auto& sec : r.Sections) row.push_back(section(sec));
         row.push_back(r.Total ? std::to_string(*r.Total) : r.TotalNote.empty() ? "-" : r.TotalNote);
         row.push_back(r.StoredTotal);

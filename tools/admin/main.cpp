@@ -76,7 +76,8 @@ int main(int argc, char** argv) {
     init->add_option("DIR", initDir, "folder of the new installation (settings file, work root, file bank)")
         ->required();
     init->add_option("--name", exam.Name, "exam name")->capture_default_str();
-    init->add_option("--type", exam.Type, "exam type: 正式考试 (formal) or 模拟考试 (mock)")->capture_default_str();
+    init->add_option("--type", exam.Type, "exam type: 正式考试 (formal) or 模拟考试 (mock)")
+        ->capture_default_str();
     init->add_option("--display", exam.DisplayScore,
                      "where the score is shown: 服务器 (the server only) or 客户端 (on the client)")
         ->capture_default_str();
@@ -160,8 +161,9 @@ int main(int argc, char** argv) {
     reset->add_flag("--yes", resetYes, "do not ask before wiping the record's results");
 
     auto* check = app.add_subcommand(
-        "check", "pre-flight before the exam: settings, strategy against the bank, documents, template, "
-                 "candidates (exit status 1 on any finding)");
+        "check",
+        "pre-flight before the exam: settings, strategy against the bank, documents, template, "
+        "candidates (exit status 1 on any finding)");
 
     auto* grade = app.add_subcommand("grade", "grade a folder or document with a key's grade lines");
     std::string kindName, target, linesFile;
@@ -187,7 +189,8 @@ int main(int argc, char** argv) {
                     nearest = a->get_name();
                 }
             std::cerr << "quarnel-admin: there is no command \"" << *word << "\"";
-            if (best <= std::max<std::size_t>(2, nearest.size() / 3)) std::cerr << "; did you mean \"" << nearest << "\"?";
+            if (best <= std::max<std::size_t>(2, nearest.size() / 3))
+                std::cerr << "; did you mean \"" << nearest << "\"?";
             std::cerr << "\n(quarnel-admin --help lists the commands)\n";
             return 2;
         }
@@ -199,8 +202,10 @@ int main(int argc, char** argv) {
     };
     try {
         if (*init) {
-            exam.RetryPassword = Secret(initRetry, oInitRetry->count() > 0 || !initRetry.empty()).value_or("");
-            exam.ContinuePassword = Secret(initCont, oInitCont->count() > 0 || !initCont.empty()).value_or("");
+            exam.RetryPassword =
+                Secret(initRetry, oInitRetry->count() > 0 || !initRetry.empty()).value_or("");
+            exam.ContinuePassword =
+                Secret(initCont, oInitCont->count() > 0 || !initCont.empty()).value_or("");
             admin::ProctorPasswords made;
             const Settings s =
                 admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword, &made);
@@ -208,7 +213,8 @@ int main(int argc, char** argv) {
                       << ", work root " << s.WorkRoot << "\n"
                       << "exam: " << exam.Type << ", score shown on " << exam.DisplayScore << "\n";
             if (!made.Retry.empty() || !made.Continue.empty()) {
-                std::cout << "proctor passwords made at random (config --show-proctor-passwords shows them again):\n";
+                std::cout << "proctor passwords made at random (config --show-proctor-passwords shows them "
+                             "again):\n";
                 if (!made.Retry.empty()) std::cout << "    重考密码 (retake):   " << made.Retry << "\n";
                 if (!made.Continue.empty()) std::cout << "    续考密码 (continue): " << made.Continue << "\n";
             }
@@ -278,8 +284,7 @@ int main(int argc, char** argv) {
         } else if (*attach) {
             const auto before = admin::AttachFile(bank, guid, attachFile);
             std::cout << attachFile << " stored as record " << guid << " of 附加文件";
-            if (before)
-                std::cout << ", replacing " << before->FileName << " (" << before->Bytes << " bytes)";
+            if (before) std::cout << ", replacing " << before->FileName << " (" << before->Bytes << " bytes)";
             std::cout << "\n";
         } else if (*importC) {
             const std::string source = csvFile == "-" ? "standard input" : csvFile;
@@ -288,7 +293,8 @@ int main(int argc, char** argv) {
             std::cout << n << " candidates registered\n";
         } else if (*add) {
             admin::AddCandidate(s, bank, zkh, xm, seconds);
-            std::cout << "candidate " << zkh << " " << xm << " registered, exam time " << seconds << " seconds\n";
+            std::cout << "candidate " << zkh << " " << xm << " registered, exam time " << seconds
+                      << " seconds\n";
         } else if (*show) {
             for (const auto& [col, value] : admin::ShowCandidate(s, bank, showZkh)) {
                 std::cout << col << ": ";
@@ -319,7 +325,8 @@ int main(int argc, char** argv) {
                 if (!answer.empty() && answer.back() == '\r') answer.pop_back();
                 if (answer != "yes" && answer != "y") {
                     std::cout << "\n";
-                    std::cerr << "quarnel-admin: not confirmed, nothing changed (--yes resets without asking)\n";
+                    std::cerr
+                        << "quarnel-admin: not confirmed, nothing changed (--yes resets without asking)\n";
                     return 1;
                 }
             }
@@ -327,9 +334,11 @@ int main(int argc, char** argv) {
             std::cout << "candidate " << resetZkh << " starts afresh\n";
         } else if (*check) {
             const auto findings = admin::CheckInstallation(s, bank);
-            for (const auto& f : findings) std::cout << "finding: " << f.What << "\n    what to do: " << f.ToDo << "\n";
+            for (const auto& f : findings)
+                std::cout << "finding: " << f.What << "\n    what to do: " << f.ToDo << "\n";
             if (!findings.empty()) {
-                std::cerr << "quarnel-admin: " << findings.size() << (findings.size() == 1 ? " finding" : " findings")
+                std::cerr << "quarnel-admin: " << findings.size()
+                          << (findings.size() == 1 ? " finding" : " findings")
                           << "; the installation is not ready\n";
                 return 1;
             }

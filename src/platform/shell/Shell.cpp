@@ -133,7 +133,8 @@ std::optional<FileHead> ReadHead(const Fd& fd, std::size_t maxBytes) {
 constexpr std::size_t kHiddenListLimit = 1 << 20;
 
 bool ListedInHiddenFile(const fs::path& path) {
-    const Fd fd(::open((path.parent_path() / ".hidden").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const Fd fd(
+        ::open((path.parent_path() / ".hidden").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
     const auto head = ReadHead(fd, kHiddenListLimit);
     if (!head) return false;
     const std::string name = path.filename().string();
@@ -221,7 +222,9 @@ fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
         if (!part.empty()) parts.push_back(std::move(part));
     }
 
-    auto leadsOut = [&] { return UnsafePathError("path \"" + text + "\" leads out of its folder through a link"); };
+    auto leadsOut = [&] {
+        return UnsafePathError("path \"" + text + "\" leads out of its folder through a link");
+    };
     fs::path out = base;
     bool onDisk = true;
     for (const auto& part : parts) {
