@@ -279,8 +279,13 @@ int main(int argc, char** argv) {
             const std::string source = packFile == "-" ? "standard input" : packFile;
             const auto questions =
                 admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
-            admin::StoreQuestions(bank, questions, replace, source);
-            std::cout << questions.size() << " questions stored\n";
+            const auto replaced = admin::StoreQuestions(bank, questions, replace, source);
+            std::cout << questions.size() << " questions stored";
+            if (!replaced.empty()) {
+                std::cout << ", " << replaced.size() << " of them in the place of stored ones:";
+                for (const auto& n : replaced) std::cout << " " << n;
+            }
+            std::cout << "\n";
         } else if (*attach) {
             const auto before = admin::AttachFile(bank, guid, attachFile);
             std::cout << attachFile << " stored as record " << guid << " of 附加文件";
