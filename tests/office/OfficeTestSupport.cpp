@@ -28,11 +28,12 @@ std::string TempDir() {
     return dir;
 }
 
-void UseOffice(bool headless) {
+void UseOffice(bool headless, const std::string& locale) {
     TOfficeConfig c;
     c.Pipe = "quarnel-test-" + std::to_string(getpid());
     c.ProfileUrl = "file://" + TempDir() + "/profile";
     c.Headless = headless;
+    c.Locale = locale;
     // The whole suite may run in parallel on two cores: an office then takes far longer to come up.
     c.StartTimeoutMs = 180000;
     Configure(c);
