@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs (idempotent), then configures and builds.
-# Usage: scripts/setup.sh [build-dir]      (QUARNEL_BUILD_TYPE, QUARNEL_SANITIZE=ON pass through)
+# Usage: scripts/setup.sh [build-dir]      (QUARNEL_BUILD_TYPE, QUARNEL_SANITIZE=ON pass through;
+#        QUARNEL_FUZZ=ON installs clang for the fuzz build too)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
@@ -14,6 +15,8 @@ packages=(
   xvfb xauth fonts-noto-cjk xdg-utils locales strace
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev
 )
+# The fuzz targets' build (QUARNEL_FUZZ=ON): clang with the libFuzzer and sanitizer runtimes.
+if [ "${QUARNEL_FUZZ:-}" = "ON" ]; then packages+=(clang libclang-rt-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do

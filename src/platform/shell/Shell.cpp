@@ -205,6 +205,8 @@ fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
     if (text.size() >= 2 && separator(text[0]) && separator(text[1]))
         throw UnsafePathError("network path \"" + text + "\"");
     if (text.find(':') != std::string::npos) throw UnsafePathError("drive or stream in \"" + text + "\"");
+    // The file system ends a name at a NUL, so "..\0" would climb out after the check.
+    if (text.find('\0') != std::string::npos) throw UnsafePathError("a NUL in path \"" + text + "\"");
 
     std::vector<std::string> parts;
     std::size_t start = 0;
