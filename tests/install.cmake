@@ -6,3 +6,7 @@ set_tests_properties(package_lintian PROPERTIES TIMEOUT 600 LABELS package)
 add_executable(test_privilege install/privilege_test.cpp)
 target_link_libraries(test_privilege PRIVATE quarnel_common GTest::gtest_main)
 gtest_discover_tests(test_privilege DISCOVERY_TIMEOUT 60)
+
+add_executable(test_candidate_key install/candidate_key_test.cpp)
+target_link_libraries(test_candidate_key PRIVATE quarnel_session quarnel_test_support GTest::gtest_main)
+gtest_discover_tests(test_candidate_key DISCOVERY_TIMEOUT 60)

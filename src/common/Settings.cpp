@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "common/CandidateKey.h"
 #include "common/Privilege.h"
 
 #include "platform/db/Database.h"
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <map>
@@ -185,12 +187,22 @@ std::string Settings::BankConnectionText() const {
     return p.ToText();
 }
 
-std::string Settings::CandidateConnectionText(const std::string& ksPath) const {
+std::string Settings::CandidateTemplateConnectionText(const std::string& ksPath) const {
     db::ConnectionParams p;
     p.StatementTimeout = Bank.StatementTimeout;
     p.Provider = "sqlcipher";
     p.DataSource = ksPath + "/" + CandidateDatabaseName();
     p.Password = CandidatePassword;
+    return p.ToText();
+}
+
+std::string Settings::CandidateConnectionText(const std::string& ksPath) const {
+    db::ConnectionParams p;
+    p.StatementTimeout = Bank.StatementTimeout;
+    p.Provider = "sqlcipher";
+    p.DataSource = ksPath + "/" + CandidateDatabaseName();
+    // The working folder is named by the admission number.
+    p.Password = CandidateDatabaseKey(CandidatePassword, std::filesystem::path(ksPath).filename().string());
     return p.ToText();
 }
 
