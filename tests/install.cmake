@@ -10,3 +10,8 @@ gtest_discover_tests(test_privilege DISCOVERY_TIMEOUT 60)
 add_executable(test_candidate_key install/candidate_key_test.cpp)
 target_link_libraries(test_candidate_key PRIVATE quarnel_session quarnel_test_support GTest::gtest_main)
 gtest_discover_tests(test_candidate_key DISCOVERY_TIMEOUT 60)
+
+# The office pipe: only an office of this process is used.
+add_executable(test_office_pipe install/office_pipe_test.cpp)
+target_link_libraries(test_office_pipe PRIVATE quarnel_office quarnel_uno quarnel_test_support GTest::gtest_main)
+gtest_discover_tests(test_office_pipe DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 400 LABELS office)
