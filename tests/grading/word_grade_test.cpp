@@ -23,8 +23,19 @@
 #include <com/sun/star/text/XTextFrame.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 
+#include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/GraphicCrop.hpp>
+#include <com/sun/star/text/PageNumberType.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
+
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 using namespace quarnel;
 using namespace quarnel::office::test;
@@ -133,7 +144,7 @@ void BuildDocument(const std::string& path) {
     Set(section, "TextColumns", Any(cols));
     doc->getText()->insertTextContent(columned, Reference<text::XTextContent>(section, UNO_QUERY_THROW), true);
 
-    auto frameAt = AddParagraph(doc, "框后的段落");
+    auto frameAt = AddParagraph(doc, "After the frame");
     Reference<text::XTextFrame> frame(Create(doc, "com.sun.star.text.TextFrame"), UNO_QUERY_THROW);
     doc->getText()->insertTextContent(frameAt->getStart(), Reference<text::XTextContent>(frame.get()), false);
     frame->getText()->setString(lo::FromUtf8("框中文字"));
@@ -152,14 +163,102 @@ void BuildDocument(const std::string& path) {
     SaveDocAndClose(doc, path);
 }
 
+void Insert(const Reference<text::XTextRange>& at, const Reference<uno::XInterface>& content) {
+    Reference<text::XTextCursor> c = at->getText()->createTextCursorByRange(at);
+    at->getText()->insertTextContent(Reference<text::XTextRange>(c.get()),
+                                     Reference<text::XTextContent>(content, UNO_QUERY_THROW), false);
+}
+
+Reference<uno::XInterface> Floating(const Reference<text::XTextDocument>& doc, const char* service,
+                                    const Reference<text::XTextRange>& at) {
+    auto shape = Create(doc, service);
+    Set(shape, "AnchorType", Any(text::TextContentAnchorType_AT_PARAGRAPH));
+    Insert(at->getStart(), shape);
+    return shape;
+}
+
+// A small picture file.
+std::string PictureFile() {
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+        0x08, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3C, 0xAF, 0xE9, 0xA7, 0x00, 0x00, 0x00, 0x11, 0x49,
+        0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8, 0xCF, 0xC0, 0x80, 0x15, 0x31, 0x50, 0x4F, 0x02, 0x00, 0x5A, 0x5E, 0x1F,
+        0xE1, 0x0D, 0x76, 0xD8, 0xE3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::string path = TempDir() + "/picture.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    return path;
+}
+
+// The objects' document: no table; a header with a centred page number; in this order a text box
+// without text, a cropped picture, a half transparent rectangle and a WordArt.
+void BuildObjectsDocument(const std::string& path) {
+    auto doc = NewTextDocument();
+    auto page = PageStyle(doc);
+    Set(page, "HeaderIsOn", Any(true));
+    Reference<text::XText> header(Get(page, "HeaderText"), UNO_QUERY_THROW);
+    Reference<text::XTextCursor> hc = header->createTextCursor();
+    Reference<text::XTextRange> at(hc.get());
+    header->insertString(at, lo::FromUtf8("第 "), false);
+    auto field = Create(doc, "com.sun.star.text.TextField.PageNumber");
+    Set(field, "NumberingType", Any(sal_Int16(4)));
+    Set(field, "SubType", Any(text::PageNumberType_CURRENT));
+    header->insertTextContent(at, Reference<text::XTextContent>(field, UNO_QUERY_THROW), false);
+    Set(hc, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_CENTER)));
+
+    auto p1 = AddParagraph(doc, "Empty box here");
+    auto p2 = AddParagraph(doc, "Picture");
+    auto p3 = AddParagraph(doc, "Rectangle here");
+    auto p4 = AddParagraph(doc, "WordArt here");
+    auto box = Floating(doc, "com.sun.star.text.TextFrame", p1);
+    Set(box, "Width", Any(sal_Int32(3000)));
+    auto picture = Create(doc, "com.sun.star.text.TextGraphicObject");
+    Reference<graphic::XGraphicProvider> provider(
+        lo::RemoteContext()->getServiceManager()->createInstanceWithContext("com.sun.star.graphic.GraphicProvider",
+                                                                             lo::RemoteContext()),
+        UNO_QUERY_THROW);
+    Sequence<beans::PropertyValue> url(1);
+    url.getArray()[0].Name = "URL";
+    url.getArray()[0].Value <<= lo::ToUrl(PictureFile());
+    Set(picture, "Graphic", Any(provider->queryGraphic(url)));
+    Set(picture, "AnchorType", Any(text::TextContentAnchorType_AT_PARAGRAPH));
+    Insert(p2->getStart(), picture);
+    Set(picture, "Width", Any(sal_Int32(4000)));
+    Set(picture, "Height", Any(sal_Int32(2000)));
+    text::GraphicCrop crop;
+    crop.Left = Tw(72);
+    crop.Bottom = Tw(144);
+    Set(picture, "GraphicCrop", Any(crop));
+    auto rect = Floating(doc, "com.sun.star.drawing.RectangleShape", p3);
+    Reference<drawing::XShape>(rect, UNO_QUERY_THROW)->setSize(awt::Size(3000, 2000));
+    Set(rect, "FillStyle", Any(drawing::FillStyle_SOLID));
+    Set(rect, "FillColor", Any(sal_Int32(0x336699)));
+    Set(rect, "FillTransparence", Any(sal_Int16(50)));
+    auto art = Floating(doc, "com.sun.star.drawing.CustomShape", p4);
+    Reference<drawing::XShape>(art, UNO_QUERY_THROW)->setSize(awt::Size(8000, 2000));
+    Sequence<beans::PropertyValue> textPath(1), geometry(2);
+    textPath.getArray()[0].Name = "TextPath";
+    textPath.getArray()[0].Value <<= true;
+    geometry.getArray()[0].Name = "Type";
+    geometry.getArray()[0].Value <<= OUString("fontwork-plain-text");
+    geometry.getArray()[1].Name = "TextPath";
+    geometry.getArray()[1].Value <<= textPath;
+    Set(art, "CustomShapeGeometry", Any(geometry));
+    Reference<text::XText>(art, UNO_QUERY_THROW)->setString("WordArt");
+    Set(art, "CharWeight", Any(awt::FontWeight::BOLD));
+    Set(art, "CharHeight", Any(36.0f));
+    SaveDocAndClose(doc, path);
+}
+
 class WordGradeTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
         UseOffice(true);
         Doc = TempDir() + "/wordst.doc";
         BuildDocument(Doc);
+        Objects = TempDir() + "/objects.doc";
+        BuildObjectsDocument(Objects);
     }
-    static std::string Doc;
+    static std::string Doc, Objects;
 
     static TGradeInfo Grade(const std::string& line, const std::string& file = Doc) {
         TStrings lines{line};
@@ -167,7 +266,7 @@ class WordGradeTest : public ::testing::Test {
         return ParseGradeInfo(lines[0]);
     }
 };
-std::string WordGradeTest::Doc;
+std::string WordGradeTest::Doc, WordGradeTest::Objects;
 
 struct Check {
     int ID;
@@ -224,6 +323,70 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
         EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
         EXPECT_EQ(g.IsRight, -1) << checks[i].ID << " " << checks[i].ObjStr;
     }
+}
+
+void ExpectGraded(const Check* checks, std::size_t n, const std::string& file) {
+    TStrings lines;
+    for (std::size_t i = 0; i < n; ++i)
+        lines.push_back(std::to_string(checks[i].ID) + "," + checks[i].ObjStr + "," + checks[i].Expected + ",t,5,,0,");
+    TWordGrade::WordGrade(lines, file, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TGradeInfo g = ParseGradeInfo(lines[i]);
+        EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
+        EXPECT_EQ(g.IsRight, -1) << checks[i].ID << " " << checks[i].ObjStr;
+    }
+}
+
+TEST_F(WordGradeTest, PageTableHeaderAndShapeChecksOfTheTextDocument) {
+    const Check checks[] = {
+        {131, "", "7"}, {134, "", "90.000"}, {135, "", "90.000"},
+        {151, "1", "1"}, {152, "1", "2"}, {153, "1", "2"}, {151, "", "0"}, {151, " ", "0"}, {155, "1", ""},
+        // the two-paragraph header: its paragraph mark inside, the last one gone
+        {191, "", "页眉第一段\r页眉第二段 只在页眉 重复词"}, {193, "", "页眉第一段\r页眉第二段 只在页眉 重复词"},
+        {192, "", "0"}, {181, "", "0"}, {183, "", "-1"}, {184, "", "0"}, {186, "", "-1"},
+        // the frame is shape 1; 2 is one past the count
+        {300, "1", "17"}, {306, "1", "框中文字"}, {320, "1", "After "},
+        {300, "2", "NULL"}, {330, "2", "NULL"}, {350, "1", "NULL"}, {360, "2", "无该索引的形状!"},
+        {380, "2", "无该索引的形状!"}, {400, "2", "无该索引的形状!"}, {400, "1", "无该索引的形状!"},
+    };
+    TStrings lines;
+    for (const auto& c : checks) {
+        std::string expected = c.Expected;
+        for (auto p = expected.find("\\r"); p != std::string::npos; p = expected.find("\\r")) expected.replace(p, 2, "\r");
+        lines.push_back(std::to_string(c.ID) + "," + c.ObjStr + "," + expected + ",t,5,,0,");
+    }
+    TWordGrade::WordGrade(lines, Doc, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        // A value with a paragraph mark is compared as it stands in the line, CR included.
+        const std::string& line = lines[i];
+        EXPECT_TRUE(line.size() >= 4 && line.compare(line.size() - 4, 4, ",-1,") == 0) << line;
+    }
+    // A table number past the count fails every table check, 151 too.
+    for (const char* line : {"151,2,1,t,5,old,1,", "152,2,2,t,5,old,1,", "151,x,1,t,5,old,1,"})
+        EXPECT_EQ(FormatGradeInfo(Grade(line)), line);
+}
+
+TEST_F(WordGradeTest, ShapesOfTheObjectsDocument) {
+    const Check checks[] = {
+        {151, "1", "0"}, {160, "1", "0"}, {180, "", "0"},
+        {181, "", "1"}, {183, "", "1"}, {182, "", "0"},
+        // an empty text box
+        {300, "1", "NULL"}, {301, "1", "NULL"}, {306, "1", "NULL"}, {320, "1", "Empty "},
+        // the picture: its crop; a picture has no fill
+        {351, "2", "0.000"}, {357, "2", "NULL"}, {320, "2", "Picture"},
+        // the rectangle: solid, half transparent; no picture, no WordArt
+        {360, "3", "10053171"}, {361, "3", "0.5"}, {362, "3", "Null"}, {363, "3", "Null"}, {370, "3", "Null"},
+        {366, "3", ""}, {350, "3", "NULL"}, {400, "3", "无该索引的形状!"},
+        // the WordArt
+        {400, "4", "WordArt"}, {403, "4", "4294967295"}, {404, "4", "36.000"}, {411, "4", ""},
+        {300, "5", "NULL"}, {360, "5", "无该索引的形状!"}, {400, "5", "无该索引的形状!"},
+    };
+    ExpectGraded(checks, std::size(checks), Objects);
+    // The Word file keeps a crop as a fraction of the picture: a twip may go.
+    EXPECT_NEAR(std::stod(Grade("350,2,,t,5,,0,", Objects).ExamineValue), 3.6, 0.06);
+    EXPECT_NEAR(std::stod(Grade("353,2,,t,5,,0,", Objects).ExamineValue), 7.2, 0.06);
+    EXPECT_EQ(FormatGradeInfo(Grade("300,0,x,t,5,old,1,", Objects)), "300,0,x,t,5,old,1,");
+    EXPECT_EQ(FormatGradeInfo(Grade("360,,x,t,5,old,1,", Objects)), "360,,x,t,5,old,1,");
 }
 
 TEST_F(WordGradeTest, UnequalColumnsGiveTheirWidthsAndSpacing) {

@@ -205,18 +205,19 @@ class TWordWords final : public TUnoObject {
     void DropRefs() override { FSpan = {}; }
 
   private:
-    // A word with the blanks after it, as Word's Words hands them out.
+    // A word with the blanks after it, as Word's Words hands them out; the last word of a paragraph
+    // stops before the paragraph's end.
     ObjectRef Word(std::int64_t index) {
         if (index < 1) throw AutomationError("Words.Item: index out of range");
         Reference<text::XTextCursor> c = FSpan.Text->createTextCursorByRange(SpanStart(FSpan));
         Reference<text::XWordCursor> w(c, UNO_QUERY_THROW);
         for (std::int64_t i = 1; i < index; ++i)
             if (!w->gotoNextWord(false)) throw AutomationError("Words.Item: index out of range");
-        w->gotoEndOfWord(true);
-        const OUString word = c->getString();
-        if (c->goRight(1, true)) {
-            const OUString more = c->getString();
-            if (more.getLength() <= word.getLength() || more[more.getLength() - 1] != ' ') c->goLeft(1, true);
+        const Reference<text::XTextRange> start = c->getStart();
+        const bool moved = w->gotoNextWord(true);
+        if (!moved || c->getString().indexOf('\n') >= 0) {
+            c->gotoRange(start, false);
+            Reference<text::XParagraphCursor>(c, UNO_QUERY_THROW)->gotoEndOfParagraph(true);
         }
         return MakeRange(FDoc, {FSpan.Text, AsRange(c)});
     }
