@@ -349,18 +349,7 @@ TEST_F(WordGradeTest, PageTableHeaderAndShapeChecksOfTheTextDocument) {
         {300, "2", "NULL"}, {330, "2", "NULL"}, {350, "1", "NULL"}, {360, "2", "无该索引的形状!"},
         {380, "2", "无该索引的形状!"}, {400, "2", "无该索引的形状!"}, {400, "1", "无该索引的形状!"},
     };
-    TStrings lines;
-    for (const auto& c : checks) {
-        std::string expected = c.Expected;
-        for (auto p = expected.find("\\r"); p != std::string::npos; p = expected.find("\\r")) expected.replace(p, 2, "\r");
-        lines.push_back(std::to_string(c.ID) + "," + c.ObjStr + "," + expected + ",t,5,,0,");
-    }
-    TWordGrade::WordGrade(lines, Doc, 0);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        // A value with a paragraph mark is compared as it stands in the line, CR included.
-        const std::string& line = lines[i];
-        EXPECT_TRUE(line.size() >= 4 && line.compare(line.size() - 4, 4, ",-1,") == 0) << line;
-    }
+    ExpectGraded(checks, std::size(checks), Doc);
     // A table number past the count fails every table check, 151 too.
     for (const char* line : {"151,2,1,t,5,old,1,", "152,2,2,t,5,old,1,", "151,x,1,t,5,old,1,"})
         EXPECT_EQ(FormatGradeInfo(Grade(line)), line);
