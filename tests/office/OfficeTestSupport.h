@@ -34,6 +34,14 @@ public:
     void TearDown() override { EndOffice(); }
 };
 
+// Starts a private Xvfb for an office with windows and points DISPLAY at it; false when none starts.
+bool StartXvfb();
+// Ends the office, then the Xvfb that StartXvfb started.
+class TDisplayEnvironment : public TOfficeEnvironment {
+public:
+    void TearDown() override;
+};
+
 // A new spreadsheet document, hidden.
 Reference<css::sheet::XSpreadsheetDocument> NewWorkbook();
 Reference<css::sheet::XSpreadsheet> Sheet(const Reference<css::sheet::XSpreadsheetDocument>& doc, int index = 0);

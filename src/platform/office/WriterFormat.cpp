@@ -65,7 +65,7 @@ std::optional<Script> ScriptOfChar(sal_uInt32 c) { return ScriptOf(c); }
 // A script-dependent character property: each character answers from its script's set (Chinese
 // from the Asian one, Latin from the Western one); nullopt when the answers differ.
 std::optional<Any> ScriptValue(const TTextSpan& span, const OUString& western) {
-    const TScripts scripts = ScriptsOf(SpanString(span));
+    const TScripts scripts = ScriptsOf(span.Known ? *span.Known : SpanString(span));
     const int kinds = int(scripts.Western) + int(scripts.Asian) + int(scripts.Complex);
     if (kinds <= 1) {
         const Script s = scripts.Asian ? Script::Asian : scripts.Complex ? Script::Complex : Script::Western;
@@ -464,14 +464,12 @@ ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<text::XTextRange
     names.getArray()[0] = "TextSection";
     names.getArray()[1] = "PageStyleName";
     const Sequence<Any> v = mp->getPropertyValues(names);
-    Reference<style::XStyleFamiliesSupplier> sf(doc->Doc(), UNO_QUERY_THROW);
-    Reference<container::XNameAccess> pages(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
-    auto page = Props(Reference<uno::XInterface>(pages->getByName(FromUtf8(AnyText(v[1]))), UNO_QUERY_THROW));
+    auto page = doc->PageStyle(FromUtf8(AnyText(v[1])));
     Sequence<OUString> pn(3);
     pn.getArray()[0] = "Width";
     pn.getArray()[1] = "LeftMargin";
     pn.getArray()[2] = "RightMargin";
-    const Sequence<Any> pv = Reference<beans::XMultiPropertySet>(page, UNO_QUERY_THROW)->getPropertyValues(pn);
+    const Sequence<Any> pv = page->getPropertyValues(pn);
     const double pageAvailable = AnyReal(pv[0]) - AnyReal(pv[1]) - AnyReal(pv[2]);
     // The innermost section with columns of its own, else the page's.
     Reference<uno::XInterface> section(v[0], UNO_QUERY);
@@ -483,7 +481,7 @@ ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<text::XTextRange
         if (!c.Columns.empty()) return std::make_shared<TWordTextColumns>(std::move(c));
         section.set(sp->getPropertyValue("ParentSection"), UNO_QUERY);
     }
-    return std::make_shared<TWordTextColumns>(ColumnsOf(page, pageAvailable));
+    return std::make_shared<TWordTextColumns>(ColumnsOf(Reference<uno::XInterface>(page, UNO_QUERY_THROW), pageAvailable));
 }
 
 }  // namespace quarnel::office::lo

@@ -11,6 +11,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XWordCursor.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 
 namespace quarnel::office::lo {
 
@@ -31,6 +32,31 @@ const Reference<text::XText>& TWriterDoc::Body() {
 const Reference<util::XSearchable>& TWriterDoc::Searchable() {
     if (!FSearch.is()) FSearch.set(FDoc, UNO_QUERY_THROW);
     return FSearch;
+}
+
+const Reference<text::XTextRange>& TWriterDoc::BodyStart() {
+    if (!FStart.is()) FStart = Body()->getStart();
+    return FStart;
+}
+const Reference<text::XTextRange>& TWriterDoc::BodyEnd() {
+    if (!FEnd.is()) FEnd = Body()->getEnd();
+    return FEnd;
+}
+const Reference<text::XTextRangeCompare>& TWriterDoc::BodyCompare() {
+    if (!FCompare.is()) FCompare.set(Body(), UNO_QUERY_THROW);
+    return FCompare;
+}
+
+Reference<beans::XMultiPropertySet> TWriterDoc::PageStyle(const OUString& name) {
+    auto it = FPageStyleProps.find(name);
+    if (it != FPageStyleProps.end()) return it->second;
+    if (!FPageStyles.is()) {
+        Reference<style::XStyleFamiliesSupplier> sf(FDoc, UNO_QUERY_THROW);
+        FPageStyles.set(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+    }
+    Reference<beans::XMultiPropertySet> props(FPageStyles->getByName(name), UNO_QUERY_THROW);
+    FPageStyleProps.emplace(name, props);
+    return props;
 }
 
 Reference<util::XSearchDescriptor> TWriterDoc::Descriptor(const OUString& text, bool matchCase, bool wholeWord) {
@@ -185,6 +211,7 @@ class TWordFind final : public TUnoObject {
     std::string FText;
     bool FMatchCase = false, FWholeWord = false, FFound = false;
     bool FStarted = false;  // searched once: the next search goes on after the occurrence found
+    bool FWholeBody = false;
     TTextSpan FScope;       // the text and range the search stays in
     Reference<text::XTextRange> FLimit;
     Reference<text::XTextRange> FLastHit;
@@ -351,7 +378,7 @@ bool TWordFind::Within(const Reference<text::XTextRange>& hit, TTextSpan& found,
                 beyond = true;
                 return false;
             }
-            found = {depth == 0 ? FScope.Text : hit->getText(), hit};
+            found = {depth == 0 ? FScope.Text : hit->getText(), hit, FromUtf8(FText)};
             return true;
         } catch (const lang::IllegalArgumentException&) {
             // not in the search's text: go up from a table cell to the table's anchor
@@ -385,11 +412,14 @@ bool TWordFind::Execute(const Args& args) {
     if (FText.empty()) return false;
     if (!FStarted) {
         FScope = FRange->Span();
-        FLimit = SpanEnd(FScope);
-        FCompare.set(FScope.Text, UNO_QUERY_THROW);
+        // The whole body is the usual scope: its ends are the document's, asked for once.
+        FWholeBody = !FScope.Range.is() && FScope.Text.get() == FDoc->Body().get();
+        FLimit = FWholeBody ? FDoc->BodyEnd() : SpanEnd(FScope);
+        FCompare = FWholeBody ? FDoc->BodyCompare() : Reference<text::XTextRangeCompare>(FScope.Text, UNO_QUERY_THROW);
     }
     // After an occurrence the search goes on behind it; otherwise it starts at the range's start.
-    Reference<uno::XInterface> from(FLastHit.is() ? FLastHit : SpanStart(FScope), UNO_QUERY);
+    Reference<uno::XInterface> from(
+        FLastHit.is() ? FLastHit : FWholeBody ? FDoc->BodyStart() : SpanStart(FScope), UNO_QUERY);
     FStarted = true;
     auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
     auto& search = FDoc->Searchable();

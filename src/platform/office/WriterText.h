@@ -5,6 +5,7 @@
 #include "platform/office/WriterParts.h"
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
@@ -12,7 +13,9 @@
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +29,13 @@ class TWriterDoc {
     const Reference<css::text::XTextDocument>& Doc() const { return FDoc; }
     const Reference<css::text::XText>& Body();
     const Reference<css::util::XSearchable>& Searchable();
+    // The body's ends and its comparison of positions, asked for once per grading run: the
+    // document is not edited while it is graded.
+    const Reference<css::text::XTextRange>& BodyStart();
+    const Reference<css::text::XTextRange>& BodyEnd();
+    const Reference<css::text::XTextRangeCompare>& BodyCompare();
+    // A page style's properties by name.
+    Reference<css::beans::XMultiPropertySet> PageStyle(const OUString& name);
     // The one search descriptor, its text set for the search at hand: case ignored, inside words.
     Reference<css::util::XSearchDescriptor> Descriptor(const OUString& text, bool matchCase, bool wholeWord);
 
@@ -33,6 +43,10 @@ class TWriterDoc {
     Reference<css::text::XTextDocument> FDoc;
     Reference<css::text::XText> FBody;
     Reference<css::util::XSearchable> FSearch;
+    Reference<css::text::XTextRange> FStart, FEnd;
+    Reference<css::text::XTextRangeCompare> FCompare;
+    Reference<css::container::XNameAccess> FPageStyles;
+    std::map<OUString, Reference<css::beans::XMultiPropertySet>> FPageStyleProps;
     Reference<css::util::XSearchDescriptor> FDescriptor;
     OUString FText;
     bool FMatchCase = false, FWholeWord = false, FSet = false;
@@ -43,6 +57,9 @@ using WriterDoc = std::shared_ptr<TWriterDoc>;
 struct TTextSpan {
     Reference<css::text::XText> Text;        // the text it lies in
     Reference<css::text::XTextRange> Range;  // null: the whole text
+    // The characters when they are known without asking (an occurrence found: the text searched
+    // for, letter case aside), so that their scripts need no call.
+    std::optional<OUString> Known = std::nullopt;
 };
 
 // Word's Range over a span of the document's text.
