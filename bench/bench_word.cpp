@@ -5,6 +5,7 @@
 #include "WriterTestSupport.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
@@ -12,6 +13,9 @@
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace quarnel;
 using namespace quarnel::office::test;
@@ -78,13 +82,43 @@ void BM_WordPointsWarm(benchmark::State& state) {
 }
 BENCHMARK(BM_WordPointsWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
-// Each group alone, 10 points: which groups cost most.
-void BM_WordGroupWarm(benchmark::State& state) {
+// Each group alone: the cost of one more point of the group, (11 points - 1 point) / 10, which leaves
+// out what a grading run pays once (attach, find the document, report).
+void BM_WordGroupPoint(benchmark::State& state) {
     const std::string kind = kMix[state.range(0)];
     state.SetLabel(kind);
-    GradeWarm(state, Lines({kind}, 10));
+    const std::string& path = Document();
+    const TStrings one = Lines({kind}, 1), eleven = Lines({kind}, 11);
+    TStrings warm = one;
+    TWordGrade::WordGrade(warm, path, 0);
+    for (auto _ : state) {
+        const auto time = [&](const TStrings& lines) {
+            TStrings run = lines;
+            const auto t0 = std::chrono::steady_clock::now();
+            TWordGrade::WordGrade(run, path, 0);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        const double t1 = time(one), t11 = time(eleven);
+        state.SetIterationTime(std::max(0.0, (t11 - t1) / 10));
+    }
 }
-BENCHMARK(BM_WordGroupWarm)->DenseRange(0, std::size(kMix) - 1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WordGroupPoint)
+    ->DenseRange(0, std::size(kMix) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// One office round trip (a document's URL), the unit for the figures above.
+void BM_OneRoundTrip(benchmark::State& state) {
+    const std::string& path = Document();
+    TStrings warm{"11,计算机的发展,,t,5,,0,"};
+    TWordGrade::WordGrade(warm, path, 0);
+    Reference<frame::XModel> model(lo::Documents(lo::DocKind::Text).at(0), UNO_QUERY_THROW);
+    for (auto _ : state) benchmark::DoNotOptimize(model->getURL());
+}
+BENCHMARK(BM_OneRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
 
 // From no office: 30 points of the mix with a progress window (the office is quit at the end).
 void BM_WordTaskCold(benchmark::State& state) {
