@@ -178,7 +178,11 @@ TEST(WordTables, CountsBodyTablesOnlyAndReadsRowsColumnsWidthsAndBorders) {
     tb.TopLine = tb.BottomLine = tb.LeftLine = tb.RightLine = red;
     tb.HorizontalLine = tb.VerticalLine = Line(table::BorderLineStyle::SOLID, 35, 0x0000FF);  // 1 pt
     Set(table, "TableBorder2", Any(tb));
-    // A table of the header is no table of Word's main text.
+    // Neither a table in a cell nor one of the header is a table of Word's main text.
+    Reference<text::XText> a1(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("A1"), UNO_QUERY_THROW);
+    auto nested = Make(doc, "com.sun.star.text.TextTable");
+    Reference<text::XTextTable>(nested, UNO_QUERY_THROW)->initialize(1, 1);
+    a1->insertTextContent(a1->getStart(), Reference<text::XTextContent>(nested, UNO_QUERY_THROW), false);
     auto style = PageStyle(doc);
     style->setPropertyValue("HeaderIsOn", Any(true));
     Reference<text::XText> header(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW);
@@ -310,8 +314,16 @@ TEST(WordSections, HeaderTextPageNumbersAndTheirAlignment) {
     Set(field, "SubType", Any(text::PageNumberType_CURRENT));
     header->insertTextContent(hc.get(), Reference<text::XTextContent>(field, UNO_QUERY_THROW), false);
     Set(hc, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_CENTER)));
+    // In the footer the number stands in a frame on the right, as Word's page numbers do.
     Reference<text::XText> footer(style->getPropertyValue("FooterText"), UNO_QUERY_THROW);
-    footer->setString("Footer without number");
+    auto frame = Make(doc, "com.sun.star.text.TextFrame");
+    footer->insertTextContent(footer->getStart(), Reference<text::XTextContent>(frame, UNO_QUERY_THROW), false);
+    Set(frame, "HoriOrient", Any(text::HoriOrientation::RIGHT));
+    auto footerField = Make(doc, "com.sun.star.text.TextField.PageNumber");
+    Set(footerField, "SubType", Any(text::PageNumberType_CURRENT));
+    Reference<text::XText> frameText(frame, UNO_QUERY_THROW);
+    frameText->insertTextContent(frameText->getStart(), Reference<text::XTextContent>(footerField, UNO_QUERY_THROW),
+                                 false);
     Set(ParagraphStart(doc, 0), "PageDescName", Any(OUString("Standard")));
     Set(ParagraphStart(doc, 0), "PageNumberOffset", Any(sal_Int16(3)));
     doc = RoundTrip(doc, "header");
@@ -326,8 +338,9 @@ TEST(WordSections, HeaderTextPageNumbersAndTheirAlignment) {
     EXPECT_EQ(Int(Read(Obj(numbers->Get("Item", {1})), "Alignment")), 1);  // wdAlignPageNumberCenter
     EXPECT_EQ(Int(numbers->Get("StartingNumber")), 3);
     EXPECT_THROW(numbers->Get("Item", {2}), AutomationError);
-    auto footerNumbers = Obj(Read(Obj(sections->Get("Item", {1})), "Footers", {1}));
-    EXPECT_EQ(Int(Read(footerNumbers, "PageNumbers.Count")), 0);
+    auto footerNumbers = Obj(Read(Obj(Read(Obj(sections->Get("Item", {1})), "Footers", {1})), "PageNumbers"));
+    ASSERT_EQ(Int(footerNumbers->Get("Count")), 1);
+    EXPECT_EQ(Int(Read(Obj(footerNumbers->Get("Item", {1})), "Alignment")), 2);  // wdAlignPageNumberRight
     EXPECT_THROW(sections->Get("Item", {2}), AutomationError);
     Close(doc);
 }
