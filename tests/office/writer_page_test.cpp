@@ -30,6 +30,8 @@
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/VertOrientation.hpp>
 #include <com/sun/star/text/WrapTextMode.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextColumns.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 
@@ -351,6 +353,29 @@ TEST(WordSections, NoHeaderGivesAnEmptyLeftAlignedRange) {
     EXPECT_EQ(Read(header, "Range.Text").AsText(), "");
     EXPECT_EQ(Int(Read(header, "Range.ParagraphFormat.Alignment")), 0);
     EXPECT_EQ(Int(Read(header, "PageNumbers.Count")), 0);
+    Close(doc);
+}
+
+// Writer keeps a continuous section break as a text section, a page break with its page style.
+TEST(WordSections, CountsContinuousAndPageBreaks) {
+    auto doc = NewText({"one", "two columns", "three", "landscape", "five"});
+    auto section = Make(doc, "com.sun.star.text.TextSection");
+    auto columns = Make(doc, "com.sun.star.text.TextColumns");
+    Reference<text::XTextColumns>(columns, UNO_QUERY_THROW)->setColumnCount(2);
+    Set(section, "TextColumns", Any(columns));
+    auto text = doc->getText();
+    auto cursor = text->createTextCursorByRange(ParagraphStart(doc, 1));
+    Reference<text::XParagraphCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfParagraph(true);
+    text->insertTextContent(cursor.get(), Reference<text::XTextContent>(section, UNO_QUERY_THROW), true);
+    Set(ParagraphStart(doc, 3), "PageDescName", Any(OUString("Landscape")));
+    doc = RoundTrip(doc, "sections");
+
+    auto sections = lo::MakeWordSections(doc);
+    ASSERT_EQ(Int(sections->Get("Count")), 4);
+    EXPECT_EQ(Int(Read(Obj(sections->Get("Item", {4})), "PageSetup.Orientation")), 1);
+    EXPECT_EQ(Int(Read(Obj(sections->Get("Item", {3})), "PageSetup.Orientation")), 0);
+    EXPECT_EQ(Int(Read(Obj(Read(Obj(sections->Get("Item", {2})), "Headers", {1})), "LinkToPrevious")), -1);
+    EXPECT_EQ(Int(Read(Obj(Read(Obj(sections->Get("Item", {1})), "Headers", {1})), "LinkToPrevious")), 0);
     Close(doc);
 }
 
