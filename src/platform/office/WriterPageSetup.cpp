@@ -90,8 +90,12 @@ Variant TWordPageSetup::DoGet(const std::string& key, const Args&) {
 
 }  // namespace
 
+ObjectRef MakePageSetupOfStyle(const Reference<beans::XPropertySet>& pageStyle) {
+    return std::make_shared<TWordPageSetup>(pageStyle);
+}
+
 ObjectRef MakeWordPageSetup(const Reference<text::XTextDocument>& doc, const Reference<text::XTextRange>& at) {
-    return std::make_shared<TWordPageSetup>(PageStyleAt(doc, at));
+    return MakePageSetupOfStyle(PageStyleAt(doc, at));
 }
 
 }  // namespace quarnel::office::lo

@@ -345,7 +345,7 @@ protected:
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "headers" || key == "footers")
             return ItemOrSelf(std::make_shared<TWordHeadersFooters>(FRef, FSections, FIndex, key == "headers"), args);
-        if (key == "pagesetup") return Variant(MakeWordPageSetup(FRef, FSections[FIndex].First));
+        if (key == "pagesetup") return Variant(MakePageSetupOfStyle(PageStyleNamed(FRef, FSections[FIndex].PageStyle)));
         if (key == "index") return Variant(static_cast<std::int64_t>(FIndex + 1));
         Unknown(key);
     }

@@ -129,7 +129,8 @@ Variant TWordTableBorders::DoGet(const std::string& key, const Args& args) {
         for (const auto* group : {&l.Outside, &l.Inside})
             for (const auto& line : *group) {
                 if (!line) return Variant(wdUndefined);
-                (line->Style ? none : all) = false;
+                if (line->Style) none = false;
+                else all = false;
             }
         return Variant(all ? std::int64_t{-1} : none ? std::int64_t{0} : wdUndefined);
     }
