@@ -6,12 +6,16 @@
 #include "platform/office/WriterParts.h"
 
 #include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/Gradient.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/drawing/DashStyle.hpp>
 #include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/LineDash.hpp>
+#include <com/sun/star/drawing/LineStyle.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
@@ -535,6 +539,49 @@ TEST_F(WordShapes, WordArtTextAndFont) {
     EXPECT_EQ(Int(Read(art, "TextEffect.FontBold")), msoTrue);
     EXPECT_DOUBLE_EQ(Real(Read(art, "TextEffect.FontSize")), 36.0);
     EXPECT_EQ(Int(Read(art, "TextEffect.PresetShape")), 1);  // msoTextEffectShapePlainText
+}
+
+TEST(WordShapeFill, TwoColourGradientAndDashedLine) {
+    auto doc = NewText({"Gradient"});
+    auto rect = Make(doc, "com.sun.star.drawing.RectangleShape");
+    Set(rect, "AnchorType", Any(text::TextContentAnchorType_AT_CHARACTER));
+    Insert(doc, ParagraphStart(doc, 0), rect);
+    Reference<drawing::XShape>(rect, UNO_QUERY_THROW)->setSize(awt::Size(3000, 2000));
+    awt::Gradient g;
+    g.Style = awt::GradientStyle_LINEAR;
+    g.StartColor = 0xFF0000;
+    g.EndColor = 0x0000FF;
+    g.StartIntensity = g.EndIntensity = 100;
+    Set(rect, "FillStyle", Any(drawing::FillStyle_GRADIENT));
+    Set(rect, "FillGradient", Any(g));
+    drawing::LineDash dash;
+    dash.Style = drawing::DashStyle_RECT;
+    dash.Dashes = 1;
+    dash.DashLen = 300;
+    dash.Distance = 150;
+    Set(rect, "LineStyle", Any(drawing::LineStyle_DASH));
+    Set(rect, "LineDash", Any(dash));
+    Set(rect, "LineWidth", Any(sal_Int32(53)));  // 1.5 pt
+    Set(rect, "LineColor", Any(sal_Int32(0x00FF00)));
+    doc = RoundTrip(doc, "gradient");
+
+    auto shape = Obj(lo::MakeWordShapes(doc)->Get("Item", {1}));
+    struct Case {
+        const char* member;
+        std::int64_t value;
+    } cases[] = {
+        {"Fill.Type", 3},                  // msoFillGradient
+        {"Fill.GradientColorType", 2},     // msoGradientTwoColors
+        {"Fill.ForeColor.RGB", 0x0000FF},  // red, as BGR
+        {"Fill.BackColor.RGB", 0xFF0000},  // blue
+        {"Fill.GradientStyle", 1},         // msoGradientHorizontal
+        {"Line.ForeColor.RGB", 0x00FF00},
+        {"Line.Style", 1},                 // msoLineSingle
+        {"Line.DashStyle", 7},             // msoLineLongDash: a dash of over five widths
+    };
+    for (const auto& c : cases) EXPECT_EQ(Int(Read(shape, c.member)), c.value) << c.member;
+    EXPECT_DOUBLE_EQ(Real(Read(shape, "Line.Weight")), 1.5);
+    Close(doc);
 }
 
 }  // namespace
