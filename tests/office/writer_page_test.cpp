@@ -412,8 +412,9 @@ Reference<uno::XInterface> Picture(const TextDoc& doc) {
 
 class WordShapes : public ::testing::Test {
 protected:
-    // Five floating objects anchored in paragraphs 0 to 4, inserted out of that order, and two that
-    // Word does not count: a picture anchored as a character and a text box in the header.
+    // Six floating objects anchored in paragraphs 0 to 4 and a table cell after them, inserted out
+    // of that order, and two that Word does not count: a picture anchored as a character and a text
+    // box in the header.
     static void SetUpTestSuite() {
         auto doc = NewText({"First paragraph", "Second", "Third", "Fourth", "Fifth", "Inline here"});
         const auto at = [&](int i) {
@@ -477,6 +478,17 @@ protected:
         crop.Left = 127;    // 3.6 pt
         crop.Bottom = 254;  // 7.2 pt
         Set(picture, "GraphicCrop", Any(crop));
+        // 5: a text box in a cell of a table after the last paragraph
+        auto table = Make(doc, "com.sun.star.text.TextTable");
+        Reference<text::XTextTable>(table, UNO_QUERY_THROW)->initialize(1, 1);
+        doc->getText()->insertTextContent(doc->getText()->getEnd(), Reference<text::XTextContent>(table, UNO_QUERY_THROW),
+                                          false);
+        Reference<text::XText> cell(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("A1"),
+                                    UNO_QUERY_THROW);
+        auto cellBox = Make(doc, "com.sun.star.text.TextFrame");
+        Set(cellBox, "AnchorType", Any(text::TextContentAnchorType_AT_CHARACTER));
+        cell->insertTextContent(cell->getStart(), Reference<text::XTextContent>(cellBox, UNO_QUERY_THROW), false);
+        Reference<text::XText>(cellBox, UNO_QUERY_THROW)->setString("In a cell");
         // not counted: inline, and in the header
         auto inlinePicture = Picture(doc);
         Set(inlinePicture, "AnchorType", Any(text::TextContentAnchorType_AS_CHARACTER));
@@ -500,11 +512,12 @@ TextDoc* WordShapes::FDoc = nullptr;
 
 TEST_F(WordShapes, CountsFloatingShapesOfTheMainTextInAnchorOrder) {
     auto shapes = lo::MakeWordShapes(*FDoc);
-    ASSERT_EQ(Int(shapes->Get("Count")), 5);
-    EXPECT_THROW(shapes->Get("Item", {6}), AutomationError);
+    ASSERT_EQ(Int(shapes->Get("Count")), 6);
+    EXPECT_THROW(shapes->Get("Item", {7}), AutomationError);
     EXPECT_THROW(shapes->Get("Item", {0}), AutomationError);
-    const std::int64_t types[] = {17, 17, 13, 1, 15};  // text box, text box, picture, auto shape, WordArt
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Int(Shape(i + 1)->Get("Type")), types[i]) << i + 1;
+    const std::int64_t types[] = {17, 17, 13, 1, 15, 17};  // text box, text box, picture, auto shape, WordArt, text box
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Int(Shape(i + 1)->Get("Type")), types[i]) << i + 1;
+    EXPECT_NE(Read(Shape(6), "TextFrame.TextRange.Text").AsText().find("In a cell"), std::string::npos);
 }
 
 TEST_F(WordShapes, TextBoxTextMarginsPositionAndWrap) {

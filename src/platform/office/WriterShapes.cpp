@@ -10,6 +10,7 @@
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/RelOrientation.hpp>
@@ -101,11 +102,11 @@ namespace {
 struct TFloating {
     Reference<uno::XInterface> Object;
     Reference<text::XTextRange> Anchor;  // null for an object anchored to the page
-    int Group;                           // page 0, main text 1, table cell 2
     std::size_t ZOrder;
 };
 
-// The floating objects of the main text in Word's order.
+// The floating objects of the main text in Word's order. An anchor in the main text, its tables
+// included, compares with the main text; one in a header, footer or frame cannot.
 std::vector<TFloating> Floating(const Doc& doc) {
     Reference<drawing::XDrawPageSupplier> dps(doc, UNO_QUERY_THROW);
     // A text document has one draw page, reached only through this call.
@@ -113,46 +114,32 @@ std::vector<TFloating> Floating(const Doc& doc) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Reference<container::XIndexAccess> page(dps->getDrawPage(), UNO_QUERY_THROW);
 #pragma GCC diagnostic pop
-    const Reference<text::XText> body = doc->getText();
+    Reference<text::XTextRangeCompare> body(doc->getText(), UNO_QUERY_THROW);
+    const auto start = doc->getText()->getStart();
     std::vector<TFloating> out;
-    std::vector<Reference<text::XTextTable>> tables;
-    bool tablesRead = false;
     const sal_Int32 n = page->getCount();
     for (sal_Int32 i = 0; i < n; ++i) {
         Reference<uno::XInterface> obj(page->getByIndex(i), UNO_QUERY);
-        auto p = Props(obj);
-        if (!p->getPropertySetInfo()->hasPropertyByName("AnchorType")) continue;
         text::TextContentAnchorType at = text::TextContentAnchorType_AT_PARAGRAPH;
-        p->getPropertyValue("AnchorType") >>= at;
+        Props(obj)->getPropertyValue("AnchorType") >>= at;
         if (at == text::TextContentAnchorType_AS_CHARACTER) continue;
-        TFloating f{obj, {}, 0, static_cast<std::size_t>(i)};
+        TFloating f{obj, {}, static_cast<std::size_t>(i)};
         if (at != text::TextContentAnchorType_AT_PAGE) {
             Reference<text::XTextContent> content(obj, UNO_QUERY);
             f.Anchor = content.is() ? content->getAnchor() : Reference<text::XTextRange>();
             if (!f.Anchor.is()) continue;
-            const auto text = f.Anchor->getText();
-            if (SameObject(text, body)) {
-                f.Group = 1;
-            } else if (Supports(text, "com.sun.star.table.Cell") || Supports(text, "com.sun.star.text.Cell")) {
-                // In a cell of a table of the main text, not of a header's table.
-                Reference<text::XTextTable> table;
-                auto ap = Props(f.Anchor);
-                if (ap->getPropertySetInfo()->hasPropertyByName("TextTable")) ap->getPropertyValue("TextTable") >>= table;
-                if (!tablesRead) tables = BodyTables(doc), tablesRead = true;
-                if (std::none_of(tables.begin(), tables.end(), [&](const auto& t) { return SameObject(t, table); }))
-                    continue;
-                f.Group = 2;
-            } else {
-                continue;  // a header, footer or frame
+            try {
+                body->compareRegionStarts(f.Anchor, start);
+            } catch (const lang::IllegalArgumentException&) {
+                continue;
             }
         }
         out.push_back(f);
     }
-    Reference<text::XTextRangeCompare> cmp(body, UNO_QUERY_THROW);
+    // Objects on the page come first; the rest by their anchors, the draw page's order among equals.
     std::stable_sort(out.begin(), out.end(), [&](const TFloating& a, const TFloating& b) {
-        if (a.Group != b.Group) return a.Group < b.Group;
-        if (a.Group == 1) return cmp->compareRegionStarts(a.Anchor, b.Anchor) > 0;
-        return a.ZOrder < b.ZOrder;
+        if (!a.Anchor.is() || !b.Anchor.is()) return !a.Anchor.is() && b.Anchor.is();
+        return body->compareRegionStarts(a.Anchor, b.Anchor) > 0;
     });
     return out;
 }
