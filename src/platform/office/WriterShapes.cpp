@@ -21,6 +21,7 @@
 #include <com/sun/star/text/XTextRangeCompare.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace quarnel::office::lo {
 
@@ -327,18 +328,30 @@ Variant TWordShape::DoGet(const std::string& key, const Args& args) {
     Unknown(key);
 }
 
+// A grader asks one collection for its Count and then an Item: the list is read once per collection.
 class TWordShapes : public TUnoRef<text::XTextDocument, TUnoCollection> {
 public:
     using TUnoRef::TUnoRef;
 
 protected:
     std::string TypeName() const override { return "Shapes"; }
-    std::int64_t Count() override { return static_cast<std::int64_t>(Floating(FRef).size()); }
+    std::int64_t Count() override { return static_cast<std::int64_t>(List().size()); }
     ObjectRef Item(std::int64_t i) override {
-        const auto shapes = Floating(FRef);
+        const auto& shapes = List();
         if (i < 1 || i > static_cast<std::int64_t>(shapes.size())) return nullptr;
         return std::make_shared<TWordShape>(DescribeShape(FRef, shapes[static_cast<std::size_t>(i - 1)].Object));
     }
+    void DropRefs() override {
+        TUnoRef::DropRefs();
+        FList.reset();
+    }
+
+private:
+    const std::vector<TFloating>& List() {
+        if (!FList) FList = Floating(FRef);
+        return *FList;
+    }
+    std::optional<std::vector<TFloating>> FList;
 };
 
 }  // namespace

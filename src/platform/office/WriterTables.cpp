@@ -14,6 +14,7 @@
 #include <com/sun/star/text/VertOrientation.hpp>
 
 #include <cmath>
+#include <optional>
 
 namespace quarnel::office::lo {
 
@@ -319,18 +320,30 @@ private:
     Doc FDoc;
 };
 
+// A grader asks one collection for its Count and then an Item: the list is read once per collection.
 class TWordTables : public TUnoRef<text::XTextDocument, TUnoCollection> {
 public:
     using TUnoRef::TUnoRef;
 
 protected:
     std::string TypeName() const override { return "Tables"; }
-    std::int64_t Count() override { return static_cast<std::int64_t>(BodyTables(FRef).size()); }
+    std::int64_t Count() override { return static_cast<std::int64_t>(List().size()); }
     ObjectRef Item(std::int64_t i) override {
-        const auto tables = BodyTables(FRef);
+        const auto& tables = List();
         if (i < 1 || i > static_cast<std::int64_t>(tables.size())) return nullptr;
         return std::make_shared<TWordTable>(FRef, tables[static_cast<std::size_t>(i - 1)]);
     }
+    void DropRefs() override {
+        TUnoRef::DropRefs();
+        FList.reset();
+    }
+
+private:
+    const std::vector<Table>& List() {
+        if (!FList) FList = BodyTables(FRef);
+        return *FList;
+    }
+    std::optional<std::vector<Table>> FList;
 };
 
 }  // namespace
