@@ -7,8 +7,10 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <algorithm>
 #include <map>
 #include <sstream>
+#include <tuple>
 
 namespace quarnel {
 
@@ -21,7 +23,20 @@ std::string Trim(const std::string& s) {
     return s.substr(b, e - b + 1);
 }
 
-using Ini = std::map<std::string, std::string>;  // "section.key" -> value
+struct TEntry {
+    std::string Value;
+    int Line = 0;
+};
+using Ini = std::map<std::string, TEntry>;  // "section.key" -> value
+
+// Every key that someone reads; any other is a misspelling that would leave a setting at its default.
+const char* const kKnownKeys[] = {
+    "bank.location",          "bank.user",           "bank.password",          "bank.connect_timeout",
+    "bank.statement_timeout", "bank.keepalive_idle", "bank.keepalive_interval", "bank.keepalive_count",
+    "bank.user_timeout",      "bank.sslmode",        "bank.sslrootcert",       "candidate.work_root",
+    "candidate.db_password",  "cipher.field_key",    "cipher.codepage",        "office.program",
+    "office.pipe",
+};
 
 Ini ReadIni(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -45,7 +60,11 @@ Ini ReadIni(const std::string& path) {
         if (eq == std::string::npos)
             throw SettingsError("settings file " + path + ", line " + std::to_string(lineNo) +
                                 ": expected key = value");
-        ini[section + "." + Trim(t.substr(0, eq))] = Trim(t.substr(eq + 1));
+        const std::string key = section + "." + Trim(t.substr(0, eq));
+        if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) == std::end(kKnownKeys))
+            throw SettingsError("settings file " + path + ", line " + std::to_string(lineNo) + ": unknown key " +
+                                key);
+        ini[key] = {Trim(t.substr(eq + 1)), lineNo};
     }
     return ini;
 }
@@ -65,12 +84,23 @@ Settings Settings::Load(const std::string& path) {
     s.File = path;
     auto required = [&](const char* key, std::string& into) {
         auto it = ini.find(key);
-        if (it == ini.end() || it->second.empty())
+        if (it == ini.end() || it->second.Value.empty())
             throw SettingsError("settings file " + path + ": key " + key + " is missing");
-        into = it->second;
+        into = it->second.Value;
     };
     auto optional = [&](const char* key, std::string& into) {
-        if (auto it = ini.find(key); it != ini.end() && !it->second.empty()) into = it->second;
+        if (auto it = ini.find(key); it != ini.end() && !it->second.Value.empty()) into = it->second.Value;
+    };
+    auto seconds = [&](const char* key, int& into, int least) {
+        auto it = ini.find(key);
+        if (it == ini.end() || it->second.Value.empty()) return;
+        const std::string& v = it->second.Value;
+        char* end = nullptr;
+        const long n = std::strtol(v.c_str(), &end, 10);
+        if (*end != '\0' || n < least || n > 86400)
+            throw SettingsError("settings file " + path + ", line " + std::to_string(it->second.Line) + ": key " +
+                                key + " must be a whole number of seconds from " + std::to_string(least));
+        into = static_cast<int>(n);
     };
     required("bank.location", s.BankLocation);
     required("bank.password", s.BankPassword);
@@ -84,6 +114,18 @@ Settings Settings::Load(const std::string& path) {
     optional("cipher.codepage", s.Codepage);
     optional("office.program", s.OfficeProgram);
     optional("office.pipe", s.OfficePipe);
+    seconds("bank.connect_timeout", s.Bank.ConnectTimeout, 0);
+    seconds("bank.statement_timeout", s.Bank.StatementTimeout, 0);
+    seconds("bank.keepalive_idle", s.Bank.KeepaliveIdle, 1);
+    seconds("bank.keepalive_interval", s.Bank.KeepaliveInterval, 1);
+    seconds("bank.keepalive_count", s.Bank.KeepaliveCount, 1);
+    seconds("bank.user_timeout", s.Bank.UserTimeout, 0);
+    optional("bank.sslmode", s.Bank.SslMode);
+    optional("bank.sslrootcert", s.Bank.SslRootCert);
+    static const char* const kSslModes[] = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+    if (std::find(std::begin(kSslModes), std::end(kSslModes), s.Bank.SslMode) == std::end(kSslModes))
+        throw SettingsError("settings file " + path + ": key bank.sslmode must be one of disable, allow, prefer, "
+                            "require, verify-ca, verify-full");
 
     bool ascii = true;
     for (char c : s.FieldKey) ascii = ascii && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
@@ -101,7 +143,20 @@ void Settings::Save(const std::string& path) const {
     std::ostringstream o;
     o << "[bank]\nlocation = " << BankLocation << "\n";
     if (!BankUser.empty()) o << "user = " << BankUser << "\n";
-    o << "password = " << BankPassword << "\n\n[candidate]\nwork_root = " << WorkRoot
+    o << "password = " << BankPassword << "\n";
+    const db::ConnectionParams d = DefaultBank();
+    const std::tuple<const char*, int, int> bounds[] = {
+        {"connect_timeout", Bank.ConnectTimeout, d.ConnectTimeout},
+        {"statement_timeout", Bank.StatementTimeout, d.StatementTimeout},
+        {"keepalive_idle", Bank.KeepaliveIdle, d.KeepaliveIdle},
+        {"keepalive_interval", Bank.KeepaliveInterval, d.KeepaliveInterval},
+        {"keepalive_count", Bank.KeepaliveCount, d.KeepaliveCount},
+        {"user_timeout", Bank.UserTimeout, d.UserTimeout}};
+    for (const auto& [key, value, standard] : bounds)
+        if (value != standard) o << key << " = " << value << "\n";
+    if (Bank.SslMode != d.SslMode) o << "sslmode = " << Bank.SslMode << "\n";
+    if (!Bank.SslRootCert.empty()) o << "sslrootcert = " << Bank.SslRootCert << "\n";
+    o << "\n[candidate]\nwork_root = " << WorkRoot
       << "\ndb_password = " << CandidatePassword << "\n\n[cipher]\nfield_key = " << FieldKey
       << "\ncodepage = " << Codepage << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe
       << "\n";
@@ -116,7 +171,7 @@ void Settings::Save(const std::string& path) const {
 }
 
 std::string Settings::BankConnectionText() const {
-    db::ConnectionParams p;
+    db::ConnectionParams p = Bank;
     p.Provider = BankIsServer() ? "postgresql" : "sqlcipher";
     p.DataSource = BankLocation;
     p.User = BankUser;
@@ -126,6 +181,7 @@ std::string Settings::BankConnectionText() const {
 
 std::string Settings::CandidateConnectionText(const std::string& ksPath) const {
     db::ConnectionParams p;
+    p.StatementTimeout = Bank.StatementTimeout;
     p.Provider = "sqlcipher";
     p.DataSource = ksPath + "/" + CandidateDatabaseName();
     p.Password = CandidatePassword;

@@ -1,6 +1,8 @@
 // The installation's settings file (INI). Secrets are held here and never logged or shown.
 #pragma once
 
+#include "platform/db/Database.h"
+
 #include <stdexcept>
 #include <string>
 
@@ -23,6 +25,15 @@ struct Settings {
     std::string Codepage = "CP936";
     std::string OfficeProgram = "soffice";
     std::string OfficePipe = "quarnel-office";
+    // How long the bank may hold the client, and a server bank's TLS ([bank] connect_timeout,
+    // statement_timeout, keepalive_idle, keepalive_interval, keepalive_count, user_timeout, sslmode,
+    // sslrootcert); the connection's own fields are unused here.
+    db::ConnectionParams Bank = DefaultBank();
+    static db::ConnectionParams DefaultBank() {
+        db::ConnectionParams p;
+        p.SslMode = "prefer";
+        return p;
+    }
 
     bool BankIsServer() const;
 

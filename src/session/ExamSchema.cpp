@@ -47,7 +47,11 @@ db::TableDef CandidatePaper() {
             {}};
 }
 
-std::vector<db::TableDef> SystemBank() { return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig()}; }
+db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
+
+std::vector<db::TableDef> SystemBank() {
+    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog()};
+}
 std::vector<db::TableDef> CandidateTemplate() { return {CandidatePaper(), CandidateInfo()}; }
 
 namespace {

@@ -13,6 +13,7 @@ db::TableDef Questions();       // 试题
 db::TableDef AttachedFiles();   // 附加文件
 db::TableDef SysConfig();       // sysconfig
 db::TableDef CandidatePaper();  // 考生试题
+db::TableDef SessionLog();      // 考试日志: why a session could not be started (time, cause)
 
 std::vector<db::TableDef> SystemBank();
 std::vector<db::TableDef> CandidateTemplate();

@@ -51,15 +51,7 @@ class FieldReader {
     std::size_t FPos = 0;
 };
 
-// The working folder, only when it is a plain folder of the work root named by the admission number:
-// nothing else is ever made or deleted.
-fs::path WorkFolder() {
-    if (!shell::IsPlainFolderName(dm->kszkh))
-        throw SessionError("the admission number \"" + dm->kszkh + "\" is not a plain folder name");
-    if (dm->KsPath != dm->WorkFolderOf(dm->kszkh))
-        throw SessionError("the working folder \"" + dm->KsPath + "\" is not that of the admission number");
-    return dm->KsPath;
-}
+fs::path WorkFolder() { return SessionWorkFolder(); }
 
 // A stored relative path below its base; one that would leave it makes the line malformed.
 fs::path StoredPath(const fs::path& base, const std::string& stored, const char* kind) {
@@ -71,14 +63,14 @@ fs::path StoredPath(const fs::path& base, const std::string& stored, const char*
 }
 
 // Unpacks the file of a 附加文件 record; false when no record has that number.
-bool SaveAttachedFile(const std::string& guid, const fs::path& target) {
+bool SaveAttachedFile(std::int32_t guid, const fs::path& target) {
     db::Table& files = dm->TbMainFile;
     struct Closer {
         db::Table& t;
         ~Closer() { t.Close(); }
     } closer{files};
     files.Open();
-    if (!files.Locate("Guid", guid)) return false;
+    if (!files.Locate("Guid", std::to_string(guid))) return false;
     const db::Blob bytes = files.FieldByName("Filestream").AsBlob();
     shell::WriteFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     return true;
@@ -127,6 +119,13 @@ std::string LineLabel(const char* kind, std::size_t index) {
 
 }  // namespace
 
+std::string SessionWorkFolder() {
+    const std::string folder = dm->WorkFolderOf(dm->kszkh);  // refuses a number that is no folder name
+    if (dm->KsPath != folder)
+        throw SessionError("the working folder \"" + dm->KsPath + "\" is not that of the admission number");
+    return folder;
+}
+
 void ClearWorkFolder() {
     const fs::path folder = WorkFolder();
     dm->ksconn.Disconnect();  // the candidate database may then go
@@ -138,7 +137,7 @@ void BuildExamSession() {
     const fs::path folder = WorkFolder();
     if (shell::EntryExists(folder)) ClearWorkFolder();
     shell::MakeFolder(folder);
-    if (!SaveAttachedFile("1", folder / Settings::CandidateDatabaseName()))
+    if (!SaveAttachedFile(1, folder / Settings::CandidateDatabaseName()))
         throw SessionError("the candidate database template (附加文件 record 1) is missing");
     dm->SetKsConnection();
     dm->ksconn.Connect();
@@ -293,7 +292,17 @@ void RunInstruction(const TInstruction& fields) {
         if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
     } else if (command == "file") {
         const fs::path target = StoredPath(WorkFolder(), field(5), "instruction line");
-        SaveAttachedFile(field(2), target);  // a number no record has does nothing
+        // The number as a number ("02" and " 2" are record 2); a record that is not there would leave the
+        // task without its document, so the session is not built.
+        const std::string number = Trim(field(2));
+        std::int32_t guid = 0;
+        try {
+            guid = StrToIntStrict(number);
+        } catch (const ConversionError&) {
+            throw ParseError("instruction line: the record number \"" + field(2) + "\" is not a decimal integer");
+        }
+        if (!SaveAttachedFile(guid, target))
+            throw SessionError("附加文件 has no record " + std::to_string(guid) + " for " + field(5));
     }
 }
 

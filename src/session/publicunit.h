@@ -44,6 +44,9 @@ struct TEnvironmentInfo {
 // The five fields of an instruction line of an office question.
 using TInstruction = std::vector<std::string>;
 
+// KsPath, only when it is the working folder of the admission number: nothing else is ever made or deleted.
+std::string SessionWorkFolder();
+
 void BuildExamSession();
 void ClearWorkFolder();
 std::optional<TStrings> LoadStrategy();

@@ -1,7 +1,9 @@
 #include "udmExam.h"
 
 #include "common/uFnPublic.h"
+#include "platform/shell/Shell.h"
 #include "session/Sections.h"
+#include "session/publicunit.h"
 
 namespace quarnel {
 
@@ -77,7 +79,13 @@ std::string Tdm::Decode(const std::string& cipher) const {
     return DecodeField(cipher, FSettings.FieldKey, FCodepage);
 }
 
-std::string Tdm::WorkFolderOf(const std::string& zkh) const { return FSettings.WorkRoot + "/" + zkh; }
+std::string Tdm::WorkFolderOf(const std::string& zkh) const {
+    // The number names a folder below the work root: one that could climb out of it or name several
+    // levels makes no folder at all.
+    if (!shell::IsPlainFolderName(zkh))
+        throw SessionError("the admission number \"" + zkh + "\" is not a plain folder name");
+    return FSettings.WorkRoot + "/" + zkh;
+}
 
 void Tdm::SetKsConnection() {
     ksconn.Disconnect();

@@ -57,7 +57,7 @@ public:
     std::string Encode(const std::string& plain) const;
     std::string Decode(const std::string& cipher) const;
 
-    // The working folder of an admission number.
+    // The working folder of an admission number; a SessionError when the number is no plain folder name.
     std::string WorkFolderOf(const std::string& zkh) const;
     // Points ksconn at the candidate database of KsPath (not connected).
     void SetKsConnection();

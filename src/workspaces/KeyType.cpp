@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "session/RecordWrites.h"
 #include "session/udmExam.h"
+#include "session/Session.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -105,6 +106,14 @@ TTypeForm::TTypeForm(QWidget* parent) : ui::TFixedDialog(parent) {
     targetRich->installEventFilter(this);
     connect(targetRich, &QPlainTextEdit::textChanged, this, [this] { ui::Guard([this] { targetRichChange(); }); });
 
+    // The main window, which shows the exam's time, is hidden while this one is open; the exam clock
+    // writes here.
+    stExamTime = new QLabel(this);
+    stExamTime->setObjectName("stExamTime");
+    stExamTime->setGeometry(8, 434, 300, 26);
+    stExamTime->setFont(song);
+    SetTextColour(stExamTime, kRed);
+
     ExitBitBtn = new QPushButton(Q("退出打字题"), this);
     ExitBitBtn->setObjectName("ExitBitBtn");
     ExitBitBtn->setGeometry(584, 430, 105, 33);
@@ -162,6 +171,7 @@ void TTypeForm::FormShow() {
     LoadTyped(hj);
     FTime = budget;
     FPlan.Reset();
+    stExamTime->setText(QString::fromStdString(RemainingTimeText(dm->kssj)));
     Timer1->start();
 }
 
@@ -198,8 +208,15 @@ void TTypeForm::Timer1Timer() {
         ui::MessageBox("打字时间已用完，系统自动返回主界面！", "提示：", ui::TButtons::Ok);
     }
     Edit1->setText(QString::fromStdString(BudgetText(FTime)));
-    // Against a crash: at most a minute of typing is ever lost.
-    if (FTime > 0 && FTime % 60 == 0 && FLoaded && Timer1->isActive()) StoreTyping();
+    // Against a crash: at most a minute of typing is ever lost. A store that fails is told once, after the
+    // tick, so the typing clock goes on and the next minute stores again.
+    if (FTime > 0 && FTime % 60 == 0 && FLoaded && Timer1->isActive()) {
+        try {
+            StoreTyping();
+        } catch (const std::exception& e) {
+            ui::PostError("typing-store", e.what());
+        }
+    }
 }
 
 void TTypeForm::MarkRange(QPlainTextEdit* box, int start, int length, TMarkStyle style, TMarkColour colour) {

@@ -76,6 +76,7 @@ class TTypeForm : public ui::TFixedDialog {
     QLineEdit* Edit1;
     QPlainTextEdit* SourceRich;
     QLabel* Label3;
+    QLabel* stExamTime;  // the exam's remaining time
     TTypingBox* targetRich;
     QPushButton* ExitBitBtn;
     QTimer* Timer1;

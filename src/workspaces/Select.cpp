@@ -3,6 +3,7 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Windows.h"
+#include "session/Session.h"
 #include "session/udmExam.h"
 #include "workspaces/uDispAnswer.h"
 
@@ -208,6 +209,7 @@ void TRadioGroup::SetItemIndex(int index) {
 
 TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent, ui::PlainTitleBar(Qt::Dialog)), FModel(*dm) {
     setObjectName(QStringLiteral("SelectForm"));
+    ui::KeepOnScreen(this);
     setWindowTitle(QStringLiteral("Quarnel无纸化考试－客观题"));
     setModal(true);
     setFixedSize(795, 554);
@@ -218,6 +220,16 @@ TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent, ui::PlainTitleBar(Qt
     Label1->setObjectName(QStringLiteral("Label1"));
     Label1->move(16, 16);
     Label1->adjustSize();
+
+    // The main window, which shows the time, is hidden while this one is open; the exam clock writes here.
+    stExamTime = new QLabel(this);
+    stExamTime->setObjectName(QStringLiteral("stExamTime"));
+    stExamTime->setGeometry(560, 12, 225, 24);
+    stExamTime->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    stExamTime->setFont(ui::Font(kSongTi, 16));
+    QPalette timePalette = stExamTime->palette();
+    timePalette.setColor(QPalette::WindowText, Qt::red);
+    stExamTime->setPalette(timePalette);
 
     TreeView1 = new QTreeWidget(this);
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
@@ -241,6 +253,7 @@ TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent, ui::PlainTitleBar(Qt
     Memo1->setObjectName(QStringLiteral("Memo1"));
     Memo1->setGeometry(200, 48, 585, 185);
     Memo1->setFont(ui::Font(kSongTi, 16));
+    Memo1->setReadOnly(true);
 
     RadioGroup1 = new TRadioGroup(this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
@@ -401,6 +414,7 @@ void TSelectForm::showEvent(QShowEvent* event) {
 
 void TSelectForm::FormShow() {
     FLeaving = false;
+    stExamTime->setText(Q(RemainingTimeText(dm->kssj)));
     ui::CentreOver(this, nullptr);
     RadioGroup1->hide();
     GroupBox1->hide();

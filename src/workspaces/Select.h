@@ -67,6 +67,7 @@ class TSelectForm : public QDialog {
     static constexpr int ImageRole = Qt::UserRole + 1;
 
     QLabel* Label1;
+    QLabel* stExamTime;  // the exam's remaining time
     QTreeWidget* TreeView1;
     QPlainTextEdit* Memo1;
     TRadioGroup* RadioGroup1;

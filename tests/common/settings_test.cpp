@@ -33,6 +33,41 @@ TEST(SettingsFile, ReadsEveryKeyAndDefaults) {
     EXPECT_FALSE(s.BankIsServer());
 }
 
+TEST(SettingsFile, AnUnknownKeyIsNamedWithItsLine) {
+    test::TempDir dir;
+    try {
+        Settings::Load(Write(dir, std::string(kComplete) + "\n[candidate]\ndb_pasword = x\n"));
+        ADD_FAILURE() << "a misspelt key was accepted";
+    } catch (const SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find("line 12: unknown key candidate.db_pasword"), std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(SettingsFile, TheBanksBoundsAndTlsModeHaveDefaultsAndReachTheConnection) {
+    test::TempDir dir;
+    const Settings plain = Settings::Load(Write(dir, kComplete));
+    const db::ConnectionParams d = db::ConnectionParams::Parse(plain.BankConnectionText());
+    EXPECT_EQ(d.ConnectTimeout, 5);
+    EXPECT_EQ(d.StatementTimeout, 5);
+    EXPECT_EQ(d.UserTimeout, 10);
+    EXPECT_EQ(d.SslMode, "prefer");
+    Settings s = Settings::Load(Write(dir, std::string(kComplete) +
+                                               "[bank]\nconnect_timeout = 3\nstatement_timeout = 20\n"
+                                               "keepalive_idle = 30\nuser_timeout = 0\nsslmode = verify-full\n"
+                                               "sslrootcert = /etc/quarnel/root.crt\n"));
+    const std::string saved = dir.Path() + "/saved.conf";
+    s.Save(saved);
+    const db::ConnectionParams p = db::ConnectionParams::Parse(Settings::Load(saved).BankConnectionText());
+    EXPECT_EQ(p.ConnectTimeout, 3);
+    EXPECT_EQ(p.StatementTimeout, 20);
+    EXPECT_EQ(p.KeepaliveIdle, 30);
+    EXPECT_EQ(p.UserTimeout, 0);
+    EXPECT_EQ(p.SslMode, "verify-full");
+    EXPECT_EQ(p.SslRootCert, "/etc/quarnel/root.crt");
+    EXPECT_EQ(p.Password, "s;ecret=1");
+}
+
 TEST(SettingsFile, SavedFileReadsBackAndIsOwnerOnly) {
     test::TempDir dir;
     Settings s = Settings::Load(Write(dir, kComplete));
@@ -58,6 +93,10 @@ TEST(SettingsFile, NamesTheFileAndTheKeyAtFault) {
         {std::string(kComplete) + "[cipher]\nfield_key = 准考证号码七\n", "cipher.field_key"},
         {std::string(kComplete) + "[cipher]\ncodepage = NO-SUCH-CP\n", "cipher.codepage"},
         {std::string(kComplete) + "[bank]\nlocation = postgresql://127.0.0.1:5432/bank\n", "bank.user"},
+        // A misspelt key would leave its setting unset without a word.
+        {std::string(kComplete) + "[candidate]\ndb_pasword = x\n", "candidate.db_pasword"},
+        {std::string(kComplete) + "[bank]\nstatement_timeout = 5s\n", "bank.statement_timeout"},
+        {std::string(kComplete) + "[bank]\nsslmode = verify_full\n", "bank.sslmode"},
     };
     for (const auto& c : cases) {
         const std::string path = Write(dir, c.body);

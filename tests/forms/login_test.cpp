@@ -1,5 +1,6 @@
 #include "FormsFixture.h"
 #include "session/forms/ExamTypeFrm.h"
+#include "session/Session.h"
 #include "session/forms/login.h"
 
 #include <QTest>
@@ -228,7 +229,9 @@ TEST_F(Login, StartingANewSessionBuildsItWritesScoresAndStatusAndClosesWithOk) {
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
     Enter("0101A000001");
-    QTest::mouseClick(form.BtSubmit, Qt::LeftButton);
+    // After 是 the start button has the focus, so Enter starts the exam.
+    ASSERT_EQ(form.focusWidget(), form.BtSubmit);
+    QTest::keyClick(form.focusWidget(), Qt::Key_Return);
     EXPECT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(form.result(), ui::mrOk);
     EXPECT_FALSE(form.isVisible());
@@ -273,27 +276,142 @@ TEST_F(Login, ContinuingReopensTheInterruptedSessionWithTheTimeLastSaved) {
     EXPECT_EQ(dm->ksconn.Select("select st_no from 考生试题", {}, nullptr).size(), 2u);
 }
 
-TEST_F(Login, ContinuingRefusesANumberThatClimbsOutOfTheWorkRoot) {
+TEST_F(Login, ANumberThatClimbsOutOfTheWorkRootIsRefusedAtTheLookup) {
     const std::string climbing = "../../etc/x";  // 11 characters, found like any other number
     Inst().AddCandidate(climbing, "王五", 3000);
     Bank().Execute("update 考生信息 set status = :s where zkh = :z",
                    {{"s", db::Value(dm->Encode("1"))}, {"z", db::Value(climbing)}});
-    // A candidate database lies there, so only the check of the number stops the continue.
-    std::filesystem::create_directories(dm->WorkFolderOf(climbing));
-    dm->TbMainFile.Open();
-    ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
-    dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->WorkFolderOf(climbing) + "/考生题库.dat");
-    dm->TbMainFile.Close();
     TBoxScript boxes;
-    boxes.Then(ui::mrYes).Then(ui::mrOk);
-    EnterWithResume(QString::fromStdString(climbing), [](TExamTypeForm& d) { Password(d, "cont-pw", d.btContinue); });
-    ASSERT_EQ(dm->ksStatus, -2);
-    form.BtSubmitClick();
-    ASSERT_EQ(boxes.Seen().size(), 2u);
-    EXPECT_EQ(boxes.Seen()[1].Text, "生成考试环境出现问题，请重新进入系统");
-    EXPECT_EQ(form.result(), -1);
+    boxes.Then(ui::mrOk);
+    Enter(QString::fromStdString(climbing));
+    ASSERT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(boxes.Seen()[0].Kind, ui::TBoxKind::Error);
+    EXPECT_FALSE(form.BtSubmit->isEnabled());
     EXPECT_FALSE(dm->ksconn.Connected());
     EXPECT_EQ(BankColumn(climbing, "status"), "1");
+}
+
+// A session whose build was cut short: the folder is there, the session is not.
+TEST_F(Login, AContinueOfABuildThatDidNotCompleteTellsTheCandidateToRetakeAndChangesNothing) {
+    AddQuestion("A00001");
+    const struct Case {
+        const char* what;
+        std::function<void()> leave;
+    } cases[] = {
+        {"a folder without the candidate database", [] {}},
+        {"the template unpacked, no paper", [this] { MakeCandidateDatabase(); }},
+        {"a paper without the mark",
+         [this] {
+             MakeCandidateDatabase();
+             dm->ksconn.Execute("insert into 考生试题 (st_no) values ('A00001')");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Restart();
+        dm->kszkh = "0101A000001";
+        std::filesystem::remove_all(dm->WorkFolderOf(dm->kszkh));
+        std::filesystem::create_directories(dm->WorkFolderOf(dm->kszkh));
+        c.leave();
+        dm->ksconn.Disconnect();
+        SetBankColumn("0101A000001", "status", "1");
+        SetBankColumn("0101A000001", "xz1_fs", "earlier lines");
+        TLoginForm again;
+        again.show();
+        TBoxScript boxes;
+        boxes.Then(ui::mrYes).Then(ui::mrOk);
+        test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "cont-pw", d.btContinue); });
+        QTest::keyClicks(again.userId, "0101A000001");
+        QTest::keyClick(again.userId, Qt::Key_Return);
+        ASSERT_EQ(dm->ksStatus, -2);
+        again.BtSubmitClick();
+        ASSERT_EQ(boxes.Seen().size(), 2u);
+        EXPECT_EQ(boxes.Seen()[1].Text, "上次的考试环境没有完整生成，不能续考，请向监考老师申请重考！");
+        EXPECT_EQ(again.result(), 0);  // the login stays for the retake
+        EXPECT_FALSE(again.SessionFailed());
+        EXPECT_FALSE(again.BtSubmit->isEnabled());
+        EXPECT_EQ(BankColumn("0101A000001", "status"), "1");
+        EXPECT_EQ(BankColumn("0101A000001", "xz1_fs"), "earlier lines");
+    }
+}
+
+TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
+    AddQuestion("A00001");
+    AddQuestion("F00001");
+    Bank().Execute("update 试题 set st_hj = 'file,99,,,Excelst.xls,' where st_no = 'F00001'");
+    Bank().Execute("update sysconfig set 试题策略 = :s", {{"s", db::Value("1,a,2,1,A%,1,1,F%,1,")}});
+    {
+        TBoxScript boxes;
+        boxes.Then(ui::mrYes).Then(ui::mrOk);
+        Enter("0101A000001");
+        testing::internal::CaptureStderr();
+        form.BtSubmitClick();
+        const std::string log = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(form.result(), -1);
+        EXPECT_TRUE(form.SessionFailed());
+        EXPECT_NE(log.find("record 99"), std::string::npos) << log;
+        EXPECT_EQ(log.find(Inst().Config().BankPassword), std::string::npos);
+    }
+    // The cause is in the bank, for the proctor.
+    const auto entries = ReadSessionLog(Bank(), "0101A000001");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].Text.find("record 99"), std::string::npos) << entries[0].Text;
+    EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
+
+    // The task document is attached now; the candidate comes back with a status of 1 (an earlier session).
+    Bank().Execute("update 试题 set st_hj = '' where st_no = 'F00001'");
+    SetBankColumn("0101A000001", "status", "1");
+    Restart();
+    TLoginForm again;
+    again.show();
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes).Then(ui::mrOk);
+    test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "cont-pw", d.btContinue); });
+    QTest::keyClicks(again.userId, "0101A000001");
+    QTest::keyClick(again.userId, Qt::Key_Return);
+    again.BtSubmitClick();
+    EXPECT_EQ(boxes.Seen().back().Text, "上次的考试环境没有完整生成，不能续考，请向监考老师申请重考！");
+    // The retake builds it anew.
+    boxes.Then(ui::mrYes);
+    test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "retry-pw", d.btRetry); });
+    QTest::keyClick(again.userId, Qt::Key_Return);
+    ASSERT_EQ(dm->ksStatus, -1);
+    again.BtSubmitClick();
+    EXPECT_EQ(again.result(), ui::mrOk);
+    EXPECT_TRUE(SessionComplete());
+}
+
+TEST_F(Login, TheRetakesResetsOfTheRecordAreAllOrNothing) {
+    AddQuestion("A00001");
+    SetBankColumn("0101A000001", "status", "1");
+    SetBankColumn("0101A000001", "xz1_fs", "earlier lines");
+    SetBankColumn("0101A000001", "zf", "57");
+    // The status cannot be written: the lines written before it in the same step must not stay.
+    Bank().Execute("create trigger refuse before update of status on 考生信息 begin select raise(abort, 'refused'); end");
+    auto retake = [this](TLoginForm& f) {
+        TBoxScript boxes;
+        boxes.Then(ui::mrYes).Then(ui::mrOk);
+        test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "retry-pw", d.btRetry); });
+        QTest::keyClicks(f.userId, "0101A000001");
+        QTest::keyClick(f.userId, Qt::Key_Return);
+        f.BtSubmitClick();
+    };
+    testing::internal::CaptureStderr();
+    retake(form);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(form.result(), -1);
+    EXPECT_EQ(BankColumn("0101A000001", "xz1_fs"), "earlier lines");
+    EXPECT_EQ(BankColumn("0101A000001", "zf"), "57");
+
+    Bank().Execute("drop trigger refuse");
+    Restart();
+    TLoginForm again;
+    again.show();
+    retake(again);
+    ASSERT_EQ(again.result(), ui::mrOk);
+    EXPECT_EQ(BankColumn("0101A000001", "xz1_fs"), "NULL");
+    EXPECT_EQ(BankColumn("0101A000001", "zf"), "0");
+    EXPECT_EQ(BankColumn("0101A000001", "status"), "1");
 }
 
 TEST_F(Login, AFailingStartShowsTheMessageEndsTheRunAndWritesNoStatus) {

@@ -4,6 +4,7 @@
 #include "session/forms/Workspaces.h"
 #include "session/forms/main.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTest>
 
@@ -49,9 +50,12 @@ protected:
         dm->ksxm = "张三";
         dm->kssj = 5400;
         MakeCandidateDatabase();
+        // The count follows this clock; a tick driven by the test is one second of it.
+        SetExamClockSource([this] { return FNow; });
         form = new TMainForm;
     }
     ~MainWindow() override {
+        SetExamClockSource({});
         Workspaces() = TExamWorkspaces{};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete form.data();
@@ -63,10 +67,16 @@ protected:
     }
     std::int32_t SavedTime() { return std::stoi(BankColumn("0101A000001", "zsj", false)); }
     void Tick(int times = 1) {
-        for (int i = 0; i < times; ++i) Timer1Timer();
+        for (int i = 0; i < times; ++i) {
+            FNow += std::chrono::seconds(1);
+            Timer1Timer();
+        }
+        // What the tick left to be shown after it.
+        QCoreApplication::processEvents();
     }
 
     QPointer<TMainForm> form;
+    std::chrono::steady_clock::time_point FNow{};
 };
 
 TEST_F(MainWindow, ShowsTheCandidateAndStartsTheClock) {
@@ -220,23 +230,90 @@ TEST_F(MainWindow, ATimeOutInsideAWorkspaceLeavesItAndClosesEverythingOnce) {
     EXPECT_FALSE(dm->Timer1.isActive());
 }
 
-TEST_F(MainWindow, AFailedSaveIsReportedAndSkipsTheRestOfTheTick) {
+TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMinuteSavesAgain) {
     Show();
     InstallExamClock();
-    dm->kssj = 61;
+    dm->kssj = 241;
     Tick();
-    ASSERT_EQ(form->stTime->text(), "01:00");
+    ASSERT_EQ(SavedTime(), 240);
     // The bank becomes unreachable.
+    const std::string bank = dm->sysconn.Params().ToText();
     dm->sysconn.Disconnect();
     dm->sysconn.SetConnectionText("Provider=sqlcipher;Data Source=" + Inst().Dir() + "/gone/bank.db;Password=x");
-    dm->kssj = 121;
     TBoxScript boxes;
-    dm->OnTimer1();
+    std::string shownBehindTheBox;
+    boxes.OnBox = [&](const ui::TBoxRequest&) {
+        // The candidate leaves the box open for a minute; the clock goes on behind it, and the next
+        // minute's failed save opens no second box.
+        Tick(61);
+        shownBehindTheBox = form->stTime->text().toStdString();
+        return ui::mrOk;
+    };
+    Tick(60);  // 180: the save fails
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].Kind, ui::TBoxKind::Error);
-    EXPECT_EQ(form->stTime->text(), "01:00");
-    dm->OnTimer1();  // the next tick goes on
-    EXPECT_EQ(form->stTime->text(), "01:59");
+    EXPECT_EQ(shownBehindTheBox, "01:59");
+    EXPECT_EQ(SavedTime(), 240);
+
+    // Back again: the next minute's save goes through.
+    dm->sysconn.SetConnectionText(bank);
+    Tick(59);
+    EXPECT_EQ(SavedTime(), 60);
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+}
+
+TEST_F(MainWindow, ALateTickLosesNoSecondAndGainsNone) {
+    Show();
+    dm->kssj = 125;
+    Tick();  // 124
+    // The window thread stood for seven seconds (a bank that did not answer): one tick, seven seconds.
+    FNow += std::chrono::seconds(6);
+    Tick();
+    EXPECT_EQ(dm->kssj, 117);
+    EXPECT_EQ(SavedTime(), 117) << "the minute passed inside the jump is saved";
+    EXPECT_EQ(form->stTime->text(), "01:57");
+    // A tick that comes early counts nothing.
+    FNow -= std::chrono::milliseconds(700);
+    Timer1Timer();
+    EXPECT_EQ(dm->kssj, 117);
+    FNow += std::chrono::milliseconds(700);
+    Tick();
+    EXPECT_EQ(dm->kssj, 116);
+}
+
+// A real loop with the real timer: the box stays open while the candidate works on, as a person's would.
+TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
+    const auto start = std::chrono::steady_clock::now();
+    // A hundred exam seconds to the real second, so the last five minutes pass in three.
+    SetExamClockSource([start] { return start + (std::chrono::steady_clock::now() - start) * 100; });
+    InstallExamClock();
+    dm->kssj = 303;
+    dm->Timer1.setInterval(10);
+    TBoxScript boxes;
+    std::vector<std::int32_t> saved;
+    bool endedBehindTheBox = false;
+    boxes.OnBox = [&](const ui::TBoxRequest& r) {
+        EXPECT_EQ(r.Text, "还有5分钟考试结束，请保存好文档");
+        QElapsedTimer waited;
+        waited.start();
+        while (dm->Timer1.isActive() && waited.elapsed() < 20000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (const std::int32_t z = SavedTime(); z != 5400 && (saved.empty() || saved.back() != z))
+                saved.push_back(z);
+        }
+        endedBehindTheBox = !dm->Timer1.isActive() && dm->kssj <= 0;
+        return ui::mrOk;
+    };
+    form->show();
+    QTRY_VERIFY_WITH_TIMEOUT(boxes.Seen().size() == 1u, 10000);
+    EXPECT_TRUE(endedBehindTheBox);
+    EXPECT_EQ(MainForm ? MainForm->Finished() : 1, 1);
+    // 300 (the tick of the warning), 240, 180, 120, 60 and 0, or the second that a late tick reached.
+    ASSERT_EQ(saved.size(), 6u);
+    for (std::size_t i = 0; i < saved.size(); ++i) {
+        const int minute = 300 - 60 * static_cast<int>(i);
+        EXPECT_TRUE(saved[i] <= minute && saved[i] > minute - 10) << saved[i];
+    }
 }
 
 TEST_F(MainWindow, TheTypingTestIsRefusedOnceItsBudgetIsSpent) {

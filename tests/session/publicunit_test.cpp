@@ -96,7 +96,7 @@ TEST_F(SessionBuildTest, BuildsFolderDatabasePaperAndTaskFiles) {
     const auto doc = AddFile("w.doc", "word-bytes");
     const auto xls = AddFile("x.xls", "excel-bytes");
     AddQuestion("E01", "md,,文档,,,\r\nfile," + std::to_string(doc) + ",,,wordst.doc,\r\n\r\ncopy,1,x,y,z,");
-    AddQuestion("F01", "file," + std::to_string(xls) + ",,,Excelst.xls,\r\nfile,999,,,none.xls,");
+    AddQuestion("F01", "file," + std::to_string(xls) + ",,,Excelst.xls,");
     AddQuestion("G01", "");
     SetStrategy(
         "1,单选,2,1,A%,5,2, A0% ,2,junk\r\n"
@@ -261,7 +261,8 @@ TEST_F(SessionBuildTest, AdmissionNumbersThatAreNoFolderNameAreRefusedBeforeAnyt
     AddQuestion("A01");
     for (const char* zkh : {"", ".", "..", "a/b", "..\\x", "a\nb"}) {
         dm->kszkh = zkh;
-        dm->KsPath = dm->WorkFolderOf(zkh);
+        EXPECT_THROW(dm->WorkFolderOf(zkh), SessionError) << zkh;
+        dm->KsPath = dm->Config().WorkRoot + "/" + zkh;
         EXPECT_THROW(BuildExamSession(), SessionError) << zkh;
         EXPECT_THROW(ClearWorkFolder(), SessionError) << zkh;
         EXPECT_EQ(Tree(Root()), (std::vector<std::string>{"sentinel"})) << zkh;
@@ -304,7 +305,6 @@ TEST_F(SessionBuildTest, InstructionsAndEnvironmentLinesChangeOnlyWhatTheySay) {
     RunInstruction({"MD", "", "upper", "", ""});           // commands are compared exactly
     RunInstruction({"md", "", "dir", "", ""});             // exists, in another letter case
     RunInstruction({"md", "", "no\\such\\deep", "", ""});  // one level only, and no error
-    RunInstruction({"file", "9999", "", "", "none.doc"});
     RunInstruction({"file", std::to_string(doc), "", "", "wordst.doc"});  // replaces, as Windows finds it
     ApplyEnvironmentInfo(dm->KsPath, {1, "DIR", ""});
     ApplyEnvironmentInfo(dm->KsPath, {3, "other", ""});
@@ -315,6 +315,26 @@ TEST_F(SessionBuildTest, InstructionsAndEnvironmentLinesChangeOnlyWhatTheySay) {
     EXPECT_EQ(shell::ReadFile(Work() / "keep.txt"), "abc");
     // A file that cannot be made is an error.
     EXPECT_THROW(ApplyEnvironmentInfo(dm->KsPath, {2, "no\\such\\f.txt", ""}), shell::ShellError);
+}
+
+TEST_F(SessionBuildTest, AFileInstructionReadsItsRecordAsANumberAndARecordThatIsNotThereFailsTheBuild) {
+    AddQuestion("A01");
+    BuildExamSession();
+    const std::string doc = std::to_string(AddFile("w.doc", "word-bytes"));
+    for (const std::string& written : {doc, "0" + doc, " " + doc, doc + " "}) {
+        SCOPED_TRACE("\"" + written + "\"");
+        fs::remove(Work() / "wordst.doc");
+        RunInstruction({"file", written, "", "", "wordst.doc"});
+        EXPECT_EQ(shell::ReadFile(Work() / "wordst.doc"), "word-bytes");
+    }
+    try {
+        RunInstruction({"file", "9999", "", "", "none.doc"});
+        ADD_FAILURE() << "a missing record was taken for done";
+    } catch (const SessionError& e) {
+        EXPECT_NE(std::string(e.what()).find("9999"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(RunInstruction({"file", "two", "", "", "none.doc"}), ParseError);
+    EXPECT_FALSE(shell::EntryExists(Work() / "none.doc"));
 }
 
 TEST(StrategyLine, ReadsFieldsUpToEachComma) {

@@ -1,5 +1,6 @@
 #include "GuiTest.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Windows.h"
@@ -9,6 +10,9 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <sys/prctl.h>
+#include <sys/resource.h>
 
 #include <stdexcept>
 
@@ -103,6 +107,27 @@ TEST(FixedDialogs, TimersKeepTickingInTheModalLoopAndItsOwnButtonEndsIt) {
     EXPECT_EQ(d.ShowModal(), -2);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(d.ModalResult(), -2);
+}
+
+TEST(ExamWindows, AMinimisedWindowComesStraightBack) {
+    ui::TFixedDialog dialog;
+    QWidget plain;
+    ui::KeepOnScreen(&plain);
+    for (QWidget* w : {static_cast<QWidget*>(&dialog), &plain}) {
+        w->show();
+        w->setWindowState(w->windowState() | Qt::WindowMinimized);
+        QTRY_VERIFY(!(w->windowState() & Qt::WindowMinimized));
+        EXPECT_TRUE(w->isVisible());
+    }
+}
+
+TEST(Process, ItsMemoryCannotBeDumped) {
+    ASSERT_TRUE(ui::ProtectProcessMemory());
+    EXPECT_EQ(::prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    rlimit core{};
+    ASSERT_EQ(::getrlimit(RLIMIT_CORE, &core), 0);
+    EXPECT_EQ(core.rlim_cur, 0u);
+    EXPECT_EQ(core.rlim_max, 0u);
 }
 
 TEST(Fonts, DesignNamesMapToInstalledFamiliesWithChineseCoverage) {

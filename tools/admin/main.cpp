@@ -1,4 +1,5 @@
 // quarnel-admin: sets up an installation and reviews it. Exit status 0 only on success; errors on stderr.
+#include "session/Session.h"
 #include "admin/AdminOps.h"
 #include "admin/GradeCommand.h"
 #include "admin/QuestionPack.h"
@@ -200,6 +201,9 @@ int main(int argc, char** argv) {
                 for (std::size_t p; (p = v.find("\r\n")) != std::string::npos;) v.replace(p, 2, "\n    ");
                 std::cout << v << "\n";
             }
+            // Why a session of the candidate could not be started, as the client logged it.
+            for (const auto& entry : ReadSessionLog(bank, showZkh))
+                std::cout << "考试日志: " << entry.Time << " " << entry.Text << "\n";
         } else if (*results) {
             const auto all = admin::CollectResults(s, bank);
             admin::PrintResults(all, std::cout, csv);

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <istream>
@@ -164,6 +165,23 @@ ConnectionParams ConnectionParams::Parse(const std::string& connectionText) {
             out.User = value;
         else if (SameName(key, "password"))
             out.Password = value;
+        else if (SameName(key, "ssl mode"))
+            out.SslMode = value;
+        else if (SameName(key, "ssl root cert"))
+            out.SslRootCert = value;
+        else if (int* seconds = SameName(key, "connect timeout")      ? &out.ConnectTimeout
+                          : SameName(key, "statement timeout")  ? &out.StatementTimeout
+                          : SameName(key, "keepalive idle")     ? &out.KeepaliveIdle
+                          : SameName(key, "keepalive interval") ? &out.KeepaliveInterval
+                          : SameName(key, "keepalive count")    ? &out.KeepaliveCount
+                          : SameName(key, "user timeout")       ? &out.UserTimeout
+                                                                : nullptr) {
+            char* end = nullptr;
+            const long v = std::strtol(value.c_str(), &end, 10);
+            if (value.empty() || *end != '\0' || v < 0 || v > 86400)
+                throw DbError("malformed connection text: " + key + " must be a number of seconds");
+            *seconds = static_cast<int>(v);
+        }
         // Other keys (provider options of other engines) do not concern these backends.
     }
     return out;
@@ -184,6 +202,18 @@ std::string ConnectionParams::ToText() const {
     std::string out = "Provider=" + quoted(Provider) + ";Data Source=" + quoted(DataSource) + ";";
     if (!User.empty()) out += "User ID=" + quoted(User) + ";";
     if (!Password.empty()) out += "Password=" + quoted(Password) + ";";
+    // The bounds only when they differ from their defaults.
+    const ConnectionParams d;
+    const std::pair<const char*, int> bounds[] = {
+        {"Connect Timeout", ConnectTimeout}, {"Statement Timeout", StatementTimeout},
+        {"Keepalive Idle", KeepaliveIdle},   {"Keepalive Interval", KeepaliveInterval},
+        {"Keepalive Count", KeepaliveCount}, {"User Timeout", UserTimeout}};
+    const int defaults[] = {d.ConnectTimeout, d.StatementTimeout, d.KeepaliveIdle,
+                            d.KeepaliveInterval, d.KeepaliveCount, d.UserTimeout};
+    for (std::size_t i = 0; i < std::size(bounds); ++i)
+        if (bounds[i].second != defaults[i]) out += std::string(bounds[i].first) + "=" + std::to_string(bounds[i].second) + ";";
+    if (!SslMode.empty()) out += "SSL Mode=" + quoted(SslMode) + ";";
+    if (!SslRootCert.empty()) out += "SSL Root Cert=" + quoted(SslRootCert) + ";";
     return out;
 }
 

@@ -104,6 +104,20 @@ struct ConnectionParams {
     std::string DataSource;
     std::string User;
     std::string Password;
+    // How long a silent bank may hold the caller, in seconds (0: no bound). A statement that gets no
+    // answer in time fails, and its connection is dropped; the next statement connects again. A file
+    // bank waits as long for a lock held by another process.
+    int ConnectTimeout = 5;
+    int StatementTimeout = 5;
+    // A server bank's TCP: keepalive probes on an idle connection, and how long sent data may go
+    // unacknowledged before the connection is given up (seconds).
+    int KeepaliveIdle = 10;
+    int KeepaliveInterval = 5;
+    int KeepaliveCount = 3;
+    int UserTimeout = 10;
+    // A server bank's TLS (libpq's sslmode and root certificate); empty: the server location's own.
+    std::string SslMode = {};
+    std::string SslRootCert = {};
 
     static ConnectionParams Parse(const std::string& connectionText);
     // The text form; the password is quoted as needed. Never log this text.

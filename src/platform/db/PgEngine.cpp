@@ -10,7 +10,12 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -22,7 +27,6 @@ namespace quarnel::db::detail {
 namespace {
 
 constexpr const char* kRowKey = "_rid";
-constexpr const char* kConnectTimeoutSeconds = "10";
 
 // Type OIDs of the built-in types this backend reads and binds.
 constexpr Oid kBool = 16, kBytea = 17, kInt8 = 20, kInt2 = 21, kInt4 = 23, kOid = 26, kBpchar = 1042,
@@ -609,16 +613,37 @@ class PgEngine final : public Engine {
             PQfreemem(err);
             throw DbError("malformed server location " + ShownLocation(location) + ": " + msg);
         }
+        // The settings' bounds and TLS mode; the location's own keys give way to them.
+        std::list<std::string> texts;
+        std::vector<std::pair<const char*, const char*>> ours;
+        auto own = [&](const char* k, std::string v) {
+            texts.push_back(std::move(v));
+            ours.emplace_back(k, texts.back().c_str());
+        };
+        if (params.ConnectTimeout > 0) own("connect_timeout", std::to_string(std::max(2, params.ConnectTimeout)));
+        own("keepalives", "1");
+        own("keepalives_idle", std::to_string(params.KeepaliveIdle));
+        own("keepalives_interval", std::to_string(params.KeepaliveInterval));
+        own("keepalives_count", std::to_string(params.KeepaliveCount));
+        own("tcp_user_timeout", std::to_string(params.UserTimeout * 1000));
+        // The server ends a statement that runs too long (a lock it waits for); the client's own wait,
+        // a little longer, covers a server or network that has gone silent.
+        own("options", "-c statement_timeout=" + std::to_string(params.StatementTimeout * 1000));
+        if (!params.SslMode.empty()) own("sslmode", params.SslMode);
+        if (!params.SslRootCert.empty()) own("sslrootcert", params.SslRootCert);
+        auto ourKey = [&](std::string_view k) {
+            for (const auto& [name, value] : ours)
+                if (k == name) return true;
+            return false;
+        };
         std::vector<const char*> keys, values;
-        bool timeout = false;
         for (auto* o = opts.get(); o->keyword; ++o) {
             if (!o->val) continue;
             const std::string_view k = o->keyword;
-            if (k == "client_encoding") continue;
+            if (k == "client_encoding" || ourKey(k)) continue;
             if (k == "dbname" && !otherDb.empty()) continue;
             if ((k == "user" && !params.User.empty()) || (k == "password" && !params.Password.empty()))
                 continue;
-            if (k == "connect_timeout") timeout = true;
             keys.push_back(o->keyword);
             values.push_back(o->val);
         }
@@ -629,7 +654,7 @@ class PgEngine final : public Engine {
         if (!otherDb.empty()) add("dbname", otherDb.c_str());
         if (!params.User.empty()) add("user", params.User.c_str());
         if (!params.Password.empty()) add("password", params.Password.c_str());
-        if (!timeout) add("connect_timeout", kConnectTimeoutSeconds);
+        for (const auto& [k, v] : ours) add(k, v);
         add("client_encoding", "UTF8");
         add("application_name", "quarnel");
         keys.push_back(nullptr);
@@ -644,6 +669,8 @@ class PgEngine final : public Engine {
         // no log, so they are dropped rather than printed.
         PQsetNoticeProcessor(
             conn.get(), [](void*, const char*) {}, nullptr);
+        // Sends never block: every wait on the server goes through Await, which is bounded.
+        PQsetnonblocking(conn.get(), 1);
         return conn;
     }
 
@@ -684,8 +711,10 @@ class PgEngine final : public Engine {
             if (it == params.end()) it = params.find(":" + name);
             b.Add(it == params.end() ? nullptr : &it->second);
         }
-        Result r(PQexecParams(conn, st.Text.c_str(), b.Count(), b.Types(), b.Values(), b.Lengths(),
-                              b.Formats(), 0));
+        Result r;
+        if (PQsendQueryParams(conn, st.Text.c_str(), b.Count(), b.Types(), b.Values(), b.Lengths(), b.Formats(),
+                              0))
+            r = Await(conn, context);
         const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
         std::string msg = ResultMessage(conn, r.get());
@@ -695,6 +724,53 @@ class PgEngine final : public Engine {
             msg = "the connection to the database server was lost: " + msg;
         }
         throw DbError(msg + " (in: " + context + ")");
+    }
+
+    // The statement's result (its first error, if any), waiting at most the statement timeout and a
+    // little more. A server that does not answer in time is given up: the connection is dropped.
+    Result Await(PGconn* conn, const std::string& context) {
+        using Clock = std::chrono::steady_clock;
+        const int bound = FParams.StatementTimeout;
+        const Clock::time_point deadline = Clock::now() + std::chrono::seconds(bound + 2);
+        auto wait = [&](short events) {
+            pollfd p{PQsocket(conn), events, 0};
+            for (;;) {
+                int ms = -1;
+                if (bound > 0) {
+                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                    if (left.count() <= 0) return false;
+                    ms = static_cast<int>(left.count());
+                }
+                const int n = ::poll(&p, 1, ms);
+                if (n > 0) return true;
+                if (n == 0) return false;
+                if (errno != EINTR) return true;  // the next libpq call reports it
+            }
+        };
+        auto silent = [&]() -> Result {
+            FConn.reset();
+            if (FTx == Tx::Open) FTx = Tx::Lost;
+            throw DbError("the database server did not answer within " + std::to_string(bound) +
+                          " s; the connection was given up (in: " + context + ")");
+        };
+        for (int f; (f = PQflush(conn)) != 0;) {
+            if (f < 0) return nullptr;
+            if (!wait(POLLIN | POLLOUT)) return silent();
+            if (!PQconsumeInput(conn)) return nullptr;
+        }
+        Result first;
+        for (;;) {
+            while (PQisBusy(conn)) {
+                if (!wait(POLLIN)) return silent();
+                if (!PQconsumeInput(conn)) return first ? std::move(first) : nullptr;
+            }
+            Result r(PQgetResult(conn));
+            if (!r) break;
+            const auto st = PQresultStatus(r.get());
+            const bool failed = st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK;
+            if (!first || (failed && PQresultStatus(first.get()) != PGRES_FATAL_ERROR)) first = std::move(r);
+        }
+        return first;
     }
 
     void Exec(const std::string& sql) { Run(Statement{sql, {}, false}, {}, sql); }

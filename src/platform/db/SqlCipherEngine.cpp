@@ -3,6 +3,7 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -11,7 +12,6 @@ namespace quarnel::db::detail {
 
 namespace {
 
-constexpr int kBusyTimeoutMs = 5000;  // the bank may be shared by two processes on one machine
 
 struct StmtCloser {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -263,7 +263,9 @@ private:
         if (rc != SQLITE_OK)
             throw DbError("cannot open the database " + path + ": " +
                           (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
-        sqlite3_busy_timeout(db.get(), kBusyTimeoutMs);
+        // The bank may be shared by processes on several machines: a lock is waited for, but only as long
+        // as a server bank's statement may take.
+        sqlite3_busy_timeout(db.get(), params.StatementTimeout > 0 ? params.StatementTimeout * 1000 : INT_MAX);
         if (!params.Password.empty() && sqlite3_key(db.get(), params.Password.data(),
                                                     static_cast<int>(params.Password.size())) != SQLITE_OK)
             throw DbError("cannot open the database " + path + ": " + sqlite3_errmsg(db.get()));

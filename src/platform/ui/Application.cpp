@@ -3,6 +3,9 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
 
+#include <sys/prctl.h>
+#include <sys/resource.h>
+
 namespace quarnel::ui {
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -29,13 +32,26 @@ int TApplication::Run() {
     return rc;
 }
 
+bool ProtectProcessMemory() {
+    const rlimit none{0, 0};
+    const bool noCore = ::setrlimit(RLIMIT_CORE, &none) == 0;
+    const bool noDump = ::prctl(PR_SET_DUMPABLE, 0, 0, 0, 0) == 0;
+    return noCore && noDump;
+}
+
 void EndApplication() {
     auto* app = dynamic_cast<TApplication*>(QCoreApplication::instance());
     if (app && app->Running()) QCoreApplication::exit(0);
 }
 
-void SetApplicationTitle(const std::string& title) {
-    QGuiApplication::setApplicationDisplayName(QString::fromStdString(title));
+namespace {
+std::string& TheTitle() {
+    static std::string title;
+    return title;
 }
+}  // namespace
+
+void SetApplicationTitle(const std::string& title) { TheTitle() = title; }
+std::string ApplicationTitle() { return TheTitle(); }
 
 }  // namespace quarnel::ui

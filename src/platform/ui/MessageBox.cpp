@@ -1,10 +1,15 @@
 #include "platform/ui/MessageBox.h"
 
+#include "platform/ui/Application.h"
+
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
+
+#include <set>
 
 namespace quarnel::ui {
 
@@ -77,11 +82,34 @@ TModalResult MessageBox(const std::string& text, const std::string& caption, TBu
 }
 
 void ShowError(const std::string& message) {
-    const QString title = QGuiApplication::applicationDisplayName();
-    MessageBox(message, title.toStdString(), TButtons::Ok, TBoxKind::Error);
+    MessageBox(message, ApplicationTitle(), TButtons::Ok, TBoxKind::Error);
 }
 
 void ShowError(const std::exception& error) { ShowError(std::string(error.what())); }
+
+namespace {
+std::set<std::string>& Pending() {
+    static std::set<std::string> keys;
+    return keys;
+}
+}  // namespace
+
+void PostMessageBox(const std::string& key, const std::string& text, const std::string& caption, TBoxKind kind) {
+    if (!QCoreApplication::instance() || !Pending().insert(key).second) return;
+    QTimer::singleShot(0, QCoreApplication::instance(), [key, text, caption, kind] {
+        struct Done {
+            const std::string& key;
+            ~Done() { Pending().erase(key); }
+        } done{key};
+        MessageBox(text, caption, TButtons::Ok, kind);
+    });
+}
+
+void PostError(const std::string& key, const std::string& message) {
+    PostMessageBox(key, message, ApplicationTitle(), TBoxKind::Error);
+}
+
+bool BoxPending(const std::string& key) { return Pending().count(key) != 0; }
 
 void Guard(const std::function<void()>& handler) {
     try {

@@ -35,6 +35,15 @@ TBoxHook SetMessageBoxHook(TBoxHook hook);
 TModalResult MessageBox(const std::string& text, const std::string& caption, TButtons buttons,
                         TBoxKind kind = TBoxKind::Information);
 
+// Shows an OK box once the handler that asks for it has returned, so that the handler's own timer fires
+// again while the box is open (Qt never re-enters a timer's handler). While a box of the same key is open
+// or waiting, a new request of that key is dropped: one box at a time.
+void PostMessageBox(const std::string& key, const std::string& text, const std::string& caption, TBoxKind kind);
+// The standard error box, posted the same way.
+void PostError(const std::string& key, const std::string& message);
+// A box of the key is open or waiting.
+bool BoxPending(const std::string& key);
+
 // The application's standard error box: the error's message under the application title.
 void ShowError(const std::exception& error);
 void ShowError(const std::string& message);

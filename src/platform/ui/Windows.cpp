@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTimer>
 
 namespace quarnel::ui {
 
@@ -11,7 +12,35 @@ Qt::WindowFlags PlainTitleBar(Qt::WindowType kind) {
     return kind | Qt::CustomizeWindowHint | Qt::WindowTitleHint;
 }
 
-TFixedDialog::TFixedDialog(QWidget* parent) : QDialog(parent, PlainTitleBar(Qt::Dialog)) { setModal(true); }
+namespace {
+class TRestorer : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::WindowStateChange) return false;
+        auto* w = static_cast<QWidget*>(watched);
+        if (!(w->windowState() & Qt::WindowMinimized)) return false;
+        // After the change has been handled: a state changed inside its own notification does not stick.
+        QTimer::singleShot(0, w, [w] {
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+            if (w->isVisible()) {
+                w->raise();
+                w->activateWindow();
+            }
+        });
+        return false;
+    }
+};
+}  // namespace
+
+void KeepOnScreen(QWidget* window) { window->installEventFilter(new TRestorer(window)); }
+
+TFixedDialog::TFixedDialog(QWidget* parent) : QDialog(parent, PlainTitleBar(Qt::Dialog)) {
+    setModal(true);
+    KeepOnScreen(this);
+}
 
 void TFixedDialog::CloseModal(int result) {
     FModalResult = result;

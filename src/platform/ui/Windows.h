@@ -9,6 +9,10 @@ namespace quarnel::ui {
 // A title bar with the caption only: no window menu, so no close, minimise or maximise box.
 Qt::WindowFlags PlainTitleBar(Qt::WindowType kind);
 
+// Keeps a window from being minimised away to an empty screen: a window manager offers minimising
+// whatever the title bar shows, and a minimised window comes straight back.
+void KeepOnScreen(QWidget* window);
+
 // A modal window without a close box. It refuses a close unless its modal result is -1; Escape does
 // nothing. Its own buttons end it with CloseModal.
 class TFixedDialog : public QDialog {

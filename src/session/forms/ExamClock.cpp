@@ -8,14 +8,30 @@
 
 #include <QLabel>
 
+#include <limits>
+
 namespace quarnel {
 
 namespace {
-std::string TwoDigits(std::int32_t v) {
-    std::string s = std::to_string(v);
-    if (s.size() < 2) s.insert(0, 2 - s.size(), '0');
-    return s;
+using Clock = std::chrono::steady_clock;
+
+TClockSource& Source() {
+    static TClockSource source;
+    return source;
 }
+Clock::time_point Now() { return Source() ? Source()() : Clock::now(); }
+
+// Where the count was taken from: the remaining time From at the moment At. Last is what the clock itself
+// set last; a count changed by anyone else is counted afresh from its new value.
+struct TCount {
+    bool Anchored = false;
+    Clock::time_point At;
+    std::int32_t From = 0;
+    std::int32_t Last = 0;
+} gCount;
+
+constexpr const char* kSaveBox = "exam-clock-save";
+constexpr const char* kWarningBox = "exam-clock-warning";
 
 void SetText(QWidget* window, const char* name, const QString& text) {
     if (!window) return;
@@ -29,27 +45,62 @@ void Leave(TWorkspace* w) {
     w->ForcedExit();
     if (w->Window()) w->Window()->hide();
 }
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+
+// Whether a whole minute (0 included) lies in [after, before).
+bool PassesMinute(std::int32_t before, std::int32_t after) {
+    return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
+}
+
+void SaveTime(Tdm& m) { WriteRemainingTime(m, m.kssj); }
 }  // namespace
 
-std::string FormatExamTime(std::int32_t seconds) {
-    return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60);
+void SetExamClockSource(TClockSource source) {
+    Source() = std::move(source);
+    gCount = {};
+}
+
+void StartExamClock() {
+    gCount = {true, Now(), dm->kssj, dm->kssj};
+    dm->Timer1.start();
 }
 
 void Timer1Timer() {
     Tdm& m = *dm;
-    m.kssj -= 1;
-    if (m.kssj % 60 == 0) {
-        WriteRemainingTime(m, m.kssj);
+    const Clock::time_point now = Now();
+    // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
+    if (!gCount.Anchored || m.kssj != gCount.Last) gCount = {true, now - std::chrono::seconds(1), m.kssj, m.kssj};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - gCount.At).count();
+    // Rounded: the timer's ticks come a few milliseconds early or late.
+    const std::int64_t target = std::int64_t{gCount.From} - (ms + 500) / 1000;
+    const std::int32_t before = m.kssj;
+    if (target >= before) return;  // an early tick: no second has passed
+    m.kssj = static_cast<std::int32_t>(std::max<std::int64_t>(target, std::numeric_limits<std::int32_t>::min()));
+    gCount.Last = m.kssj;
+
+    if (PassesMinute(before, m.kssj)) {
+        try {
+            SaveTime(m);
+        } catch (const std::exception& e) {
+            // The exam goes on; the next minute saves again. One box however long the bank is away.
+            ui::PostError(kSaveBox, e.what());
+        }
     }
-    const QString text = QString::fromStdString(FormatExamTime(m.kssj));
+    const std::string shown = FormatExamTime(m.kssj);
+    const QString text = QString::fromStdString(shown);
     if (MainForm) MainForm->stTime->setText(text);
     TExamWorkspaces& ws = Workspaces();
     if (ws.FloatWindow) {
         SetText(ws.FloatWindow->Window(), "stTime", text);
         SetText(ws.FloatWindow->Window(), "stTime1", QStringLiteral("时间：") + text);
     }
-    if (m.kssj == 300)
-        ui::MessageBox("还有5分钟考试结束，请保存好文档", "警告", ui::TButtons::Ok, ui::TBoxKind::Warning);
+    // The main window, which shows the time, is hidden while these are open.
+    const QString remaining = QString::fromStdString(RemainingTimeText(m.kssj));
+    if (ws.SelectForm) SetText(ws.SelectForm->Window(), "stExamTime", remaining);
+    if (ws.TypeForm) SetText(ws.TypeForm->Window(), "stExamTime", remaining);
+    if (before > 300 && m.kssj <= 300)
+        ui::PostMessageBox(kWarningBox, "还有5分钟考试结束，请保存好文档", "警告", ui::TBoxKind::Warning);
     if (m.kssj > 0) return;
 
     m.Timer1.stop();

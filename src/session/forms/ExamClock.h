@@ -2,16 +2,26 @@
 // minutes before the end, and at zero closes the open workspace and then the main window.
 #pragma once
 
+#include "session/Session.h"
+
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace quarnel {
 
-// One tick of dm->Timer1. A failed save raises and skips the rest of the tick.
+// One tick of dm->Timer1. The remaining time is counted from a monotonic clock, so a late tick loses no
+// second and gains none. A failed save is reported after the tick, which goes on; the next minute saves
+// again. Boxes are shown after the tick has returned, so the clock keeps counting while they are open.
 void Timer1Timer();
-// Installs the tick on dm->Timer1; errors go to the standard error box and the next tick goes on.
+// Starts dm->Timer1, counting from dm->kssj now.
+void StartExamClock();
+// Installs the tick on dm->Timer1; an error goes to the standard error box and the next tick goes on.
 void InstallExamClock();
-// "mm:ss", each part at least two digits (minutes are not limited to two).
-std::string FormatExamTime(std::int32_t seconds);
+
+// The clock that the count is taken from (tests put a clock of their own in; empty restores the real one).
+using TClockSource = std::function<std::chrono::steady_clock::time_point()>;
+void SetExamClockSource(TClockSource source);
 
 }  // namespace quarnel

@@ -3,6 +3,8 @@
 #include "common/uGrade.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
+#include "platform/ui/Windows.h"
+#include "session/Session.h"
 #include "platform/shell/Shell.h"
 #include "session/RecordWrites.h"
 #include "session/forms/Artwork.h"
@@ -12,9 +14,14 @@
 
 #include <QKeyEvent>
 
+#include <iostream>
+
 namespace quarnel {
 
 namespace {
+// A continue of a session whose build was cut short: the proctor must let the candidate retake.
+constexpr const char* kMustRetake = "上次的考试环境没有完整生成，不能续考，请向监考老师申请重考！";
+
 QLabel* RedLabel(QWidget* parent, const char* name, int x, int y, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(name);
@@ -70,6 +77,7 @@ TLoginForm::TLoginForm(QWidget* parent)
     connect(BtSubmit, &QPushButton::clicked, this, [this] { ui::Guard([this] { BtSubmitClick(); }); });
     connect(BtCancel, &QPushButton::clicked, this, [this] { ui::Guard([this] { BtCancelClick(); }); });
     userId->setFocus();
+    ui::KeepOnScreen(this);
 }
 
 bool TLoginForm::eventFilter(QObject* watched, QEvent* event) {
@@ -91,11 +99,34 @@ void TLoginForm::keyPressEvent(QKeyEvent* event) {
 
 void TLoginForm::reject() { done(ui::mrCancel); }
 
+void TLoginForm::Confirmed() {
+    BtSubmit->setEnabled(true);
+    // Enter now starts the exam.
+    BtSubmit->setFocus();
+}
+
+bool TLoginForm::event(QEvent* e) {
+    if (e->type() == QEvent::KeyPress && focusWidget() == BtSubmit) {
+        const int k = static_cast<QKeyEvent*>(e)->key();
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter) && BtSubmit->isEnabled()) {
+            BtSubmit->click();
+            return true;
+        }
+    }
+    return QDialog::event(e);
+}
+
 void TLoginForm::userIdKeyPress(char16_t key) {
     if (key != 13) return;
     const QString text = userId->text();
     if (text.size() != 11) return;
-    Lookup(text.toStdString());
+    try {
+        Lookup(text.toStdString());
+    } catch (const std::exception& e) {
+        // The box tells the candidate; the log tells whoever sets the workstation up.
+        std::cerr << "quarnel-client: the login of " << text.toStdString() << " failed: " << e.what() << std::endl;
+        throw;
+    }
 }
 
 void TLoginForm::Lookup(const std::string& number) {
@@ -123,7 +154,7 @@ void TLoginForm::Lookup(const std::string& number) {
         }
         if (m.ksStatus < 1) {
             m.ksStatus = 1;
-            BtSubmit->setEnabled(true);
+            Confirmed();
             return;
         }
         int result = 0;
@@ -135,11 +166,11 @@ void TLoginForm::Lookup(const std::string& number) {
             case -1:
                 m.ksStatus = -1;
                 m.kssj = 5400;
-                BtSubmit->setEnabled(true);
+                Confirmed();
                 break;
             case -2:
                 m.ksStatus = -2;
-                BtSubmit->setEnabled(true);
+                Confirmed();
                 break;
             default:
                 m.ksStatus = -3;
@@ -152,47 +183,24 @@ void TLoginForm::Lookup(const std::string& number) {
     }
 }
 
-void TLoginForm::SetSysConfig() {
-    db::Query q(dm->sysconn, "select * from sysconfig");
-    q.Open();
-    if (q.IsEmpty()) return;
-    q.First();
-    dm->ksName = q.FieldByName("名称").AsString();
-    dm->ksType = dm->Decode(q.FieldByName("类型").AsString());
-    dm->dispScore = dm->Decode(q.FieldByName("显示成绩").AsString());
-    dm->RetryPwd = dm->Decode(q.FieldByName("重考密码").AsString());
-    dm->ContPwd = dm->Decode(q.FieldByName("续考密码").AsString());
-}
+void TLoginForm::SetSysConfig() { quarnel::SetSysConfig(); }
 
 void TLoginForm::BtSubmitClick() { StartExam(); }
 
 void TLoginForm::StartExam() {
-    Tdm& m = *dm;
     try {
-        if (m.ksStatus == -2) {
-            // The interrupted session's candidate database, paper, answers and files are used as they are.
-            // The number names a folder below the work root, so it must be a plain folder name.
-            if (!shell::IsPlainFolderName(m.kszkh) || m.KsPath != m.WorkFolderOf(m.kszkh))
-                throw SessionError("admission number " + m.kszkh + " is not a plain folder name");
-            m.SetKsConnection();
-            m.ksconn.Connect();
-            m.TbKsxxk.Close();
-            m.TbKsxxk.SetConnection(m.ksconn);
-            m.TbKsxxk.Open();
-            m.TbKsxxk.AppendRecord({db::Value(m.kszkh), db::Value(m.ksxm), db::Value(m.kssj)});
-            m.ksStatus = 1;
-        } else {
-            BuildExamSession();
-            SetupWindowsTask(m.KsPath);
-            PrepareOfficeTask("E%");
-            PrepareOfficeTask("F%");
-            PrepareOfficeTask("G%");
-            InitSectionScores();
-        }
-        WriteExamStatus(m.ksStatus);
-        m.TbMainFile.Close();
-        m.TbKsxxk.Close();
-    } catch (const std::exception&) {
+        StartExamSession();
+    } catch (const IncompleteSessionError& e) {
+        // Nothing was written: the proctor lets the candidate retake.
+        std::cerr << "quarnel-client: " << e.what() << std::endl;
+        dm->ksStatus = -3;
+        BtSubmit->setEnabled(false);
+        ui::MessageBox(kMustRetake, "提示:", ui::TButtons::Ok, ui::TBoxKind::Warning);
+        userId->setFocus();
+        return;
+    } catch (const std::exception& e) {
+        LogSessionFailure(e.what());
+        FSessionFailed = true;
         ui::MessageBox("生成考试环境出现问题，请重新进入系统", "提示:", ui::TButtons::Ok, ui::TBoxKind::Warning);
         done(-1);
         return;

@@ -27,14 +27,20 @@ public:
     // Builds or reopens the session, writes the status and closes with OK; a failure closes with -1.
     void StartExam();
     void BtCancelClick();
+    // The session could not be started: the run ends with a failure status.
+    bool SessionFailed() const { return FSessionFailed; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* e) override;
 
 private:
     void Lookup(const std::string& number);
+    // 开始考试 enabled and focused.
+    void Confirmed();
+    bool FSessionFailed = false;
 };
 
 }  // namespace quarnel

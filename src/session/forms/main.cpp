@@ -6,6 +6,7 @@
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Windows.h"
 #include "session/forms/Artwork.h"
+#include "session/forms/ExamClock.h"
 #include "session/forms/Workspaces.h"
 #include "session/udmExam.h"
 
@@ -90,6 +91,7 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, ui::PlainTitleBar(Qt::Wi
 
     MainForm = this;
     ui::SetMainWindow(this);
+    ui::KeepOnScreen(this);
     FormCreate();
     Layout();
 }
@@ -133,7 +135,7 @@ void TMainForm::FormShow() {
     btnKGT->setEnabled(ws.SelectForm != nullptr);
     btnCZT->setEnabled(ws.FloatWindow != nullptr);
     btnDZT->setEnabled(static_cast<bool>(ws.MakeTypeForm));
-    if (!dm->Timer1.isActive()) dm->Timer1.start();
+    if (!dm->Timer1.isActive()) StartExamClock();
     OpenPaper();
 }
 

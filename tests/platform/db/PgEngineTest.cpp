@@ -4,7 +4,19 @@
 #include "platform/db/Engine.h"
 #include "support/PgServer.h"
 
+#include "support/TempDir.h"
+
 #include <gtest/gtest.h>
+
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <stdexcept>
+#include <thread>
 
 namespace quarnel::db {
 namespace {
@@ -211,6 +223,130 @@ TEST(PgOutage, StatementsFailWhileTheServerIsDownAndSucceedAfterItsReturn) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].Values[0], Value(1));
     EXPECT_EQ(rows[1].Values[0], Value(3));
+}
+
+
+// Stands between the client and the server on a socket of its own; stalled, it keeps every connection
+// open and passes nothing on, as a hung server or a dropped network does.
+class TStallingProxy {
+  public:
+    TStallingProxy(std::string target, const std::string& socket) : FTarget(std::move(target)) {
+        FListen = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", socket.c_str());
+        if (::bind(FListen, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(FListen, 16) != 0)
+            throw std::runtime_error("the proxy cannot listen on " + socket);
+        FThread = std::thread([this] { Run(); });
+    }
+    ~TStallingProxy() {
+        FStop = true;
+        FThread.join();
+        for (const auto& [a, b] : FPairs) {
+            ::close(a);
+            ::close(b);
+        }
+        ::close(FListen);
+    }
+    std::atomic<bool> Forwarding{true};
+
+  private:
+    void Run() {
+        while (!FStop) {
+            std::vector<pollfd> fds{{FListen, POLLIN, 0}};
+            if (Forwarding)
+                for (const auto& [a, b] : FPairs) {
+                    fds.push_back({a, POLLIN, 0});
+                    fds.push_back({b, POLLIN, 0});
+                }
+            if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
+            if (fds[0].revents & POLLIN) Accept();
+            for (std::size_t i = 1; i < fds.size(); ++i) {
+                if (!(fds[i].revents & (POLLIN | POLLHUP))) continue;
+                auto& pair = FPairs[(i - 1) / 2];
+                if (pair.first < 0) continue;
+                const int from = fds[i].fd, to = from == pair.first ? pair.second : pair.first;
+                char buf[8192];
+                const ssize_t n = ::read(from, buf, sizeof buf);
+                if (n <= 0 || ::send(to, buf, static_cast<std::size_t>(n), MSG_NOSIGNAL) != n) {
+                    ::close(pair.first);
+                    ::close(pair.second);
+                    pair = {-1, -1};
+                }
+            }
+            std::erase(FPairs, std::pair<int, int>{-1, -1});
+        }
+    }
+    void Accept() {
+        const int client = ::accept(FListen, nullptr, nullptr);
+        if (client < 0) return;
+        const int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un a{};
+        a.sun_family = AF_UNIX;
+        std::snprintf(a.sun_path, sizeof a.sun_path, "%s", FTarget.c_str());
+        if (::connect(server, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+            ::close(client);
+            ::close(server);
+            return;
+        }
+        FPairs.emplace_back(client, server);
+    }
+
+    std::string FTarget;
+    int FListen = -1;
+    std::atomic<bool> FStop{false};
+    std::vector<std::pair<int, int>> FPairs;  // only the proxy's thread touches them while it runs
+    std::thread FThread;
+};
+
+std::string PercentDecode(const std::string& s) {
+    std::string out;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '%' && i + 2 < s.size()) {
+            out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+TEST_F(PgBank, ASilentServerFailsTheStatementInTimeAndTheNextOneConnectsAgain) {
+    // postgresql://<socket folder>:<port>/<db>: the proxy takes the port's socket name in a folder of its own.
+    const std::string& location = FParams.DataSource;
+    const std::size_t hostStart = std::string("postgresql://").size();
+    const std::size_t slash = location.find('/', hostStart);
+    const std::size_t colon = location.rfind(':', slash);
+    const std::string port = location.substr(colon + 1, slash - colon - 1);
+    const std::string serverSocket = PercentDecode(location.substr(hostStart, colon - hostStart)) + "/.s.PGSQL." + port;
+    test::TempDir dir;
+    TStallingProxy proxy(serverSocket, dir.Path() + "/.s.PGSQL." + port);
+    ConnectionParams p = FParams;
+    std::string encoded;
+    for (char c : dir.Path()) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
+    p.DataSource = "postgresql://" + encoded + location.substr(colon);
+    p.StatementTimeout = 1;
+    p.ConnectTimeout = 2;
+    Connection c;
+    c.SetParams(p);
+    c.Connect();
+    EXPECT_EQ(c.Select("select 1", {}, nullptr).size(), 1u);
+
+    proxy.Forwarding = false;
+    try {
+        c.Select("select 1", {}, nullptr);
+        ADD_FAILURE() << "a silent server answered";
+    } catch (const DbError& e) {
+        EXPECT_NE(std::string(e.what()).find("did not answer"), std::string::npos) << e.what();
+    }
+    // Connecting through the silent proxy is bounded too.
+    Connection fresh;
+    fresh.SetParams(p);
+    EXPECT_THROW(fresh.Connect(), DbError);
+
+    proxy.Forwarding = true;
+    EXPECT_EQ(c.Select("select 1", {}, nullptr).size(), 1u);
 }
 
 TEST(PgLocation, MalformedOrIncompleteLocationsAreClearErrorsWithoutThePassword) {

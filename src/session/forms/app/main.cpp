@@ -13,6 +13,7 @@
 #include "workspaces/KeyType.h"
 #include "workspaces/Select.h"
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -45,6 +46,8 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Before anything secret is read.
+    if (!ui::ProtectProcessMemory()) std::cerr << "quarnel-client: the process memory could not be protected\n";
     ui::TApplication app(argc, argv);
     ui::SetApplicationTitle("QUARNEL无纸化考试系统");
 
@@ -71,8 +74,10 @@ int main(int argc, char** argv) {
         // An error escaping the login or the window creation ends the run without a message of its own.
         return 1;
     }
+    const bool failed = LoginForm && LoginForm->SessionFailed();
     LoginForm.reset();
-    if (result != ui::mrOk) return 0;
+    // A session that could not be started is a failed run; a cancelled login is not.
+    if (result != ui::mrOk) return failed ? 3 : 0;
 
     MainForm->showMaximized();
     const int rc = app.Run();

@@ -1,0 +1,48 @@
+// The session as the login starts it: the exam configuration, a new session built all or nothing, an
+// interrupted one continued only when its build completed, and every failure's cause kept for the proctor.
+#pragma once
+
+#include "platform/db/Database.h"
+#include "session/publicunit.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quarnel {
+
+// A continue asked for a session whose build never completed (the client ended inside it): the session
+// must be retaken.
+class IncompleteSessionError : public SessionError {
+  public:
+    using SessionError::SessionError;
+};
+
+// The first row of sysconfig into the session state; no row leaves it as it is.
+void SetSysConfig();
+
+// StartExam's work without its window: a new session (ksStatus 1 or -1) is built, its record reset and its
+// status written, then marked complete; a continue (-2) reopens the candidate database of a completed
+// build and writes status 1. Every failure raises.
+void StartExamSession();
+// Whether the working folder holds a session whose build completed: the mark of the build's last step
+// and a paper. Connects ksconn to it when it does.
+bool SessionComplete();
+
+// The cause of a failed session start, on standard error and in the bank's log for `quarnel-admin show`.
+// Secrets that the text might hold are blanked. Never raises.
+void LogSessionFailure(const std::string& cause);
+
+struct TSessionLogEntry {
+    std::string Time;
+    std::string Text;
+};
+// The log entries of a candidate, oldest first; none when the bank has no log.
+std::vector<TSessionLogEntry> ReadSessionLog(db::Connection& bank, const std::string& zkh);
+
+// "mm:ss", each part at least two digits (minutes are not limited to two).
+std::string FormatExamTime(std::int32_t seconds);
+// What the workspaces show of the exam's remaining time.
+std::string RemainingTimeText(std::int32_t seconds);
+
+}  // namespace quarnel
