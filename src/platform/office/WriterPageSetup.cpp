@@ -63,9 +63,10 @@ Variant TWordPageSetup::DoGet(const std::string& key, const Args&) {
     if (key == "leftmargin") return WordPoints(Long("LeftMargin"));
     if (key == "rightmargin") return WordPoints(Long("RightMargin"));
     if (key == "gutter") return WordPoints(Long("GutterMargin"));
-    // Without a header Writer keeps no header distance; Word's own default of 1.5 cm answers.
-    if (key == "headerdistance") return Flag("HeaderIsOn") ? WordPoints(Long("TopMargin")) : WordPoints(1500);
-    if (key == "footerdistance") return Flag("FooterIsOn") ? WordPoints(Long("BottomMargin")) : WordPoints(1750);
+    // Without a header Writer keeps no header distance; Word's own defaults answer: 1.5 cm
+    // (851 twips) above, 1.75 cm (992 twips) below.
+    if (key == "headerdistance") return Flag("HeaderIsOn") ? WordPoints(Long("TopMargin")) : Variant(851 / 20.0);
+    if (key == "footerdistance") return Flag("FooterIsOn") ? WordPoints(Long("BottomMargin")) : Variant(992 / 20.0);
     if (key == "pagewidth") return WordPoints(Long("Width"));
     if (key == "pageheight") return WordPoints(Long("Height"));
     if (key == "orientation") return Variant(std::int64_t{Flag("IsLandscape") ? 1 : 0});
