@@ -38,6 +38,7 @@
 #include <com/sun/star/text/XTextColumns.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTableCursor.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -252,6 +253,23 @@ TEST(WordTables, ADifferingInsideLineIsUndefinedAndNoBordersDisable) {
     EXPECT_EQ(Int(Read(Obj(tables->Get("Item", {1})), "Borders.InsideColorIndex")), wdUndefined);
     EXPECT_EQ(Int(Read(Obj(tables->Get("Item", {2})), "Borders.Enable")), 0);
     EXPECT_EQ(Int(Read(Obj(tables->Get("Item", {2})), "Borders.OutsideLineStyle")), 0);
+    Close(doc);
+}
+
+TEST(WordTables, MergedCellsKeepTheGridAndRefuseSingleColumns) {
+    auto doc = NewText({"x"});
+    auto table = Make(doc, "com.sun.star.text.TextTable");
+    Reference<text::XTextTable>(table, UNO_QUERY_THROW)->initialize(3, 3);
+    Insert(doc, ParagraphStart(doc, 0), table);
+    auto cursor = Reference<text::XTextTable>(table, UNO_QUERY_THROW)->createCursorByCellName("A1");
+    cursor->goRight(1, true);
+    cursor->mergeRange();
+    doc = RoundTrip(doc, "merged");
+
+    auto t = Obj(lo::MakeWordTables(doc)->Get("Item", {1}));
+    EXPECT_EQ(Int(Read(t, "Columns.Count")), 3);
+    EXPECT_EQ(Int(t->Get("Uniform")), 0);
+    EXPECT_THROW(Read(Obj(t->Get("Columns", {2})), "PreferredWidth"), AutomationError);
     Close(doc);
 }
 
