@@ -35,11 +35,6 @@ namespace {
 
 using Doc = Reference<text::XTextDocument>;
 
-bool Supports(const Reference<uno::XInterface>& x, const char* service) {
-    Reference<lang::XServiceInfo> info(x, UNO_QUERY);
-    return info.is() && info->supportsService(OUString::createFromAscii(service));
-}
-
 bool IsFontwork(const Reference<beans::XPropertySet>& p) {
     Sequence<beans::PropertyValue> geometry;
     if (!(p->getPropertyValue("CustomShapeGeometry") >>= geometry)) return false;
@@ -67,15 +62,20 @@ bool IsFontwork(const Reference<beans::XPropertySet>& p) {
 
 TShapeRef DescribeShape(const Doc& doc, const Reference<uno::XInterface>& obj) {
     TShapeRef s{doc, obj, ShapeKind::Draw, 1};
-    if (Supports(obj, "com.sun.star.text.TextFrame")) {
+    // One call for the object's services rather than one per question.
+    Reference<lang::XServiceInfo> info(obj, UNO_QUERY);
+    const Sequence<OUString> services = info.is() ? info->getSupportedServiceNames() : Sequence<OUString>();
+    const auto is = [&](const char* service) {
+        return std::any_of(services.begin(), services.end(), [&](const OUString& n) { return n.equalsAscii(service); });
+    };
+    if (is("com.sun.star.text.TextFrame")) {
         s.Kind = ShapeKind::Frame, s.Type = 17;  // msoTextBox
-    } else if (Supports(obj, "com.sun.star.text.TextGraphicObject")) {
+    } else if (is("com.sun.star.text.TextGraphicObject")) {
         s.Kind = ShapeKind::Graphic, s.Type = 13;  // msoPicture
-    } else if (Supports(obj, "com.sun.star.text.TextEmbeddedObject")) {
+    } else if (is("com.sun.star.text.TextEmbeddedObject")) {
         s.Kind = ShapeKind::Embedded, s.Type = 7;  // msoEmbeddedOLEObject
     } else {
         auto p = s.Props();
-        const auto is = [&](const char* service) { return Supports(obj, service); };
         if (is("com.sun.star.drawing.CustomShape")) {
             bool textBox = false;
             if (p->getPropertySetInfo()->hasPropertyByName("TextBox")) p->getPropertyValue("TextBox") >>= textBox;
