@@ -5,7 +5,6 @@
 #include "platform/office/WriterPageShared.h"
 #include "platform/office/WriterParts.h"
 
-#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
 
 #include <algorithm>
@@ -76,13 +75,7 @@ Variant TWordPageSetup::DoGet(const std::string& key, const Args&) {
         FRef->getPropertyValue("PageStyleLayout") >>= layout;
         return Variant(WordBool(layout == style::PageStyleLayout_MIRRORED));
     }
-    if (key == "differentfirstpageheaderfooter") {
-        // A first page of its own: Writer's first-page header, or a first-page style with a follow.
-        OUString follow;
-        FRef->getPropertyValue("FollowStyle") >>= follow;
-        const OUString self = Reference<container::XNamed>(FRef, uno::UNO_QUERY_THROW)->getName();
-        return Variant(WordBool(!Flag("FirstIsShared") || (!follow.isEmpty() && follow != self)));
-    }
+    if (key == "differentfirstpageheaderfooter") return Variant(WordBool(!Flag("FirstIsShared")));
     if (key == "oddandevenpagesheaderfooter")
         return Variant(WordBool((Flag("HeaderIsOn") && !Flag("HeaderIsShared")) ||
                                 (Flag("FooterIsOn") && !Flag("FooterIsShared"))));
