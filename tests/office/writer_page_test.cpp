@@ -378,6 +378,25 @@ TEST(WordSections, NoHeaderGivesAnEmptyLeftAlignedRange) {
     Close(doc);
 }
 
+TEST(WordSections, AFirstPageHeaderOfItsOwn) {
+    auto doc = NewText({"Body"});
+    auto style = PageStyle(doc);
+    style->setPropertyValue("HeaderIsOn", Any(true));
+    style->setPropertyValue("FirstIsShared", Any(false));
+    Reference<text::XText>(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW)->setString("every page");
+    Reference<text::XText>(style->getPropertyValue("HeaderTextFirst"), UNO_QUERY_THROW)->setString("first page");
+    doc = RoundTrip(doc, "first-page");
+
+    auto section = Obj(lo::MakeWordSections(doc)->Get("Item", {1}));
+    const auto header = [&](int i) { return Obj(section->Get("Headers", {i})); };
+    EXPECT_NE(Read(header(1), "Range.Text").AsText().find("every page"), std::string::npos);
+    EXPECT_NE(Read(header(2), "Range.Text").AsText().find("first page"), std::string::npos);
+    EXPECT_EQ(Int(header(2)->Get("Exists")), -1);
+    EXPECT_EQ(Int(header(3)->Get("Exists")), 0);
+    EXPECT_EQ(Int(Read(section, "PageSetup.DifferentFirstPageHeaderFooter")), -1);
+    Close(doc);
+}
+
 // Writer keeps a continuous section break as a text section, a page break with its page style.
 TEST(WordSections, CountsContinuousAndPageBreaks) {
     auto doc = NewText({"one", "two columns", "three", "landscape", "five"});
