@@ -5,14 +5,19 @@
 #include "platform/office/WriterPageShared.h"
 #include "platform/office/WriterParts.h"
 
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace quarnel::office::lo {
 
 using namespace css;
+using css::uno::Any;
+using css::uno::Sequence;
 
 namespace {
 
@@ -52,13 +57,25 @@ protected:
 private:
     std::int32_t Long(const char* name) const { return static_cast<std::int32_t>(AnyLong(FRef->getPropertyValue(OUString::createFromAscii(name)))); }
     bool Flag(const char* name) const { return AnyBool(FRef->getPropertyValue(OUString::createFromAscii(name))); }
+    // Several properties in one call; the names in alphabetical order, as the office wants them.
+    std::vector<Any> Values(std::initializer_list<const char*> names) const {
+        Sequence<OUString> n(static_cast<sal_Int32>(names.size()));
+        sal_Int32 i = 0;
+        for (const char* name : names) n.getArray()[i++] = OUString::createFromAscii(name);
+        const auto v = Reference<beans::XMultiPropertySet>(FRef, uno::UNO_QUERY_THROW)->getPropertyValues(n);
+        return std::vector<Any>(v.begin(), v.end());
+    }
 };
 
 Variant TWordPageSetup::DoGet(const std::string& key, const Args&) {
-    if (key == "topmargin")
-        return WordPoints(Long("TopMargin") + (Flag("HeaderIsOn") ? Long("HeaderHeight") : 0));
-    if (key == "bottommargin")
-        return WordPoints(Long("BottomMargin") + (Flag("FooterIsOn") ? Long("FooterHeight") : 0));
+    if (key == "topmargin") {
+        const auto v = Values({"HeaderHeight", "HeaderIsOn", "TopMargin"});
+        return WordPoints(static_cast<double>(AnyLong(v[2]) + (AnyBool(v[1]) ? AnyLong(v[0]) : 0)));
+    }
+    if (key == "bottommargin") {
+        const auto v = Values({"BottomMargin", "FooterHeight", "FooterIsOn"});
+        return WordPoints(static_cast<double>(AnyLong(v[0]) + (AnyBool(v[2]) ? AnyLong(v[1]) : 0)));
+    }
     if (key == "leftmargin") return WordPoints(Long("LeftMargin"));
     if (key == "rightmargin") return WordPoints(Long("RightMargin"));
     if (key == "gutter") return WordPoints(Long("GutterMargin"));
@@ -69,7 +86,10 @@ Variant TWordPageSetup::DoGet(const std::string& key, const Args&) {
     if (key == "pagewidth") return WordPoints(Long("Width"));
     if (key == "pageheight") return WordPoints(Long("Height"));
     if (key == "orientation") return Variant(std::int64_t{Flag("IsLandscape") ? 1 : 0});
-    if (key == "papersize") return Variant(PaperSize(Long("Width"), Long("Height")));
+    if (key == "papersize") {
+        const auto v = Values({"Height", "Width"});
+        return Variant(PaperSize(static_cast<double>(AnyLong(v[1])), static_cast<double>(AnyLong(v[0]))));
+    }
     if (key == "mirrormargins") {
         style::PageStyleLayout layout = style::PageStyleLayout_ALL;
         FRef->getPropertyValue("PageStyleLayout") >>= layout;

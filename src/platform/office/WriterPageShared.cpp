@@ -4,6 +4,7 @@
 #include "platform/office/OfficeConstants.h"
 
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
@@ -62,8 +63,11 @@ std::vector<Reference<text::XTextTable>> BodyTables(const Reference<text::XTextD
 Reference<beans::XPropertySet> PageStyleNamed(const Reference<text::XTextDocument>& doc, const OUString& name) {
     Reference<style::XStyleFamiliesSupplier> sf(doc, UNO_QUERY_THROW);
     Reference<container::XNameAccess> styles(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
-    if (!styles->hasByName(name)) throw AutomationError("PageSetup: no page style " + ToUtf8(name));
-    return Reference<beans::XPropertySet>(styles->getByName(name), UNO_QUERY_THROW);
+    try {
+        return Reference<beans::XPropertySet>(styles->getByName(name), UNO_QUERY_THROW);
+    } catch (const container::NoSuchElementException&) {
+        throw AutomationError("PageSetup: no page style " + ToUtf8(name));
+    }
 }
 
 Reference<beans::XPropertySet> PageStyleAt(const Reference<text::XTextDocument>& doc,
