@@ -6,12 +6,16 @@
 #include "platform/office/WriterParts.h"
 
 #include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/Gradient.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/drawing/DashStyle.hpp>
 #include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/LineDash.hpp>
+#include <com/sun/star/drawing/LineStyle.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
@@ -30,8 +34,11 @@
 #include <com/sun/star/text/TextContentAnchorType.hpp>
 #include <com/sun/star/text/VertOrientation.hpp>
 #include <com/sun/star/text/WrapTextMode.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextColumns.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTableCursor.hpp>
 
 #include <cmath>
 #include <fstream>
@@ -178,7 +185,11 @@ TEST(WordTables, CountsBodyTablesOnlyAndReadsRowsColumnsWidthsAndBorders) {
     tb.TopLine = tb.BottomLine = tb.LeftLine = tb.RightLine = red;
     tb.HorizontalLine = tb.VerticalLine = Line(table::BorderLineStyle::SOLID, 35, 0x0000FF);  // 1 pt
     Set(table, "TableBorder2", Any(tb));
-    // A table of the header is no table of Word's main text.
+    // Neither a table in a cell nor one of the header is a table of Word's main text.
+    Reference<text::XText> a1(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("A1"), UNO_QUERY_THROW);
+    auto nested = Make(doc, "com.sun.star.text.TextTable");
+    Reference<text::XTextTable>(nested, UNO_QUERY_THROW)->initialize(1, 1);
+    a1->insertTextContent(a1->getStart(), Reference<text::XTextContent>(nested, UNO_QUERY_THROW), false);
     auto style = PageStyle(doc);
     style->setPropertyValue("HeaderIsOn", Any(true));
     Reference<text::XText> header(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW);
@@ -242,6 +253,23 @@ TEST(WordTables, ADifferingInsideLineIsUndefinedAndNoBordersDisable) {
     EXPECT_EQ(Int(Read(Obj(tables->Get("Item", {1})), "Borders.InsideColorIndex")), wdUndefined);
     EXPECT_EQ(Int(Read(Obj(tables->Get("Item", {2})), "Borders.Enable")), 0);
     EXPECT_EQ(Int(Read(Obj(tables->Get("Item", {2})), "Borders.OutsideLineStyle")), 0);
+    Close(doc);
+}
+
+TEST(WordTables, MergedCellsKeepTheGridAndRefuseSingleColumns) {
+    auto doc = NewText({"x"});
+    auto table = Make(doc, "com.sun.star.text.TextTable");
+    Reference<text::XTextTable>(table, UNO_QUERY_THROW)->initialize(3, 3);
+    Insert(doc, ParagraphStart(doc, 0), table);
+    auto cursor = Reference<text::XTextTable>(table, UNO_QUERY_THROW)->createCursorByCellName("A1");
+    cursor->goRight(1, true);
+    cursor->mergeRange();
+    doc = RoundTrip(doc, "merged");
+
+    auto t = Obj(lo::MakeWordTables(doc)->Get("Item", {1}));
+    EXPECT_EQ(Int(Read(t, "Columns.Count")), 3);
+    EXPECT_EQ(Int(t->Get("Uniform")), 0);
+    EXPECT_THROW(Read(Obj(t->Get("Columns", {2})), "PreferredWidth"), AutomationError);
     Close(doc);
 }
 
@@ -310,8 +338,16 @@ TEST(WordSections, HeaderTextPageNumbersAndTheirAlignment) {
     Set(field, "SubType", Any(text::PageNumberType_CURRENT));
     header->insertTextContent(hc.get(), Reference<text::XTextContent>(field, UNO_QUERY_THROW), false);
     Set(hc, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_CENTER)));
+    // In the footer the number stands in a frame on the right, as Word's page numbers do.
     Reference<text::XText> footer(style->getPropertyValue("FooterText"), UNO_QUERY_THROW);
-    footer->setString("Footer without number");
+    auto frame = Make(doc, "com.sun.star.text.TextFrame");
+    footer->insertTextContent(footer->getStart(), Reference<text::XTextContent>(frame, UNO_QUERY_THROW), false);
+    Set(frame, "HoriOrient", Any(text::HoriOrientation::RIGHT));
+    auto footerField = Make(doc, "com.sun.star.text.TextField.PageNumber");
+    Set(footerField, "SubType", Any(text::PageNumberType_CURRENT));
+    Reference<text::XText> frameText(frame, UNO_QUERY_THROW);
+    frameText->insertTextContent(frameText->getStart(), Reference<text::XTextContent>(footerField, UNO_QUERY_THROW),
+                                 false);
     Set(ParagraphStart(doc, 0), "PageDescName", Any(OUString("Standard")));
     Set(ParagraphStart(doc, 0), "PageNumberOffset", Any(sal_Int16(3)));
     doc = RoundTrip(doc, "header");
@@ -326,8 +362,9 @@ TEST(WordSections, HeaderTextPageNumbersAndTheirAlignment) {
     EXPECT_EQ(Int(Read(Obj(numbers->Get("Item", {1})), "Alignment")), 1);  // wdAlignPageNumberCenter
     EXPECT_EQ(Int(numbers->Get("StartingNumber")), 3);
     EXPECT_THROW(numbers->Get("Item", {2}), AutomationError);
-    auto footerNumbers = Obj(Read(Obj(sections->Get("Item", {1})), "Footers", {1}));
-    EXPECT_EQ(Int(Read(footerNumbers, "PageNumbers.Count")), 0);
+    auto footerNumbers = Obj(Read(Obj(Read(Obj(sections->Get("Item", {1})), "Footers", {1})), "PageNumbers"));
+    ASSERT_EQ(Int(footerNumbers->Get("Count")), 1);
+    EXPECT_EQ(Int(Read(Obj(footerNumbers->Get("Item", {1})), "Alignment")), 2);  // wdAlignPageNumberRight
     EXPECT_THROW(sections->Get("Item", {2}), AutomationError);
     Close(doc);
 }
@@ -338,6 +375,48 @@ TEST(WordSections, NoHeaderGivesAnEmptyLeftAlignedRange) {
     EXPECT_EQ(Read(header, "Range.Text").AsText(), "");
     EXPECT_EQ(Int(Read(header, "Range.ParagraphFormat.Alignment")), 0);
     EXPECT_EQ(Int(Read(header, "PageNumbers.Count")), 0);
+    Close(doc);
+}
+
+TEST(WordSections, AFirstPageHeaderOfItsOwn) {
+    auto doc = NewText({"Body"});
+    auto style = PageStyle(doc);
+    style->setPropertyValue("HeaderIsOn", Any(true));
+    style->setPropertyValue("FirstIsShared", Any(false));
+    Reference<text::XText>(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW)->setString("every page");
+    Reference<text::XText>(style->getPropertyValue("HeaderTextFirst"), UNO_QUERY_THROW)->setString("first page");
+    doc = RoundTrip(doc, "first-page");
+
+    auto section = Obj(lo::MakeWordSections(doc)->Get("Item", {1}));
+    const auto header = [&](int i) { return Obj(section->Get("Headers", {i})); };
+    EXPECT_NE(Read(header(1), "Range.Text").AsText().find("every page"), std::string::npos);
+    EXPECT_NE(Read(header(2), "Range.Text").AsText().find("first page"), std::string::npos);
+    EXPECT_EQ(Int(header(2)->Get("Exists")), -1);
+    EXPECT_EQ(Int(header(3)->Get("Exists")), 0);
+    EXPECT_EQ(Int(Read(section, "PageSetup.DifferentFirstPageHeaderFooter")), -1);
+    Close(doc);
+}
+
+// Writer keeps a continuous section break as a text section, a page break with its page style.
+TEST(WordSections, CountsContinuousAndPageBreaks) {
+    auto doc = NewText({"one", "two columns", "three", "landscape", "five"});
+    auto section = Make(doc, "com.sun.star.text.TextSection");
+    auto columns = Make(doc, "com.sun.star.text.TextColumns");
+    Reference<text::XTextColumns>(columns, UNO_QUERY_THROW)->setColumnCount(2);
+    Set(section, "TextColumns", Any(columns));
+    auto text = doc->getText();
+    auto cursor = text->createTextCursorByRange(ParagraphStart(doc, 1));
+    Reference<text::XParagraphCursor>(cursor, UNO_QUERY_THROW)->gotoEndOfParagraph(true);
+    text->insertTextContent(cursor.get(), Reference<text::XTextContent>(section, UNO_QUERY_THROW), true);
+    Set(ParagraphStart(doc, 3), "PageDescName", Any(OUString("Landscape")));
+    doc = RoundTrip(doc, "sections");
+
+    auto sections = lo::MakeWordSections(doc);
+    ASSERT_EQ(Int(sections->Get("Count")), 4);
+    EXPECT_EQ(Int(Read(Obj(sections->Get("Item", {4})), "PageSetup.Orientation")), 1);
+    EXPECT_EQ(Int(Read(Obj(sections->Get("Item", {3})), "PageSetup.Orientation")), 0);
+    EXPECT_EQ(Int(Read(Obj(Read(Obj(sections->Get("Item", {2})), "Headers", {1})), "LinkToPrevious")), -1);
+    EXPECT_EQ(Int(Read(Obj(Read(Obj(sections->Get("Item", {1})), "Headers", {1})), "LinkToPrevious")), 0);
     Close(doc);
 }
 
@@ -370,8 +449,9 @@ Reference<uno::XInterface> Picture(const TextDoc& doc) {
 
 class WordShapes : public ::testing::Test {
 protected:
-    // Five floating objects anchored in paragraphs 0 to 4, inserted out of that order, and two that
-    // Word does not count: a picture anchored as a character and a text box in the header.
+    // Six floating objects anchored in paragraphs 0 to 4 and a table cell after them, inserted out
+    // of that order, and two that Word does not count: a picture anchored as a character and a text
+    // box in the header.
     static void SetUpTestSuite() {
         auto doc = NewText({"First paragraph", "Second", "Third", "Fourth", "Fifth", "Inline here"});
         const auto at = [&](int i) {
@@ -435,6 +515,17 @@ protected:
         crop.Left = 127;    // 3.6 pt
         crop.Bottom = 254;  // 7.2 pt
         Set(picture, "GraphicCrop", Any(crop));
+        // 5: a text box in a cell of a table after the last paragraph
+        auto table = Make(doc, "com.sun.star.text.TextTable");
+        Reference<text::XTextTable>(table, UNO_QUERY_THROW)->initialize(1, 1);
+        doc->getText()->insertTextContent(doc->getText()->getEnd(), Reference<text::XTextContent>(table, UNO_QUERY_THROW),
+                                          false);
+        Reference<text::XText> cell(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("A1"),
+                                    UNO_QUERY_THROW);
+        auto cellBox = Make(doc, "com.sun.star.text.TextFrame");
+        Set(cellBox, "AnchorType", Any(text::TextContentAnchorType_AT_CHARACTER));
+        cell->insertTextContent(cell->getStart(), Reference<text::XTextContent>(cellBox, UNO_QUERY_THROW), false);
+        Reference<text::XText>(cellBox, UNO_QUERY_THROW)->setString("In a cell");
         // not counted: inline, and in the header
         auto inlinePicture = Picture(doc);
         Set(inlinePicture, "AnchorType", Any(text::TextContentAnchorType_AS_CHARACTER));
@@ -458,11 +549,12 @@ TextDoc* WordShapes::FDoc = nullptr;
 
 TEST_F(WordShapes, CountsFloatingShapesOfTheMainTextInAnchorOrder) {
     auto shapes = lo::MakeWordShapes(*FDoc);
-    ASSERT_EQ(Int(shapes->Get("Count")), 5);
-    EXPECT_THROW(shapes->Get("Item", {6}), AutomationError);
+    ASSERT_EQ(Int(shapes->Get("Count")), 6);
+    EXPECT_THROW(shapes->Get("Item", {7}), AutomationError);
     EXPECT_THROW(shapes->Get("Item", {0}), AutomationError);
-    const std::int64_t types[] = {17, 17, 13, 1, 15};  // text box, text box, picture, auto shape, WordArt
-    for (int i = 0; i < 5; ++i) EXPECT_EQ(Int(Shape(i + 1)->Get("Type")), types[i]) << i + 1;
+    const std::int64_t types[] = {17, 17, 13, 1, 15, 17};  // text box, text box, picture, auto shape, WordArt, text box
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(Int(Shape(i + 1)->Get("Type")), types[i]) << i + 1;
+    EXPECT_NE(Read(Shape(6), "TextFrame.TextRange.Text").AsText().find("In a cell"), std::string::npos);
 }
 
 TEST_F(WordShapes, TextBoxTextMarginsPositionAndWrap) {
@@ -497,6 +589,49 @@ TEST_F(WordShapes, WordArtTextAndFont) {
     EXPECT_EQ(Int(Read(art, "TextEffect.FontBold")), msoTrue);
     EXPECT_DOUBLE_EQ(Real(Read(art, "TextEffect.FontSize")), 36.0);
     EXPECT_EQ(Int(Read(art, "TextEffect.PresetShape")), 1);  // msoTextEffectShapePlainText
+}
+
+TEST(WordShapeFill, TwoColourGradientAndDashedLine) {
+    auto doc = NewText({"Gradient"});
+    auto rect = Make(doc, "com.sun.star.drawing.RectangleShape");
+    Set(rect, "AnchorType", Any(text::TextContentAnchorType_AT_CHARACTER));
+    Insert(doc, ParagraphStart(doc, 0), rect);
+    Reference<drawing::XShape>(rect, UNO_QUERY_THROW)->setSize(awt::Size(3000, 2000));
+    awt::Gradient g;
+    g.Style = awt::GradientStyle_LINEAR;
+    g.StartColor = 0xFF0000;
+    g.EndColor = 0x0000FF;
+    g.StartIntensity = g.EndIntensity = 100;
+    Set(rect, "FillStyle", Any(drawing::FillStyle_GRADIENT));
+    Set(rect, "FillGradient", Any(g));
+    drawing::LineDash dash;
+    dash.Style = drawing::DashStyle_RECT;
+    dash.Dashes = 1;
+    dash.DashLen = 300;
+    dash.Distance = 150;
+    Set(rect, "LineStyle", Any(drawing::LineStyle_DASH));
+    Set(rect, "LineDash", Any(dash));
+    Set(rect, "LineWidth", Any(sal_Int32(53)));  // 1.5 pt
+    Set(rect, "LineColor", Any(sal_Int32(0x00FF00)));
+    doc = RoundTrip(doc, "gradient");
+
+    auto shape = Obj(lo::MakeWordShapes(doc)->Get("Item", {1}));
+    struct Case {
+        const char* member;
+        std::int64_t value;
+    } cases[] = {
+        {"Fill.Type", 3},                  // msoFillGradient
+        {"Fill.GradientColorType", 2},     // msoGradientTwoColors
+        {"Fill.ForeColor.RGB", 0x0000FF},  // red, as BGR
+        {"Fill.BackColor.RGB", 0xFF0000},  // blue
+        {"Fill.GradientStyle", 1},         // msoGradientHorizontal
+        {"Line.ForeColor.RGB", 0x00FF00},
+        {"Line.Style", 1},                 // msoLineSingle
+        {"Line.DashStyle", 7},             // msoLineLongDash: a dash of over five widths
+    };
+    for (const auto& c : cases) EXPECT_EQ(Int(Read(shape, c.member)), c.value) << c.member;
+    EXPECT_DOUBLE_EQ(Real(Read(shape, "Line.Weight")), 1.5);
+    Close(doc);
 }
 
 }  // namespace

@@ -5,15 +5,19 @@
 #include "platform/office/WriterPageShared.h"
 #include "platform/office/WriterParts.h"
 
-#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/style/PageStyleLayout.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <vector>
 
 namespace quarnel::office::lo {
 
 using namespace css;
+using css::uno::Any;
+using css::uno::Sequence;
 
 namespace {
 
@@ -53,35 +57,45 @@ protected:
 private:
     std::int32_t Long(const char* name) const { return static_cast<std::int32_t>(AnyLong(FRef->getPropertyValue(OUString::createFromAscii(name)))); }
     bool Flag(const char* name) const { return AnyBool(FRef->getPropertyValue(OUString::createFromAscii(name))); }
+    // Several properties in one call; the names in alphabetical order, as the office wants them.
+    std::vector<Any> Values(std::initializer_list<const char*> names) const {
+        Sequence<OUString> n(static_cast<sal_Int32>(names.size()));
+        sal_Int32 i = 0;
+        for (const char* name : names) n.getArray()[i++] = OUString::createFromAscii(name);
+        const auto v = Reference<beans::XMultiPropertySet>(FRef, uno::UNO_QUERY_THROW)->getPropertyValues(n);
+        return std::vector<Any>(v.begin(), v.end());
+    }
 };
 
 Variant TWordPageSetup::DoGet(const std::string& key, const Args&) {
-    if (key == "topmargin")
-        return WordPoints(Long("TopMargin") + (Flag("HeaderIsOn") ? Long("HeaderHeight") : 0));
-    if (key == "bottommargin")
-        return WordPoints(Long("BottomMargin") + (Flag("FooterIsOn") ? Long("FooterHeight") : 0));
+    if (key == "topmargin") {
+        const auto v = Values({"HeaderHeight", "HeaderIsOn", "TopMargin"});
+        return WordPoints(static_cast<double>(AnyLong(v[2]) + (AnyBool(v[1]) ? AnyLong(v[0]) : 0)));
+    }
+    if (key == "bottommargin") {
+        const auto v = Values({"BottomMargin", "FooterHeight", "FooterIsOn"});
+        return WordPoints(static_cast<double>(AnyLong(v[0]) + (AnyBool(v[2]) ? AnyLong(v[1]) : 0)));
+    }
     if (key == "leftmargin") return WordPoints(Long("LeftMargin"));
     if (key == "rightmargin") return WordPoints(Long("RightMargin"));
     if (key == "gutter") return WordPoints(Long("GutterMargin"));
-    // Without a header Writer keeps no header distance; Word's own default of 1.5 cm answers.
-    if (key == "headerdistance") return Flag("HeaderIsOn") ? WordPoints(Long("TopMargin")) : WordPoints(1500);
-    if (key == "footerdistance") return Flag("FooterIsOn") ? WordPoints(Long("BottomMargin")) : WordPoints(1750);
+    // Without a header Writer keeps no header distance; Word's own defaults answer: 1.5 cm
+    // (851 twips) above, 1.75 cm (992 twips) below.
+    if (key == "headerdistance") return Flag("HeaderIsOn") ? WordPoints(Long("TopMargin")) : Variant(851 / 20.0);
+    if (key == "footerdistance") return Flag("FooterIsOn") ? WordPoints(Long("BottomMargin")) : Variant(992 / 20.0);
     if (key == "pagewidth") return WordPoints(Long("Width"));
     if (key == "pageheight") return WordPoints(Long("Height"));
     if (key == "orientation") return Variant(std::int64_t{Flag("IsLandscape") ? 1 : 0});
-    if (key == "papersize") return Variant(PaperSize(Long("Width"), Long("Height")));
+    if (key == "papersize") {
+        const auto v = Values({"Height", "Width"});
+        return Variant(PaperSize(static_cast<double>(AnyLong(v[1])), static_cast<double>(AnyLong(v[0]))));
+    }
     if (key == "mirrormargins") {
         style::PageStyleLayout layout = style::PageStyleLayout_ALL;
         FRef->getPropertyValue("PageStyleLayout") >>= layout;
         return Variant(WordBool(layout == style::PageStyleLayout_MIRRORED));
     }
-    if (key == "differentfirstpageheaderfooter") {
-        // A first page of its own: Writer's first-page header, or a first-page style with a follow.
-        OUString follow;
-        FRef->getPropertyValue("FollowStyle") >>= follow;
-        const OUString self = Reference<container::XNamed>(FRef, uno::UNO_QUERY_THROW)->getName();
-        return Variant(WordBool(!Flag("FirstIsShared") || (!follow.isEmpty() && follow != self)));
-    }
+    if (key == "differentfirstpageheaderfooter") return Variant(WordBool(!Flag("FirstIsShared")));
     if (key == "oddandevenpagesheaderfooter")
         return Variant(WordBool((Flag("HeaderIsOn") && !Flag("HeaderIsShared")) ||
                                 (Flag("FooterIsOn") && !Flag("FooterIsShared"))));
@@ -90,8 +104,12 @@ Variant TWordPageSetup::DoGet(const std::string& key, const Args&) {
 
 }  // namespace
 
+ObjectRef MakePageSetupOfStyle(const Reference<beans::XPropertySet>& pageStyle) {
+    return std::make_shared<TWordPageSetup>(pageStyle);
+}
+
 ObjectRef MakeWordPageSetup(const Reference<text::XTextDocument>& doc, const Reference<text::XTextRange>& at) {
-    return std::make_shared<TWordPageSetup>(PageStyleAt(doc, at));
+    return MakePageSetupOfStyle(PageStyleAt(doc, at));
 }
 
 }  // namespace quarnel::office::lo

@@ -28,6 +28,9 @@ Reference<css::beans::XPropertySet> PageStyleAt(const Reference<css::text::XText
 Reference<css::beans::XPropertySet> PageStyleNamed(const Reference<css::text::XTextDocument>& doc,
                                                    const OUString& name);
 
+// Word's PageSetup over a page style.
+ObjectRef MakePageSetupOfStyle(const Reference<css::beans::XPropertySet>& pageStyle);
+
 // Whether two references are the same office object.
 bool SameObject(const Reference<css::uno::XInterface>& a, const Reference<css::uno::XInterface>& b);
 

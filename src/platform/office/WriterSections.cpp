@@ -90,10 +90,15 @@ TStory StoryOf(const Doc& doc, const OUString& styleName, bool header, std::int6
     const char* shared = header ? "HeaderIsShared" : "FooterIsShared";
     const OUString text = header ? OUString("HeaderText") : OUString("FooterText");
     auto style = PageStyleNamed(doc, styleName);
-    // A first-page style that another style follows makes a Word section with a first page of its own.
-    OUString follow;
+    // A first-page style followed by a style that keeps to itself makes a Word section with a first
+    // page of its own (left and right pages that follow each other do not).
+    OUString follow, after;
     style->getPropertyValue("FollowStyle") >>= follow;
-    const bool titlePage = !follow.isEmpty() && follow != styleName;
+    bool titlePage = !follow.isEmpty() && follow != styleName;
+    if (titlePage) {
+        PageStyleNamed(doc, follow)->getPropertyValue("FollowStyle") >>= after;
+        titlePage = after == follow;
+    }
     auto get = [&](const PropSet& s, const OUString& name) {
         TStory st;
         if (Flag(s, on)) st.Text = Reference<text::XText>(s->getPropertyValue(name), UNO_QUERY);
@@ -345,7 +350,7 @@ protected:
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "headers" || key == "footers")
             return ItemOrSelf(std::make_shared<TWordHeadersFooters>(FRef, FSections, FIndex, key == "headers"), args);
-        if (key == "pagesetup") return Variant(MakeWordPageSetup(FRef, FSections[FIndex].First));
+        if (key == "pagesetup") return Variant(MakePageSetupOfStyle(PageStyleNamed(FRef, FSections[FIndex].PageStyle)));
         if (key == "index") return Variant(static_cast<std::int64_t>(FIndex + 1));
         Unknown(key);
     }

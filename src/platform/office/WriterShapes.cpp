@@ -10,6 +10,7 @@
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/drawing/XDrawPageSupplier.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
 #include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/RelOrientation.hpp>
@@ -20,6 +21,7 @@
 #include <com/sun/star/text/XTextRangeCompare.hpp>
 
 #include <algorithm>
+#include <optional>
 
 namespace quarnel::office::lo {
 
@@ -32,11 +34,6 @@ using css::uno::UNO_QUERY_THROW;
 namespace {
 
 using Doc = Reference<text::XTextDocument>;
-
-bool Supports(const Reference<uno::XInterface>& x, const char* service) {
-    Reference<lang::XServiceInfo> info(x, UNO_QUERY);
-    return info.is() && info->supportsService(OUString::createFromAscii(service));
-}
 
 bool IsFontwork(const Reference<beans::XPropertySet>& p) {
     Sequence<beans::PropertyValue> geometry;
@@ -65,15 +62,20 @@ bool IsFontwork(const Reference<beans::XPropertySet>& p) {
 
 TShapeRef DescribeShape(const Doc& doc, const Reference<uno::XInterface>& obj) {
     TShapeRef s{doc, obj, ShapeKind::Draw, 1};
-    if (Supports(obj, "com.sun.star.text.TextFrame")) {
+    // One call for the object's services rather than one per question.
+    Reference<lang::XServiceInfo> info(obj, UNO_QUERY);
+    const Sequence<OUString> services = info.is() ? info->getSupportedServiceNames() : Sequence<OUString>();
+    const auto is = [&](const char* service) {
+        return std::any_of(services.begin(), services.end(), [&](const OUString& n) { return n.equalsAscii(service); });
+    };
+    if (is("com.sun.star.text.TextFrame")) {
         s.Kind = ShapeKind::Frame, s.Type = 17;  // msoTextBox
-    } else if (Supports(obj, "com.sun.star.text.TextGraphicObject")) {
+    } else if (is("com.sun.star.text.TextGraphicObject")) {
         s.Kind = ShapeKind::Graphic, s.Type = 13;  // msoPicture
-    } else if (Supports(obj, "com.sun.star.text.TextEmbeddedObject")) {
+    } else if (is("com.sun.star.text.TextEmbeddedObject")) {
         s.Kind = ShapeKind::Embedded, s.Type = 7;  // msoEmbeddedOLEObject
     } else {
         auto p = s.Props();
-        const auto is = [&](const char* service) { return Supports(obj, service); };
         if (is("com.sun.star.drawing.CustomShape")) {
             bool textBox = false;
             if (p->getPropertySetInfo()->hasPropertyByName("TextBox")) p->getPropertyValue("TextBox") >>= textBox;
@@ -101,11 +103,11 @@ namespace {
 struct TFloating {
     Reference<uno::XInterface> Object;
     Reference<text::XTextRange> Anchor;  // null for an object anchored to the page
-    int Group;                           // page 0, main text 1, table cell 2
     std::size_t ZOrder;
 };
 
-// The floating objects of the main text in Word's order.
+// The floating objects of the main text in Word's order. An anchor in the main text, its tables
+// included, compares with the main text; one in a header, footer or frame cannot.
 std::vector<TFloating> Floating(const Doc& doc) {
     Reference<drawing::XDrawPageSupplier> dps(doc, UNO_QUERY_THROW);
     // A text document has one draw page, reached only through this call.
@@ -113,46 +115,32 @@ std::vector<TFloating> Floating(const Doc& doc) {
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
     Reference<container::XIndexAccess> page(dps->getDrawPage(), UNO_QUERY_THROW);
 #pragma GCC diagnostic pop
-    const Reference<text::XText> body = doc->getText();
+    Reference<text::XTextRangeCompare> body(doc->getText(), UNO_QUERY_THROW);
+    const auto start = doc->getText()->getStart();
     std::vector<TFloating> out;
-    std::vector<Reference<text::XTextTable>> tables;
-    bool tablesRead = false;
     const sal_Int32 n = page->getCount();
     for (sal_Int32 i = 0; i < n; ++i) {
         Reference<uno::XInterface> obj(page->getByIndex(i), UNO_QUERY);
-        auto p = Props(obj);
-        if (!p->getPropertySetInfo()->hasPropertyByName("AnchorType")) continue;
         text::TextContentAnchorType at = text::TextContentAnchorType_AT_PARAGRAPH;
-        p->getPropertyValue("AnchorType") >>= at;
+        Props(obj)->getPropertyValue("AnchorType") >>= at;
         if (at == text::TextContentAnchorType_AS_CHARACTER) continue;
-        TFloating f{obj, {}, 0, static_cast<std::size_t>(i)};
+        TFloating f{obj, {}, static_cast<std::size_t>(i)};
         if (at != text::TextContentAnchorType_AT_PAGE) {
             Reference<text::XTextContent> content(obj, UNO_QUERY);
             f.Anchor = content.is() ? content->getAnchor() : Reference<text::XTextRange>();
             if (!f.Anchor.is()) continue;
-            const auto text = f.Anchor->getText();
-            if (SameObject(text, body)) {
-                f.Group = 1;
-            } else if (Supports(text, "com.sun.star.table.Cell") || Supports(text, "com.sun.star.text.Cell")) {
-                // In a cell of a table of the main text, not of a header's table.
-                Reference<text::XTextTable> table;
-                auto ap = Props(f.Anchor);
-                if (ap->getPropertySetInfo()->hasPropertyByName("TextTable")) ap->getPropertyValue("TextTable") >>= table;
-                if (!tablesRead) tables = BodyTables(doc), tablesRead = true;
-                if (std::none_of(tables.begin(), tables.end(), [&](const auto& t) { return SameObject(t, table); }))
-                    continue;
-                f.Group = 2;
-            } else {
-                continue;  // a header, footer or frame
+            try {
+                body->compareRegionStarts(f.Anchor, start);
+            } catch (const lang::IllegalArgumentException&) {
+                continue;
             }
         }
         out.push_back(f);
     }
-    Reference<text::XTextRangeCompare> cmp(body, UNO_QUERY_THROW);
+    // Objects on the page come first; the rest by their anchors, the draw page's order among equals.
     std::stable_sort(out.begin(), out.end(), [&](const TFloating& a, const TFloating& b) {
-        if (a.Group != b.Group) return a.Group < b.Group;
-        if (a.Group == 1) return cmp->compareRegionStarts(a.Anchor, b.Anchor) > 0;
-        return a.ZOrder < b.ZOrder;
+        if (!a.Anchor.is() || !b.Anchor.is()) return !a.Anchor.is() && b.Anchor.is();
+        return body->compareRegionStarts(a.Anchor, b.Anchor) > 0;
     });
     return out;
 }
@@ -340,18 +328,30 @@ Variant TWordShape::DoGet(const std::string& key, const Args& args) {
     Unknown(key);
 }
 
+// A grader asks one collection for its Count and then an Item: the list is read once per collection.
 class TWordShapes : public TUnoRef<text::XTextDocument, TUnoCollection> {
 public:
     using TUnoRef::TUnoRef;
 
 protected:
     std::string TypeName() const override { return "Shapes"; }
-    std::int64_t Count() override { return static_cast<std::int64_t>(Floating(FRef).size()); }
+    std::int64_t Count() override { return static_cast<std::int64_t>(List().size()); }
     ObjectRef Item(std::int64_t i) override {
-        const auto shapes = Floating(FRef);
+        const auto& shapes = List();
         if (i < 1 || i > static_cast<std::int64_t>(shapes.size())) return nullptr;
         return std::make_shared<TWordShape>(DescribeShape(FRef, shapes[static_cast<std::size_t>(i - 1)].Object));
     }
+    void DropRefs() override {
+        TUnoRef::DropRefs();
+        FList.reset();
+    }
+
+private:
+    const std::vector<TFloating>& List() {
+        if (!FList) FList = Floating(FRef);
+        return *FList;
+    }
+    std::optional<std::vector<TFloating>> FList;
 };
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <com/sun/star/text/TableColumnSeparator.hpp>
 #include <com/sun/star/text/VertOrientation.hpp>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace quarnel::office::lo {
 
@@ -50,10 +52,23 @@ std::vector<std::int64_t> ColumnEdges(const Table& table, sal_Int32 row) {
 }
 
 // Writer answers the table-wide separators only for a table whose rows share their columns.
-std::vector<std::int64_t> UniformEdges(const Table& table) {
+bool IsUniform(const Table& table) {
     Sequence<text::TableColumnSeparator> seps;
-    if (Props(table)->getPropertyValue("TableColumnSeparators") >>= seps) return ColumnEdges(table, -1);
-    return ColumnEdges(table, 0);
+    return Props(table)->getPropertyValue("TableColumnSeparators") >>= seps;
+}
+
+// Word counts the columns of the table's grid; Writer counts those of the first row.
+std::int64_t ColumnCount(const Table& table) {
+    if (IsUniform(table)) return table->getColumns()->getCount();
+    Reference<container::XIndexAccess> rows(table->getRows(), UNO_QUERY_THROW);
+    std::int64_t most = 0;
+    for (sal_Int32 r = 0; r < rows->getCount(); ++r) {
+        Sequence<text::TableColumnSeparator> seps;
+        Props(Reference<uno::XInterface>(rows->getByIndex(r), UNO_QUERY_THROW))
+                ->getPropertyValue("TableColumnSeparators") >>= seps;
+        most = std::max<std::int64_t>(most, seps.getLength() + 1);
+    }
+    return most;
 }
 
 Variant TwipsToPoints(std::int64_t twips) { return Variant(static_cast<double>(twips) / 20.0); }
@@ -129,7 +144,8 @@ Variant TWordTableBorders::DoGet(const std::string& key, const Args& args) {
         for (const auto* group : {&l.Outside, &l.Inside})
             for (const auto& line : *group) {
                 if (!line) return Variant(wdUndefined);
-                (line->Style ? none : all) = false;
+                if (line->Style) none = false;
+                else all = false;
             }
         return Variant(all ? std::int64_t{-1} : none ? std::int64_t{0} : wdUndefined);
     }
@@ -215,8 +231,10 @@ protected:
     std::string TypeName() const override { return "Column"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "width" || key == "preferredwidth") {
-            const auto edges = UniformEdges(FRef);
-            if (FIndex + 1 >= edges.size()) throw AutomationError("Column: the rows differ here");
+            // As Word does, a table of mixed cell widths has no single columns to measure.
+            if (!IsUniform(FRef)) throw AutomationError("Column: the table has mixed cell widths");
+            const auto edges = ColumnEdges(FRef, -1);
+            if (FIndex + 1 >= edges.size()) throw AutomationError("Column: no such column");
             return TwipsToPoints(edges[FIndex + 1] - edges[FIndex]);
         }
         if (key == "preferredwidthtype") return Variant(std::int64_t{3});  // wdPreferredWidthPoints
@@ -234,7 +252,7 @@ public:
 
 protected:
     std::string TypeName() const override { return "Columns"; }
-    std::int64_t Count() override { return FRef->getColumns()->getCount(); }
+    std::int64_t Count() override { return ColumnCount(FRef); }
     ObjectRef Item(std::int64_t i) override {
         if (i < 1 || i > Count()) return nullptr;
         return std::make_shared<TWordColumn>(FRef, static_cast<std::size_t>(i - 1));
@@ -301,10 +319,7 @@ protected:
             }
             return NewObject<TWordCell>(FDoc, FRef, static_cast<sal_Int32>(r - 1), static_cast<sal_Int32>(c - 1));
         }
-        if (key == "uniform") {
-            Sequence<text::TableColumnSeparator> seps;
-            return Variant(WordBool(Props(FRef)->getPropertyValue("TableColumnSeparators") >>= seps));
-        }
+        if (key == "uniform") return Variant(WordBool(IsUniform(FRef)));
         if (key == "nestinglevel") return Variant(std::int64_t{1});
         if (key == "preferredwidth") return WordPoints(static_cast<double>(AnyLong(Props(FRef)->getPropertyValue("Width"))));
         Unknown(key);
@@ -318,18 +333,30 @@ private:
     Doc FDoc;
 };
 
+// A grader asks one collection for its Count and then an Item: the list is read once per collection.
 class TWordTables : public TUnoRef<text::XTextDocument, TUnoCollection> {
 public:
     using TUnoRef::TUnoRef;
 
 protected:
     std::string TypeName() const override { return "Tables"; }
-    std::int64_t Count() override { return static_cast<std::int64_t>(BodyTables(FRef).size()); }
+    std::int64_t Count() override { return static_cast<std::int64_t>(List().size()); }
     ObjectRef Item(std::int64_t i) override {
-        const auto tables = BodyTables(FRef);
+        const auto& tables = List();
         if (i < 1 || i > static_cast<std::int64_t>(tables.size())) return nullptr;
         return std::make_shared<TWordTable>(FRef, tables[static_cast<std::size_t>(i - 1)]);
     }
+    void DropRefs() override {
+        TUnoRef::DropRefs();
+        FList.reset();
+    }
+
+private:
+    const std::vector<Table>& List() {
+        if (!FList) FList = BodyTables(FRef);
+        return *FList;
+    }
+    std::optional<std::vector<Table>> FList;
 };
 
 }  // namespace
