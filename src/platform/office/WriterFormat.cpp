@@ -56,6 +56,10 @@ std::string WordFontName(const Any& name) {
 
 namespace {
 
+Reference<text::XTextRange> SpanStartOf(const TTextSpan& span) {
+    return span.Range.is() ? span.Range->getStart() : span.Text->getStart();
+}
+
 OUString SpanString(const TTextSpan& span) {
     return span.Range.is() ? span.Range->getString() : span.Text->getString();
 }
@@ -329,12 +333,13 @@ class TWordParagraphFormat final : public TUnoObject {
 
 class TWordDropCap final : public TUnoObject {
   public:
-    TWordDropCap(WriterDoc doc, TTextSpan paragraph) : FDoc(std::move(doc)), FPara(std::move(paragraph)) {}
+    TWordDropCap(WriterDoc doc, TTextSpan within, std::function<TTextSpan()> paragraph)
+        : FDoc(std::move(doc)), FWithin(std::move(within)), FParagraph(std::move(paragraph)) {}
 
   protected:
     std::string TypeName() const override { return "DropCap"; }
     Variant DoGet(const std::string& key, const Args&) override {
-        const auto v = SpanValues(FPara, {"DropCapFormat", "DropCapCharStyleName"});
+        const auto v = SpanValues(FWithin, {"DropCapFormat", "DropCapCharStyleName"});
         style::DropCapFormat f;
         v[0] >>= f;
         // Writer's drop cap stands in the text; Word's "in margin" kind has no counterpart.
@@ -345,12 +350,16 @@ class TWordDropCap final : public TUnoObject {
         if (key == "fontname") return Variant(FontName(AnyText(v[1])));
         Unknown(key);
     }
-    void DropRefs() override { FPara = {}; }
+    void DropRefs() override {
+        FWithin = {};
+        FParagraph = nullptr;
+    }
 
   private:
     // The font of the dropped letter: its character style's, else its own, by the letter's script.
     std::string FontName(const std::string& styleName) {
-        const OUString text = SpanString(FPara);
+        const TTextSpan para = FParagraph();
+        const OUString text = SpanString(para);
         sal_Int32 i = 0;
         const std::optional<Script> script = text.isEmpty() ? std::nullopt : ScriptOfChar(text.iterateCodePoints(&i));
         const OUString name = ScriptProperty("CharFontName", script.value_or(Script::Western));
@@ -364,12 +373,13 @@ class TWordDropCap final : public TUnoObject {
                 return WordFontName(st->getPropertyValue(name));
             }
         }
-        Reference<text::XTextCursor> c = FPara.Text->createTextCursorByRange(FPara.Range->getStart());
+        Reference<text::XTextCursor> c = para.Text->createTextCursorByRange(SpanStartOf(para));
         c->goRight(1, true);
         return WordFontName(Props(c)->getPropertyValue(name));
     }
     WriterDoc FDoc;
-    TTextSpan FPara;
+    TTextSpan FWithin;
+    std::function<TTextSpan()> FParagraph;
 };
 
 // --- TextColumns ---------------------------------------------------------------------------------
@@ -453,8 +463,8 @@ ObjectRef MakeFont(TTextSpan span) { return std::make_shared<TWordFont>(std::mov
 ObjectRef MakeShading(TTextSpan span) { return std::make_shared<TWordShading>(std::move(span), false); }
 ObjectRef MakeParagraphFormat(TTextSpan span) { return std::make_shared<TWordParagraphFormat>(std::move(span)); }
 ObjectRef MakeBorders(TTextSpan span) { return std::make_shared<TWordBorders>(std::move(span)); }
-ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan paragraph) {
-    return std::make_shared<TWordDropCap>(doc, std::move(paragraph));
+ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan within, std::function<TTextSpan()> paragraph) {
+    return std::make_shared<TWordDropCap>(doc, std::move(within), std::move(paragraph));
 }
 
 ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<text::XTextRange>& at) {

@@ -252,43 +252,6 @@ class TWordWords final : public TUnoObject {
     WriterDoc FDoc;
 };
 
-class TWordParagraph final : public TUnoObject {
-  public:
-    TWordParagraph(WriterDoc doc, TTextSpan paragraph) : FDoc(std::move(doc)), FPara(std::move(paragraph)) {}
-
-  protected:
-    std::string TypeName() const override { return "Paragraph"; }
-    Variant DoGet(const std::string& key, const Args& args) override {
-        if (key == "range") return Variant(MakeRange(FDoc, FPara));
-        if (key == "dropcap") return Variant(MakeDropCap(FDoc, FPara));
-        if (key == "format") return Variant(MakeParagraphFormat(FPara));
-        if (key == "borders") return Variant(MakeBorders(FPara));
-        if (key == "next") return Step(HasArg(args, 0) ? ArgInt(args, 0, "Paragraph.Next") : 1);
-        if (key == "previous") return Step(-(HasArg(args, 0) ? ArgInt(args, 0, "Paragraph.Previous") : 1));
-        // the paragraph's own format members (Alignment, LeftIndent, ...)
-        return MakeParagraphFormat(FPara)->Get(key, args);
-    }
-    Variant DoCall(const std::string& key, const Args& args) override {
-        if (key == "next" || key == "previous") return DoGet(key, args);
-        Unknown(key);
-    }
-    void DropRefs() override { FPara = {}; }
-
-  private:
-    // The paragraph n after (before, when negative) this one; Nothing when the text ends first.
-    Variant Step(std::int64_t n) {
-        Reference<text::XTextCursor> c = FPara.Text->createTextCursorByRange(SpanStart(FPara));
-        Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
-        for (std::int64_t i = 0; i < (n < 0 ? -n : n); ++i)
-            if (!(n < 0 ? p->gotoPreviousParagraph(false) : p->gotoNextParagraph(false))) return Variant::Null();
-        p->gotoStartOfParagraph(false);
-        p->gotoEndOfParagraph(true);
-        return Variant(ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{FPara.Text, AsRange(c)})));
-    }
-    WriterDoc FDoc;
-    TTextSpan FPara;
-};
-
 // The paragraph that holds a position, from its start to its end (the mark excluded).
 TTextSpan ParagraphAt(const Reference<text::XText>& text, const Reference<text::XTextRange>& at) {
     Reference<text::XTextCursor> c = text->createTextCursorByRange(at);
@@ -297,6 +260,62 @@ TTextSpan ParagraphAt(const Reference<text::XText>& text, const Reference<text::
     p->gotoEndOfParagraph(true);
     return {text, AsRange(c)};
 }
+
+// A paragraph, known either exactly or by a stretch inside it (an occurrence found): its paragraph
+// properties read from that stretch, and its bounds are looked up only when they are needed.
+class TWordParagraph final : public TUnoObject {
+  public:
+    TWordParagraph(WriterDoc doc, TTextSpan span, bool exact)
+        : FDoc(std::move(doc)), FWithin(std::move(span)), FExact(exact) {
+        if (FExact) FPara = FWithin;
+    }
+
+  protected:
+    std::string TypeName() const override { return "Paragraph"; }
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "range") return Variant(MakeRange(FDoc, Para()));
+        if (key == "dropcap") {
+            // The drop cap may outlive this object: it keeps what it needs by value.
+            return Variant(MakeDropCap(FDoc, FWithin, [within = FWithin, para = FPara] {
+                return para.Text.is() ? para : ParagraphAt(within.Text, SpanStart(within));
+            }));
+        }
+        if (key == "format") return Variant(MakeParagraphFormat(FWithin));
+        if (key == "borders") return Variant(MakeBorders(FWithin));
+        if (key == "next") return Step(HasArg(args, 0) ? ArgInt(args, 0, "Paragraph.Next") : 1);
+        if (key == "previous") return Step(-(HasArg(args, 0) ? ArgInt(args, 0, "Paragraph.Previous") : 1));
+        // the paragraph's own format members (Alignment, LeftIndent, ...)
+        return MakeParagraphFormat(FWithin)->Get(key, args);
+    }
+    Variant DoCall(const std::string& key, const Args& args) override {
+        if (key == "next" || key == "previous") return DoGet(key, args);
+        Unknown(key);
+    }
+    void DropRefs() override { FPara = FWithin = {}; }
+
+  private:
+    const TTextSpan& Para() {
+        if (!FPara.Text.is()) FPara = ParagraphAt(FWithin.Text, SpanStart(FWithin));
+        return FPara;
+    }
+    // The paragraph n after (before, when negative) this one; Nothing when the text ends first.
+    Variant Step(std::int64_t n) {
+        // Forward, any position inside the paragraph will do; backward, its start is needed.
+        const TTextSpan& from = n > 0 ? FWithin : Para();
+        Reference<text::XTextCursor> c =
+            from.Text->createTextCursorByRange(from.Range.is() ? from.Range : SpanStart(from));
+        Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
+        if (n <= 0) p->gotoStartOfParagraph(false);
+        for (std::int64_t i = 0; i < (n < 0 ? -n : n); ++i)
+            if (!(n < 0 ? p->gotoPreviousParagraph(false) : p->gotoNextParagraph(false))) return Variant::Null();
+        p->gotoEndOfParagraph(true);
+        return Variant(ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{from.Text, AsRange(c)}, true)));
+    }
+    WriterDoc FDoc;
+    TTextSpan FWithin;
+    TTextSpan FPara;
+    bool FExact;
+};
 
 class TWordParagraphs final : public TUnoCollection {
   public:
@@ -309,8 +328,8 @@ class TWordParagraphs final : public TUnoCollection {
         if (index == 1) return First();
         auto starts = Starts();
         if (index < 1 || index > static_cast<std::int64_t>(starts.size())) return nullptr;
-        return std::make_shared<TWordParagraph>(FDoc,
-                                                ParagraphAt(FSpan.Text, starts[static_cast<std::size_t>(index - 1)]));
+        return std::make_shared<TWordParagraph>(
+            FDoc, ParagraphAt(FSpan.Text, starts[static_cast<std::size_t>(index - 1)]), true);
     }
     Variant More(const std::string& key, const Args& args) override {
         if (key == "first") return Variant(First());
@@ -320,7 +339,11 @@ class TWordParagraphs final : public TUnoCollection {
     void DropRefs() override { FSpan = {}; }
 
   private:
-    ObjectRef First() { return std::make_shared<TWordParagraph>(FDoc, ParagraphAt(FSpan.Text, SpanStart(FSpan))); }
+    // An occurrence found lies in one paragraph: the first paragraph is the one around it.
+    ObjectRef First() {
+        if (FSpan.Known && FSpan.Range.is()) return std::make_shared<TWordParagraph>(FDoc, FSpan, false);
+        return std::make_shared<TWordParagraph>(FDoc, ParagraphAt(FSpan.Text, SpanStart(FSpan)), true);
+    }
     // The start of every paragraph that the span touches.
     std::vector<Reference<text::XTextRange>> Starts() {
         std::vector<Reference<text::XTextRange>> starts;

@@ -13,6 +13,7 @@
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -79,7 +80,9 @@ ObjectRef MakeFont(TTextSpan span);
 ObjectRef MakeShading(TTextSpan span);
 ObjectRef MakeParagraphFormat(TTextSpan span);
 ObjectRef MakeBorders(TTextSpan span);
-ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan paragraph);
+// The drop cap of a paragraph: its properties read from a stretch inside it, the paragraph itself
+// asked for only for its first letter.
+ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan within, std::function<TTextSpan()> paragraph);
 // The page setup at a position (null: the document's start), its text columns answered here.
 ObjectRef MakePageSetup(const WriterDoc& doc, const Reference<css::text::XTextRange>& at);
 // The text columns at a position: its section's, else its page style's.
