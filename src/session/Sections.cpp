@@ -2,6 +2,7 @@
 
 #include "common/uGrade.h"
 #include "grading/uExcelGrade.h"
+#include "grading/uPptGrade.h"
 #include "grading/uWinGrade.h"
 #include "grading/uWordGrade.h"
 
@@ -23,10 +24,13 @@ void GradeWord(TStrings& lines, const std::string& target, std::int32_t pbHandle
     TWordGrade::WordGrade(lines, target, pbHandle);
 }
 
+void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
+    TPptGrade::PptGrade(lines, target, pbHandle);
+}
+
 constexpr const char* kNotGraded = "";
 
-// A new grader is its row's Grader: the presentation (kind 6) is named here and graded once its
-// grader lands.
+// A new grader is its row's Grader.
 constinit const std::array<TSection, section::kCount> kSections{{
     {section::SingleChoice, "single", "A", "xz1_fs", kDefaultSeparator, "NULL", MarksRule::CountRight, nullptr,
      kNotGraded, "", "正在对　单项选择题　评分！", 1},
@@ -40,7 +44,7 @@ constinit const std::array<TSection, section::kCount> kSections{{
      "word processor", "wordst.doc", "", 0},
     {section::Excel, "excel", "F", "excel_fs", kExcelSeparator, "NULL", MarksRule::SumTenths, &GradeExcel,
      "spreadsheet", "Excelst.xls", "", 0},
-    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, nullptr,
+    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradePowerPoint,
      "presentation", "powerpointst.ppt", "", 0},
 }};
 

@@ -11,14 +11,11 @@
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include <fcntl.h>
+#include <filesystem>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <filesystem>
-#include <string>
-#include <vector>
 
 extern char** environ;
 
@@ -37,11 +34,12 @@ std::string TempDir() {
     return dir;
 }
 
-void UseOffice(bool headless) {
+void UseOffice(bool headless, const std::string& locale) {
     TOfficeConfig c;
     c.Pipe = "quarnel-test-" + std::to_string(getpid());
     c.ProfileUrl = "file://" + TempDir() + "/profile";
     c.Headless = headless;
+    c.Locale = locale;
     // The whole suite may run in parallel on two cores: an office then takes far longer to come up.
     c.StartTimeoutMs = 180000;
     Configure(c);
@@ -51,56 +49,6 @@ void EndOffice() {
     lo::EndStartedOffice();
     std::error_code ec;
     std::filesystem::remove_all(TempDir(), ec);
-}
-
-Reference<sheet::XSpreadsheetDocument> NewWorkbook() {
-    Sequence<beans::PropertyValue> props(1);
-    props.getArray()[0].Name = "Hidden";
-    props.getArray()[0].Value <<= true;
-    auto doc = lo::Desktop(true)->loadComponentFromURL("private:factory/scalc", "_blank", 0, props);
-    return Reference<sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW);
-}
-
-Reference<sheet::XSpreadsheet> Sheet(const Reference<sheet::XSpreadsheetDocument>& doc, int index) {
-    Reference<container::XIndexAccess> sheets(doc->getSheets(), UNO_QUERY_THROW);
-    while (sheets->getCount() <= index)
-        doc->getSheets()->insertNewByName(lo::FromUtf8("Sheet" + std::to_string(sheets->getCount() + 1)),
-                                          static_cast<sal_Int16>(sheets->getCount()));
-    return Reference<sheet::XSpreadsheet>(sheets->getByIndex(index), UNO_QUERY_THROW);
-}
-
-Reference<table::XCellRange> Cells(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& range,
-                                   int sheet) {
-    return Sheet(doc, sheet)->getCellRangeByName(lo::FromUtf8(range));
-}
-
-void SetProp(const Reference<table::XCellRange>& range, const std::string& name, const Any& value) {
-    Reference<beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue(lo::FromUtf8(name), value);
-}
-
-static Reference<table::XCell> Cell(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell) {
-    return Cells(doc, cell)->getCellByPosition(0, 0);
-}
-void SetText(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& text) {
-    Cell(doc, cell)->setFormula(lo::FromUtf8(text));
-}
-void SetValue(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value) {
-    Cell(doc, cell)->setValue(value);
-}
-void SetFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& f) {
-    Cell(doc, cell)->setFormula(lo::FromUtf8(f));
-}
-
-void SaveXlsAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path) {
-    Sequence<beans::PropertyValue> props(1);
-    props.getArray()[0].Name = "FilterName";
-    props.getArray()[0].Value <<= OUString("MS Excel 97");
-    Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
-    Close(doc);
-}
-
-void Close(const Reference<uno::XInterface>& doc) {
-    Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
 }
 
 namespace {
@@ -153,6 +101,56 @@ void TDisplayEnvironment::TearDown() {
         waitpid(gXvfb, nullptr, 0);
         gXvfb = 0;
     }
+}
+
+Reference<sheet::XSpreadsheetDocument> NewWorkbook() {
+    Sequence<beans::PropertyValue> props(1);
+    props.getArray()[0].Name = "Hidden";
+    props.getArray()[0].Value <<= true;
+    auto doc = lo::Desktop(true)->loadComponentFromURL("private:factory/scalc", "_blank", 0, props);
+    return Reference<sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW);
+}
+
+Reference<sheet::XSpreadsheet> Sheet(const Reference<sheet::XSpreadsheetDocument>& doc, int index) {
+    Reference<container::XIndexAccess> sheets(doc->getSheets(), UNO_QUERY_THROW);
+    while (sheets->getCount() <= index)
+        doc->getSheets()->insertNewByName(lo::FromUtf8("Sheet" + std::to_string(sheets->getCount() + 1)),
+                                          static_cast<sal_Int16>(sheets->getCount()));
+    return Reference<sheet::XSpreadsheet>(sheets->getByIndex(index), UNO_QUERY_THROW);
+}
+
+Reference<table::XCellRange> Cells(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& range,
+                                   int sheet) {
+    return Sheet(doc, sheet)->getCellRangeByName(lo::FromUtf8(range));
+}
+
+void SetProp(const Reference<table::XCellRange>& range, const std::string& name, const Any& value) {
+    Reference<beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue(lo::FromUtf8(name), value);
+}
+
+static Reference<table::XCell> Cell(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell) {
+    return Cells(doc, cell)->getCellByPosition(0, 0);
+}
+void SetText(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& text) {
+    Cell(doc, cell)->setFormula(lo::FromUtf8(text));
+}
+void SetValue(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value) {
+    Cell(doc, cell)->setValue(value);
+}
+void SetFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& f) {
+    Cell(doc, cell)->setFormula(lo::FromUtf8(f));
+}
+
+void SaveXlsAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path) {
+    Sequence<beans::PropertyValue> props(1);
+    props.getArray()[0].Name = "FilterName";
+    props.getArray()[0].Value <<= OUString("MS Excel 97");
+    Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
+    Close(doc);
+}
+
+void Close(const Reference<uno::XInterface>& doc) {
+    Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
 }
 
 int OpenCount(lo::DocKind kind) { return static_cast<int>(lo::Documents(kind).size()); }

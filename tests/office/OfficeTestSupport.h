@@ -23,8 +23,9 @@ namespace lo = quarnel::office::lo;
 // A folder of this test process, removed by EndOffice.
 std::string TempDir();
 // Configures the library for an office of this process: unique pipe and profile; headless unless
-// windows are asked for (then DISPLAY must be set). The office itself starts on first use.
-void UseOffice(bool headless = true);
+// windows are asked for (then DISPLAY must be set), in the locale given ("zh_CN.UTF-8") or this
+// process's. The office itself starts on first use.
+void UseOffice(bool headless = true, const std::string& locale = {});
 // Ends the office this process started and removes the folder.
 void EndOffice();
 
