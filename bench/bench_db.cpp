@@ -1,5 +1,6 @@
 // Login lookup on a large encrypted bank: open the candidate table, Locate the admission number
-// typed in another letter case, read the name. The table object must not read the whole table.
+// typed in another letter case, read the name. The table object must not read the whole table, and the
+// memory a run of lookups takes must not grow with the table: the argument is the number of candidates.
 #include "platform/db/Database.h"
 #include "session/ExamSchema.h"
 
@@ -12,13 +13,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 
 namespace {
 
 using namespace quarnel::db;
 
-constexpr int kCandidates = 100000;
+constexpr int kCandidates = 100000;  // the contrast's bank
 
 const std::vector<std::string> kFields = {"zkh",    "xm",    "zsj",        "status",  "xz1_fs",
                                           "pd_fs",  "dz_fs", "win_fs",     "word_fs", "excel_fs",
@@ -39,9 +42,11 @@ long MaxRssKb() {
 // Built once per run, outside every timed loop; removed at exit.
 class Bank {
 public:
-    static Bank& Get() {
-        static Bank bank;
-        return bank;
+    static Bank& Get(int candidates = kCandidates) {
+        static std::map<int, std::unique_ptr<Bank>> banks;
+        auto& b = banks[candidates];
+        if (!b) b.reset(new Bank(candidates));
+        return *b;
     }
     const ConnectionParams& Params() const { return FParams; }
     ~Bank() {
@@ -50,7 +55,7 @@ public:
     }
 
 private:
-    Bank() {
+    explicit Bank(int candidates) : FCandidates(candidates) {
         std::string templ = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
         if (!mkdtemp(templ.data())) std::abort();
         FDir = templ;
@@ -75,19 +80,21 @@ private:
         c.CreateTable(quarnel::schema::CandidateInfo());  // the bank's own table, with its index on lower(zkh)
         c.BeginTransaction();
         const std::string memo(200, 'F');  // enciphered score lines take some room
-        for (int i = 0; i < kCandidates; ++i)
+        for (int i = 0; i < FCandidates; ++i)
             c.Execute(
                 "insert into 考生信息 (zkh, xm, zsj, status, xz1_fs, word_fs, zf) "
                 "values (:zkh, :xm, 5400, 'A1B2', :m, :m, 'C3D4')",
                 {{"zkh", Zkh(i)}, {"xm", "考生" + std::to_string(i % 1000)}, {"m", memo}});
         c.Commit();
     }
+    int FCandidates;
     std::filesystem::path FDir;
     ConnectionParams FParams;
 };
 
 void BM_LoginLookup(benchmark::State& state) {
-    Bank& bank = Bank::Get();
+    const int candidates = static_cast<int>(state.range(0));
+    Bank& bank = Bank::Get(candidates);
     Connection conn;  // the bank connection stays open for the whole run, as the client's does
     conn.SetParams(bank.Params());
     conn.Connect();
@@ -96,7 +103,7 @@ void BM_LoginLookup(benchmark::State& state) {
     benchmark::IterationCount found = 0;
     for (auto _ : state) {
         next = next * 1103515245u + 12345u;
-        std::string typed = Zkh(static_cast<int>(next % kCandidates));
+        std::string typed = Zkh(static_cast<int>(next % static_cast<unsigned>(candidates)));
         typed[0] = 'k';
         typed[1] = 's';
         Table t(conn, "考生信息");
@@ -109,9 +116,9 @@ void BM_LoginLookup(benchmark::State& state) {
     if (found != state.iterations()) state.SkipWithError("a candidate was not found");
     state.counters["maxrss_growth_kB"] = static_cast<double>(MaxRssKb() - before);
     state.counters["maxrss_kB"] = static_cast<double>(MaxRssKb());
-    state.counters["candidates"] = kCandidates;
+    state.counters["candidates"] = candidates;
 }
-BENCHMARK(BM_LoginLookup)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoginLookup)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // For contrast: what a dataset that kept the whole table would cost. Runs last, as it raises the peak.
 void BM_WholeTableForContrast(benchmark::State& state) {

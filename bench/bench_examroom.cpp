@@ -6,7 +6,11 @@
 // have changed. The outage variant stops the server in the middle of the exam and starts it again:
 // the statements that met it fail, the workstations go on, and nothing written before it is lost.
 //
-// Arguments: workstations, milliseconds per exam minute, exam minutes.
+// Arguments: workstations; candidates in the bank (at least the workstations); milliseconds per exam
+// minute; exam minutes; clocks (1: each workstation's clock starts at its own login, at a random phase
+// within the minute, so the minute saves spread over the minute as in a real room; 0: the worst case,
+// every clock saves in the same millisecond); index (1: the bank as the schema builds it; 0: without the
+// index on zkh, as banks were before it).
 #include "common/Settings.h"
 #include "common/uFnPublic.h"
 #include "session/RecordWrites.h"
@@ -24,6 +28,7 @@
 #include <latch>
 #include <map>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace {
@@ -31,7 +36,6 @@ namespace {
 using namespace quarnel;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kOtherCandidates = 1000;  // registered, never logged in: must stay untouched
 
 enum Stmt {
     kOpen,
@@ -61,7 +65,9 @@ std::string Zkh(int i) {
 using Record = std::map<std::string, std::string>;
 
 struct Room {
-    explicit Room(int workstations) : Server(test::PgServer::Options{workstations + 50, true}) {
+    // The candidates beyond the workstations are registered and never log in: they must stay untouched.
+    Room(int workstations, int candidates, bool keyIndex)
+        : Server(test::PgServer::Options{workstations + 50, true}) {
         const auto account = Server.NewAccount(admin::RandomSecret(20));
         Dir = std::make_unique<test::TempDir>();
         Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(),
@@ -69,9 +75,11 @@ struct Room {
         db::Connection bank;
         admin::ConnectBank(Config, bank);
         bank.BeginTransaction();
-        for (int i = 0; i < workstations + kOtherCandidates; ++i)
+        for (int i = 0; i < std::max(candidates, workstations); ++i)
             admin::AddCandidate(Config, bank, Zkh(i), "考生" + std::to_string(i), 5400);
+        if (!keyIndex) bank.Execute("drop index \"考生信息_zkh_key\"");
         bank.Commit();
+        bank.Execute("analyze");  // what the server's own statistics collector would have done by the exam
     }
     test::PgServer Server;
     std::unique_ptr<test::TempDir> Dir;
@@ -114,11 +122,15 @@ class Exam {
   public:
     Exam(const Settings& s, Workstation& w) : FM(s), FW(w) {}
 
-    // The room's clock starts together, once every workstation has started its exam.
-    void Run(int minutes, std::chrono::milliseconds minute, std::latch& ready) {
+    // Every workstation logs in and starts its exam; the room's clock then starts together. Each
+    // workstation's own clock runs from its login, so its minute saves come at its own phase within the
+    // minute (spread), or all at the same one (the worst case: every save of a minute in the same
+    // millisecond). The phase also sets when the workstation hands in.
+    void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, std::latch& ready) {
         Login();
         if (FW.LoggedIn) StartExam();
         ready.arrive_and_wait();
+        std::this_thread::sleep_for(phase);
         if (!FW.LoggedIn) return;
         const auto begin = Clock::now();
         int kssj = 5400;
@@ -226,21 +238,34 @@ std::string Verify(const std::map<std::string, Record>& before, const std::map<s
 
 void ExamRoom(benchmark::State& state, bool outage) {
     const int workstations = static_cast<int>(state.range(0));
-    const auto minute = std::chrono::milliseconds(state.range(1));
-    const int minutes = static_cast<int>(state.range(2));
+    const int candidates = static_cast<int>(state.range(1));
+    const auto minute = std::chrono::milliseconds(state.range(2));
+    const int minutes = static_cast<int>(state.range(3));
+    const bool spread = state.range(4) != 0;
+    const bool keyIndex = state.range(5) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Room room(workstations);
+        Room room(workstations, candidates, keyIndex);
         const auto before = ReadAll(room.Config);
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
         std::latch ready(workstations);
+        // Spread: the candidates logged in at random moments, so their clocks' phases are anywhere in the
+        // minute.
+        std::vector<std::chrono::microseconds> phase;
+        std::mt19937 random(20261221);
+        std::uniform_int_distribution<std::int64_t> within(
+            0, std::chrono::duration_cast<std::chrono::microseconds>(minute).count() - 1);
+        for (int i = 0; i < workstations; ++i)
+            phase.emplace_back(spread ? within(random) : std::int64_t{0});
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
         std::vector<std::thread> threads;
         for (auto& w : ws)
-            threads.emplace_back([&, wp = &w] { Exam(room.Config, *wp).Run(minutes, minute, ready); });
+            threads.emplace_back([&, wp = &w] {
+                Exam(room.Config, *wp).Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], ready);
+            });
         std::string midCheck;
         double outageSeconds = 0;
         Clock::time_point down{}, up{};
@@ -292,6 +317,10 @@ void ExamRoom(benchmark::State& state, bool outage) {
             state.counters[std::string(kStmtNames[k]) + "_p50_ms"] = Percentile(all[k], 0.50) / 1000.0;
             state.counters[std::string(kStmtNames[k]) + "_p99_ms"] = Percentile(all[k], 0.99) / 1000.0;
         }
+        std::vector<double> writes;
+        for (int k : {kInitLine, kStatus, kTimeSave, kTypingLine, kSectionLine, kTotal})
+            writes.insert(writes.end(), all[k].begin(), all[k].end());
+        state.counters["write_p99_ms"] = Percentile(writes, 0.99) / 1000.0;
         state.counters["statements"] = static_cast<double>(ok);
         state.counters["statements_per_s"] = static_cast<double>(ok) / seconds;
         state.counters["failed"] = static_cast<double>(failed);
@@ -304,15 +333,22 @@ void ExamRoom(benchmark::State& state, bool outage) {
 void BM_ExamRoom(benchmark::State& state) { ExamRoom(state, false); }
 void BM_ExamRoomWithOutage(benchmark::State& state) { ExamRoom(state, true); }
 
+// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh
 BENCHMARK(BM_ExamRoom)
-    ->Args({300, 100, 90})
-    ->Args({20, 50, 90})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index"})
+    ->Args({500, 100000, 100, 90, 1, 1})
+    ->Args({500, 100000, 100, 90, 0, 1})
+    ->Args({500, 100000, 100, 90, 1, 0})
+    ->Args({500, 100000, 100, 90, 0, 0})
+    ->Args({300, 1300, 100, 90, 0, 1})
+    ->Args({20, 1020, 50, 90, 0, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ExamRoomWithOutage)
-    ->Args({300, 100, 90})
-    ->Args({20, 50, 90})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index"})
+    ->Args({300, 1300, 100, 90, 0, 1})
+    ->Args({20, 1020, 50, 90, 0, 1})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -1,5 +1,5 @@
-// The paper draw on a bank of 10 000 questions with a strategy of 60 questions, into a connected
-// candidate database; the whole session build beside it for scale.
+// The paper draw with a strategy of 60 questions into a connected candidate database, and the whole
+// session build, on banks of 1 000, 10 000 and 100 000 questions: the argument is the bank's size.
 #include "admin/AdminOps.h"
 #include "session/publicunit.h"
 #include "session/udmExam.h"
@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -17,7 +18,7 @@ namespace {
 using namespace quarnel;
 namespace fs = std::filesystem;
 
-// Kinds and counts of the bank: 10 000 questions.
+// Kinds and their shares of the bank, per 10 000 questions.
 constexpr struct {
     char kind;
     int count;
@@ -32,7 +33,7 @@ constexpr const char* kStrategy =
 
 class Fixture {
 public:
-    Fixture() {
+    explicit Fixture(int questions) {
         char tmpl[] = "/tmp/quarnel-bench-paper-XXXXXX";
         if (!mkdtemp(tmpl)) std::abort();
         FDir = tmpl;
@@ -47,7 +48,7 @@ public:
         bank.BeginTransaction();
         const std::string text(400, 'q');
         for (const auto& k : kBank)
-            for (int i = 0; i < k.count; ++i) {
+            for (int i = 0; i < static_cast<int>(static_cast<long>(k.count) * questions / 10000); ++i) {
                 char no[16];
                 std::snprintf(no, sizeof no, "%c%05d", k.kind, i);
                 bank.Execute(
@@ -59,7 +60,7 @@ public:
         bank.Commit();
 
         FDm = std::make_unique<Tdm>(FSettings);
-        dm = FDm.get();
+        Activate();
         dm->kszkh = "0101A000001";
         dm->ksxm = "考生";
         dm->kssj = 5400;
@@ -71,19 +72,25 @@ public:
         fs::remove_all(FDir, ec);
     }
 
+    void Activate() { dm = FDm.get(); }
+
 private:
     std::string FDir;
     Settings FSettings;
     std::unique_ptr<Tdm> FDm;
 };
 
-Fixture& Shared() {
-    static Fixture f;
-    return f;
+// One bank per size, kept for the run; the data module is the last one made.
+Fixture& Shared(int questions) {
+    static std::map<int, std::unique_ptr<Fixture>> banks;
+    auto& f = banks[questions];
+    if (!f) f = std::make_unique<Fixture>(questions);
+    f->Activate();
+    return *f;
 }
 
 void BM_DrawExamPaper(benchmark::State& state) {
-    Shared();
+    Shared(static_cast<int>(state.range(0)));
     BuildExamSession();  // a connected candidate database
     for (auto _ : state) {
         DrawExamPaper();
@@ -94,13 +101,13 @@ void BM_DrawExamPaper(benchmark::State& state) {
     }
     state.counters["questions"] = 60;
 }
-BENCHMARK(BM_DrawExamPaper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawExamPaper)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildExamSession(benchmark::State& state) {
-    Shared();
+    Shared(static_cast<int>(state.range(0)));
     for (auto _ : state) BuildExamSession();
 }
-BENCHMARK(BM_BuildExamSession)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildExamSession)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

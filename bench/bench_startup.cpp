@@ -49,6 +49,11 @@ test::Installation& Inst() {
 void BM_ColdLaunchToLogin(benchmark::State& state) {
     qputenv("QUARNEL_CONFIG", Inst().Config().File.c_str());
     for (auto _ : state) {
+        // One application at a time: a repetition ends the last one before it makes its own (a new one
+        // made first would leave none once the old one's destructor has run).
+        state.PauseTiming();
+        gApp.reset();
+        state.ResumeTiming();
         gApp = std::make_unique<ui::TApplication>(gArgc, gArgv);
         ui::SetApplicationTitle("QUARNEL无纸化考试系统");
         ShowLogin(state);

@@ -18,7 +18,9 @@ db::TableDef CandidateInfo() {
     for (const TSection& s : Sections()) columns.push_back(Memo(s.Column));
     for (const char* c : {"ie_fs", "Outlook_fs"}) columns.push_back(Memo(c));
     columns.push_back(Text("zf", 10));
-    return {"考生信息", std::move(columns), {{"考生信息_zkh", "zkh", true}}};
+    // The login locates the number in any letter case (lower(zkh)); every write selects the record by
+    // zkh as stored, which needs an index of its own.
+    return {"考生信息", std::move(columns), {{"考生信息_zkh", "zkh", true}, {"考生信息_zkh_key", "zkh", false}}};
 }
 
 db::TableDef Questions() {

@@ -17,21 +17,30 @@ void WriteColumn(Tdm& m, const std::string& sql, const std::string& plain) {
     }
     q.ExecSQL();
 }
+
+std::string ColumnWrite(const std::string& column) {
+    return "update 考生信息 set " + column + " = :v_df where zkh=:v_zkh";
+}
 }  // namespace
 
 void WriteSectionScore(Tdm& m, int kind, const std::string& text) {
     const std::string column = SectionColumn(kind);
     // An unknown kind leaves the text empty, and executing it fails.
-    WriteColumn(m, column.empty() ? std::string{} : "update 考生信息 set " + column + " = :v_df where zkh=:v_zkh",
-                text);
+    WriteColumn(m, column.empty() ? std::string{} : ColumnWrite(column), text);
 }
 
-void WriteExamStatus(Tdm& m, std::int32_t status) {
-    WriteColumn(m, "update 考生信息 set status = :v_df where zkh=:v_zkh", std::to_string(status));
-}
+void WriteExamStatus(Tdm& m, std::int32_t status) { WriteColumn(m, ColumnWrite("status"), std::to_string(status)); }
 
-void WriteTotalScore(Tdm& m, std::int32_t total) {
-    WriteColumn(m, "update 考生信息 set zf = :v_df where zkh=:v_zkh", std::to_string(total));
+void WriteTotalScore(Tdm& m, std::int32_t total) { WriteColumn(m, ColumnWrite("zf"), std::to_string(total)); }
+
+std::vector<std::string> CandidateRecordStatements(const Tdm& m) {
+    std::vector<std::string> out;
+    for (const std::string& c : SectionColumns()) out.push_back(ColumnWrite(c));
+    out.push_back(ColumnWrite("status"));
+    out.push_back(ColumnWrite("zf"));
+    out.push_back(m.TimeUpdateQuery.Sql());
+    out.push_back(m.ScoreQuery.Sql());
+    return out;
 }
 
 void InitSectionScores(Tdm& m) {

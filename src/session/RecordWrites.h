@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace quarnel {
 
@@ -21,6 +22,10 @@ void InitSectionScores(Tdm& m);
 void WriteTotalScore(Tdm& m, std::int32_t total);
 // The exam clock's save of the remaining seconds in zsj.
 void WriteRemainingTime(Tdm& m, std::int32_t seconds);
+
+// Every statement that these writes and the data module's record queries run, with parameter names
+// as they bind them: each selects the candidate by admission number.
+std::vector<std::string> CandidateRecordStatements(const Tdm& m);
 
 void WriteSectionScore(int kind, const std::string& text);
 void WriteExamStatus(std::int32_t status);

@@ -2,11 +2,14 @@
 
 #include "common/Errors.h"
 #include "common/uGrade.h"
+#include "platform/db/Engine.h"
 #include "platform/shell/Shell.h"
 #include "session/udmExam.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <random>
 
 namespace quarnel {
@@ -164,13 +167,22 @@ std::optional<TStrings> LoadStrategy() {
     }
 }
 
+// Each item draws by row key first and fetches only the drawn rows, so the bank's size costs one pass
+// over its keys, not the reading and deciphering of every matching question.
 void DrawExamPaper() {
-    db::Query& bank = dm->tkscQuery;
     db::Table& paper = dm->TbKsStk;
-    bank.Close();
     paper.Open();
     const auto strategy = LoadStrategy();
     if (!strategy) throw SessionError("the exam strategy cannot be read from sysconfig");
+
+    const std::string key = dm->sysconn.Engine().RowKey();
+    // No order in SQL, so the engine may answer from the index on st_no alone; sorted here by key, the
+    // matches stand in the bank's order.
+    const std::string matches = "select " + key + " from 试题 where st_no like :v_stno";
+    db::Query row(dm->sysconn, "select * from 试题 where " + key + " = :v_key");
+    row.SetPersistentFields(fields::BankQuestion);
+    // Items of one pattern draw from the same matches.
+    std::map<std::string, std::vector<std::int64_t>> matchesOf;
 
     // The whole paper or none of it.
     dm->ksconn.BeginTransaction();
@@ -183,23 +195,31 @@ void DrawExamPaper() {
                 throw ParseError(LineLabel("strategy line", i) + ": " + e.what());
             }
             for (const FontParaItem& item : line.Items) {
-                bank.Close();
-                bank.SetParam("v_stno", db::Value(Trim(item.Param1)));
-                bank.Open();
-                for (const std::int64_t r : ChooseRows(item.Points, bank.RecordCount())) {
-                    bank.First();
-                    bank.MoveBy(static_cast<int>(r - 1));
-                    AppendQuestion(bank, paper);
+                if (item.Points <= 0) continue;
+                const std::string pattern = Trim(item.Param1);
+                auto found = matchesOf.find(pattern);
+                if (found == matchesOf.end()) {
+                    std::vector<std::int64_t> keys;
+                    for (const db::Row& k : dm->sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
+                        keys.push_back(k.Values.at(0).AsInteger());
+                    std::sort(keys.begin(), keys.end());
+                    found = matchesOf.emplace(pattern, std::move(keys)).first;
+                }
+                const std::vector<std::int64_t>& keys = found->second;
+                for (const std::int64_t r : ChooseRows(item.Points, static_cast<std::int64_t>(keys.size()))) {
+                    row.Close();
+                    row.SetParam("v_key", db::Value(keys[static_cast<std::size_t>(r - 1)]));
+                    row.Open();
+                    if (row.IsEmpty()) throw SessionError("a drawn question left the bank during the draw");
+                    AppendQuestion(row, paper);
                 }
             }
         }
         dm->ksconn.Commit();
     } catch (...) {
         dm->ksconn.Rollback();
-        bank.Close();
         throw;
     }
-    bank.Close();
 }
 
 WGradeRecord ParseStrategyLine(const std::string& line) {

@@ -242,7 +242,10 @@ TSelectForm::TSelectForm(QWidget* parent) : QDialog(parent, ui::PlainTitleBar(Qt
     TreeView1->setIconSize(QSize(16, 16));
     TreeView1->setSelectionMode(QAbstractItemView::SingleSelection);
     TreeView1->setColumnCount(1);
-    // Long node texts scroll sideways instead of being cut short.
+    // The two groups stay open and carry no branch marks, so their labels fit the tree's width whole;
+    // a longer text still scrolls sideways instead of being cut short.
+    TreeView1->setRootIsDecorated(false);
+    TreeView1->setItemsExpandable(false);
     TreeView1->header()->setStretchLastSection(false);
     TreeView1->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     connect(

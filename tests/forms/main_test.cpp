@@ -3,8 +3,11 @@
 #include "session/forms/ExamClock.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/main.h"
+#include "workspaces/KeyType.h"
+#include "workspaces/Select.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QPointer>
 #include <QTest>
 
@@ -228,6 +231,60 @@ TEST_F(MainWindow, ATimeOutInsideAWorkspaceLeavesItAndClosesEverythingOnce) {
     EXPECT_FALSE(form->isVisible());
     // The exit showed the main window again; the clock must stay stopped all the same.
     EXPECT_FALSE(dm->Timer1.isActive());
+}
+
+// A real workspace behind the main window's button, with work done inside its modal loop.
+template <class Form>
+class TFormWorkspace : public TWorkspace {
+public:
+    QWidget* Window() override { return &FForm; }
+    void ShowModal() override {
+        if (InLoop) QTimer::singleShot(0, InLoop);
+        FForm.ShowModal();
+    }
+    void ForcedExit() override { FForm.ExitBitBtnClick(); }
+    Form FForm;
+    std::function<void()> InLoop;
+};
+template <>
+void TFormWorkspace<TSelectForm>::ForcedExit() {
+    FForm.ForcedReturn();
+}
+
+// The main window, which holds the clock, is hidden while a workspace is open: the workspace shows the
+// exam's remaining time itself, tick by tick.
+TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
+    dm->TbKsStk.Open();
+    dm->TbKsStk.AppendRecord({db::Value("C0001"), db::Value("abc"), {}, {}, {}, {}, {}, {}, {}, {}});
+    const auto shownInside = [this](QWidget* window) {
+        auto* label = window->findChild<QLabel*>("stExamTime");
+        if (!label || !label->isVisible()) return std::string("no visible stExamTime");
+        const std::string before = label->text().toStdString();
+        Tick();
+        return before + "|" + label->text().toStdString();
+    };
+    std::string objective, typed;
+    TFormWorkspace<TSelectForm> select;
+    select.InLoop = [&] {
+        objective = shownInside(&select.FForm);
+        select.ForcedExit();
+    };
+    Workspaces().SelectForm = &select;
+    // The typing window is made anew on every entry.
+    Workspaces().MakeTypeForm = [&]() -> std::unique_ptr<TWorkspace> {
+        auto w = std::make_unique<TFormWorkspace<TTypeForm>>();
+        w->InLoop = [&, raw = w.get()] {
+            typed = shownInside(&raw->FForm);
+            raw->ForcedExit();
+        };
+        return w;
+    };
+    Show();
+    QTest::mouseClick(form->btnKGT, Qt::LeftButton);
+    EXPECT_EQ(objective, "考试剩余时间：90:00|考试剩余时间：89:59");
+    QTest::mouseClick(form->btnDZT, Qt::LeftButton);
+    EXPECT_EQ(typed, "考试剩余时间：89:59|考试剩余时间：89:58");
+    Workspaces() = TExamWorkspaces{};
 }
 
 TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMinuteSavesAgain) {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 
 namespace quarnel {
@@ -336,6 +337,83 @@ TEST_F(SessionBuildTest, AFileInstructionReadsItsRecordAsANumberAndARecordThatIs
     EXPECT_THROW(RunInstruction({"file", "two", "", "", "none.doc"}), ParseError);
     EXPECT_FALSE(shell::EntryExists(Work() / "none.doc"));
 }
+
+// The draw on a bank in a file and on a server: it picks by row key and fetches only the drawn rows.
+class PaperDraw : public ::testing::TestWithParam<test::Backend> {
+  protected:
+    PaperDraw() : FInst(GetParam()) {}
+    void SetUp() override {
+        FDm = std::make_unique<Tdm>(FInst.Config());
+        dm = FDm.get();
+        dm->kszkh = "0101A000001";
+        dm->ksxm = "张三";
+        dm->kssj = 5400;
+        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
+    }
+    void TearDown() override { FDm.reset(); }
+    void AddQuestions(const std::vector<std::string>& numbers) {
+        for (const auto& no : numbers)
+            FInst.Bank().Execute(
+                "insert into 试题 (st_no, st_lr, st_da, st_hj, st_da1, st_comment) values (:no, :lr, '1', '', '', :c)",
+                {{"no", Value(no)}, {"lr", Value("题目" + no)}, {"c", Value("注" + no)}});
+    }
+    void SetStrategy(const std::string& s) {
+        FInst.Bank().Execute("update sysconfig set 试题策略 = :s", {{"s", Value(s)}});
+    }
+    // The paper's question numbers and texts in the order they were drawn.
+    std::vector<std::pair<std::string, std::string>> Drawn() {
+        db::Query q(dm->ksconn, "select st_no, st_lr from 考生试题 order by rowid");
+        q.Open();
+        std::vector<std::pair<std::string, std::string>> out;
+        for (q.First(); !q.Eof(); q.Next())
+            out.emplace_back(q.FieldByName("st_no").AsString(), q.FieldByName("st_lr").AsString());
+        return out;
+    }
+
+    test::Installation FInst;
+    std::unique_ptr<Tdm> FDm;
+};
+
+// Every pair of a small bank's six questions is drawn about equally often (chi-square over the 15
+// pairs, 14 degrees of freedom, p = 0.001 bound 36.1). One strategy line of 750 items, each drawing 2,
+// gives 750 draws in one build; the drawn rows arrive whole.
+TEST_P(PaperDraw, IsUniformOverTheMatchesAndFetchesTheDrawnRowsWhole) {
+    AddQuestions({"A1", "A2", "X1", "A3", "A4", "A5", "A6"});
+    constexpr int kDraws = 750;
+    std::string strategy = "1,单选," + std::to_string(kDraws) + ",";
+    for (int d = 0; d < kDraws; ++d) strategy += "1,A%,2,";
+    SetStrategy(strategy + "\r\n");
+    BuildExamSession();
+    const auto paper = Drawn();
+    ASSERT_EQ(paper.size(), 2u * kDraws);
+    std::map<std::pair<std::string, std::string>, int> pairs;
+    for (std::size_t i = 0; i < paper.size(); i += 2) {
+        for (std::size_t j : {i, i + 1}) {
+            ASSERT_EQ(paper[j].first[0], 'A');
+            ASSERT_EQ(paper[j].second, "题目" + paper[j].first);
+        }
+        const auto pair = std::minmax(paper[i].first, paper[i + 1].first);
+        ASSERT_NE(pair.first, pair.second);
+        ++pairs[pair];
+    }
+    EXPECT_EQ(pairs.size(), 15u);
+    const double expected = kDraws / 15.0;
+    double chi2 = 0;
+    for (const auto& [pair, n] : pairs) chi2 += (n - expected) * (n - expected) / expected;
+    EXPECT_LT(chi2, 36.1);
+}
+
+TEST_P(PaperDraw, AskingForAllTakesTheMatchesInTheBanksOrder) {
+    AddQuestions({"A2", "X1", "A1", "A3"});
+    SetStrategy("1,单选,2,1,A%,3,1,X%,5,\r\n");
+    BuildExamSession();
+    std::vector<std::string> numbers;
+    for (const auto& q : Drawn()) numbers.push_back(q.first);
+    EXPECT_EQ(numbers, (std::vector<std::string>{"A2", "A1", "A3", "X1"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, PaperDraw, ::testing::Values(test::Backend::File, test::Backend::Server),
+                         [](const auto& p) { return p.param == test::Backend::File ? "file" : "server"; });
 
 TEST(StrategyLine, ReadsFieldsUpToEachComma) {
     const WGradeRecord r = ParseStrategyLine("7,单选,2,1, A% ,3,-4,X__,10,anything");

@@ -1,11 +1,13 @@
 #include "common/Lines.h"
 #include "session/RecordWrites.h"
 #include "session/udmExam.h"
+#include "platform/db/Engine.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <regex>
 
 namespace quarnel {
 namespace {
@@ -97,6 +99,33 @@ TEST_P(RecordWrites, AGivenDataModuleWritesItsOwnCandidatesRecord) {
     EXPECT_EQ(Decoded("0101A000002", "zf"), "61");
     EXPECT_EQ(Decoded("0101A000001", "status"), "0");
     EXPECT_NE(Decoded("0101A000001", "zf"), "61");
+}
+
+// The engine's own plan: every lookup of a candidate by admission number goes through an index, so a
+// write never scans the bank. The server is told to avoid a scan wherever an index would do, which
+// it would otherwise prefer on a table this small.
+TEST_P(RecordWrites, EveryLookupByAdmissionNumberUsesAnIndex) {
+    db::Connection& c = dm->sysconn;
+    const bool server = GetParam() == "postgresql";
+    if (server) c.Execute("set enable_seqscan = off");
+    std::vector<std::string> statements = CandidateRecordStatements(*dm);
+    // The login's Locate.
+    auto& engine = c.Engine();
+    statements.push_back("select * from 考生信息 where " + engine.LowerExpr(engine.QuoteIdent("zkh")) +
+                         " = lower(:v) limit 1");
+    const db::Params params = {{"v_df", db::Value("x")}, {"v_zkh", db::Value("0101A000001")},
+                               {"vTime", db::Value(5340)},  {"vZkh", db::Value("0101A000001")},
+                               {"v", db::Value("0101a000001")}};
+    const std::regex scan(server ? "Seq Scan" : "\\bSCAN\\b");
+    const std::regex indexed(server ? "Index (Only )?Scan|Bitmap Index Scan" : "USING (COVERING )?INDEX");
+    for (const std::string& sql : statements) {
+        std::string plan;
+        for (const db::Row& r : c.Select((server ? "explain " : "explain query plan ") + sql, params, nullptr))
+            for (const db::Value& v : r.Values)
+                if (!v.IsNull()) plan += v.AsText() + " ";
+        EXPECT_FALSE(std::regex_search(plan, scan)) << sql << "\n" << plan;
+        EXPECT_TRUE(std::regex_search(plan, indexed)) << sql << "\n" << plan;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, RecordWrites, ::testing::Values("sqlcipher", "postgresql"),

@@ -9,9 +9,11 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QHeaderView>
 
 namespace quarnel {
 namespace {
@@ -422,6 +424,33 @@ TEST_F(SelectFormTest, AStoredAnswerThatIsNotDigitsIsReportedWhenSelected) {
     ASSERT_TRUE(Left());
     EXPECT_EQ(Stored("X001"), db::Value("1x"));
     EXPECT_EQ(Stored("X002"), db::Value("3"));
+}
+
+TEST_F(SelectFormTest, ShowsTheGroupLabelsWholeAReadOnlyQuestionTextAndSitsInTheScreensCentre) {
+    AddPaper(2, 2);
+    Open();
+    QTreeWidget* tree = Form->TreeView1;
+    EXPECT_EQ(Group(0)->text(0), "单项选择题(每题1分)");
+    EXPECT_EQ(Group(1)->text(0), "多项选择题(每题2分)");
+    // Every label fits the tree's width: nothing is cut off or hidden sideways.
+    EXPECT_LE(tree->header()->sectionSize(0), tree->viewport()->width());
+    for (int g = 0; g < 2; ++g) {
+        const QRect r = tree->visualItemRect(Group(g));
+        EXPECT_GE(r.left(), 0);
+        EXPECT_LE(r.left() + tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(Group(g)->text(0)),
+                  tree->viewport()->width());
+    }
+
+    Select(Question(0, 0));
+    const QString shown = Form->Memo1->toPlainText();
+    Form->Memo1->setFocus();
+    QTest::keyClicks(Form->Memo1, "xyz");
+    EXPECT_TRUE(Form->Memo1->isReadOnly());
+    EXPECT_EQ(Form->Memo1->toPlainText(), shown);
+
+    QCoreApplication::processEvents();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_LE((Form->frameGeometry().center() - screen.center()).manhattanLength(), 2);
 }
 
 TEST_F(SelectFormTest, AFailedStoreKeepsTheWindowOpenWithEveryAnswer) {

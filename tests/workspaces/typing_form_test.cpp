@@ -5,6 +5,8 @@
 #include "workspaces/KeyType.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -345,6 +348,43 @@ TEST_F(TypingForm, AFailedStoreKeepsTheWindowAndItsTypingUntilALaterExitSucceeds
     EXPECT_FALSE(f.isVisible());
     EXPECT_EQ(Column("st_da"), "500");
     EXPECT_EQ(TypingScore(), "C0001,1,type,7,,-1,");
+}
+
+// A real loop: the store keeps failing for minutes while the first error box stays open.
+TEST_F(TypingForm, AFailingMinuteStoreShowsOneBoxWhileTheTypingClockGoesOnBehindIt) {
+    AddTyping("abcdef");
+    TTypeForm& f = Open();
+    QTest::keyClicks(Target(), "abc");
+    m->ksconn.Execute("alter table 考生试题 rename to 考生试题_away");
+    f.findChild<QTimer*>("Timer1")->setInterval(1);
+    int depth = 0, deepest = 0;
+    std::int32_t shownAt = 0, closedAt = 0;
+    boxes.OnBox = [&](const ui::TBoxRequest& r) {
+        deepest = std::max(deepest, ++depth);
+        EXPECT_EQ(r.Kind, ui::TBoxKind::Error);
+        if (depth == 1) {
+            shownAt = f.Time();
+            // Three more minutes pass while the candidate leaves the box open.
+            QElapsedTimer waited;
+            waited.start();
+            while (f.Time() > shownAt - 190 && waited.elapsed() < 20000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            closedAt = f.Time();
+        }
+        --depth;
+        return ui::mrOk;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(!boxes.Seen().empty(), 20000);
+    EXPECT_EQ(boxes.Seen().size(), 1u);
+    EXPECT_EQ(deepest, 1) << "a second box opened on top of the first";
+    EXPECT_LE(closedAt, shownAt - 190) << "the typing clock stood behind the box";
+
+    // Back again: the text is stored on leaving.
+    f.findChild<QTimer*>("Timer1")->stop();
+    m->ksconn.Execute("alter table 考生试题_away rename to 考生试题");
+    f.ExitBitBtnClick();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(Target()->toPlainText(), "abc");
 }
 
 TEST_F(TypingForm, ASourceThatCannotBeReadLeavesWithAnErrorAndStoresNothing) {

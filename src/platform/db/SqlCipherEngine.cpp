@@ -277,9 +277,6 @@ private:
             if (check == SQLITE_NOTADB) msg += " (wrong password, or not a database)";
             throw DbError(msg);
         }
-        // Every page read from an encrypted file is decrypted again unless it is cached; a question bank
-        // of some megabytes scanned once per strategy item needs a cache that holds it.
-        Exec(db.get(), "pragma cache_size = -32768");
         return db;
     }
 

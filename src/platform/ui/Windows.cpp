@@ -71,7 +71,8 @@ QPointer<QWidget>& TheMainWindow() {
 void SetMainWindow(QWidget* window) { TheMainWindow() = window; }
 QWidget* MainWindow() { return TheMainWindow(); }
 
-void CentreOver(QWidget* window, const QWidget* over) {
+namespace {
+void Centre(QWidget* window, const QWidget* over) {
     QRect area;
     if (over && over->isVisible())
         area = over->frameGeometry();
@@ -81,6 +82,16 @@ void CentreOver(QWidget* window, const QWidget* over) {
     QRect r = window->frameGeometry();
     r.moveCenter(area.center());
     window->move(r.topLeft());
+}
+}  // namespace
+
+void CentreOver(QWidget* window, const QWidget* over) {
+    Centre(window, over);
+    // A window manager frames the window only once it is mapped, and may place it itself: centre again
+    // when the frame is known.
+    QTimer::singleShot(0, window, [w = QPointer<QWidget>(window), o = QPointer<const QWidget>(over)] {
+        if (w && w->isVisible()) Centre(w, o);
+    });
 }
 
 }  // namespace quarnel::ui
