@@ -634,4 +634,29 @@ TEST(WordShapeFill, TwoColourGradientAndDashedLine) {
     Close(doc);
 }
 
+// WordArt has one font: Chinese text shows the font of Writer's Asian set.
+TEST(WordShapeText, ChineseWordArtTakesItsAsianFont) {
+    auto doc = NewText({"艺术字"});
+    auto art = Make(doc, "com.sun.star.drawing.CustomShape");
+    Set(art, "AnchorType", Any(text::TextContentAnchorType_AT_CHARACTER));
+    Insert(doc, ParagraphStart(doc, 0), art);
+    Reference<drawing::XShape>(art, UNO_QUERY_THROW)->setSize(awt::Size(8000, 2000));
+    Sequence<beans::PropertyValue> geometry(1);
+    geometry.getArray()[0].Name = "Type";
+    geometry.getArray()[0].Value <<= OUString("fontwork-wave");
+    Set(art, "CustomShapeGeometry", Any(geometry));
+    Reference<text::XText>(art, UNO_QUERY_THROW)->setString(lo::FromUtf8("艺术字"));
+    Set(art, "CharFontName", Any(OUString("Liberation Serif")));
+    Set(art, "CharFontNameAsian", Any(OUString("Noto Sans CJK SC")));
+    Set(art, "CharPostureAsian", Any(awt::FontSlant_ITALIC));
+    doc = RoundTrip(doc, "chinese-wordart");
+
+    auto shape = Obj(lo::MakeWordShapes(doc)->Get("Item", {1}));
+    EXPECT_EQ(Int(shape->Get("Type")), 15);
+    EXPECT_EQ(Read(shape, "TextEffect.FontName").AsText(), "Noto Sans CJK SC");
+    EXPECT_EQ(Int(Read(shape, "TextEffect.FontItalic")), msoTrue);
+    EXPECT_EQ(Int(Read(shape, "TextEffect.PresetShape")), 21);  // msoTextEffectShapeWave1
+    Close(doc);
+}
+
 }  // namespace
