@@ -2,6 +2,7 @@
 #include "session/Session.h"
 #include "admin/AdminOps.h"
 #include "admin/GradeCommand.h"
+#include "admin/KeyCli.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
 #include "admin/TextInput.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     grade->add_option("LINES", linesFile, "the key's grade lines, UTF-8, one per line (- for standard input)")
         ->required();
 
+    admin::TKeyCli keys(app);
+
     auto* enc = app.add_subcommand("encode", "encipher each line of standard input");
     auto* dec = app.add_subcommand("decode", "decipher each line of standard input");
 
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
             for (const auto& l : lines) std::cout << l << "\n";
             return 0;
         }
+        if (const auto status = keys.Run(configFile)) return *status;
         const Settings s = loadSettings();
         if (*enc) {
             admin::EncodeLines(s, std::cin, std::cout);
