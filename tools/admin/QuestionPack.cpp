@@ -1,6 +1,7 @@
 #include "admin/QuestionPack.h"
 
 #include "admin/AdminOps.h"
+#include "admin/KeyCommands.h"
 #include "common/Lines.h"
 #include "common/uGrade.h"
 #include "platform/text/Utf.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <map>
 #include <set>
 
@@ -18,7 +20,7 @@ namespace quarnel::admin {
 namespace {
 
 const std::set<std::string> kQuestionKeys = {"number",  "text",        "options",      "answer", "note",
-                                             "comment", "environment", "instructions", "grade"};
+                                             "comment", "environment", "instructions", "grade", "model"};
 const std::set<std::string> kGradeKeys = {"id", "object", "value", "text", "points"};
 
 struct Faults {
@@ -202,6 +204,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
         forbid("environment", "an objective question");
         forbid("instructions", "an objective question");
         forbid("grade", "an objective question");
+        forbid("model", "an objective question");
         std::vector<std::string> options;
         if (const YAML::Node o = q["options"])
             options = ScalarList(o, "options", f);
@@ -233,6 +236,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
         forbid("environment", "the typing question");
         forbid("instructions", "the typing question");
         forbid("grade", "the typing question");
+        forbid("model", "the typing question");
         if (p.st_lr.empty()) f.Add(q, "the typing question needs the text to copy");
         return p;
     }
@@ -272,9 +276,16 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
     if (!g || !g.IsSequence() || g.size() == 0) {
         f.Add(g ? g : q, "task " + p.st_no + " needs a list of grade lines");
     } else {
-        for (const auto& line : g) grade.push_back(GradeLineOf(line, sep, f));
+        for (const auto& line : g) {
+            grade.push_back(GradeLineOf(line, sep, f));
+            p.GradeLineAt.push_back(LineOf(line));
+        }
     }
     p.st_da1 = JoinLines(grade);
+    if (const YAML::Node m = q["model"]) {
+        p.ModelLine = LineOf(m);
+        if (Scalar(m, "model", p.Model, f) && p.Model.empty()) f.Add(m, "model names no file or folder");
+    }
     return p;
 }
 
@@ -310,6 +321,35 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
         throw AdminError(msg);
     }
     return out;
+}
+
+void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string& modelDir,
+                        const std::optional<Settings>& settings, const std::string& sourceName) {
+    Faults f{sourceName, {}};
+    std::vector<std::pair<PackQuestion*, std::string>> filled;
+    for (PackQuestion& q : questions) {
+        if (q.Model.empty()) continue;
+        const GradeKind kind = static_cast<GradeKind>(std::string("DEFG").find(q.st_no[0]) + 3);
+        const std::filesystem::path given(q.Model);
+        const std::string model = given.is_absolute() ? given.string() : (std::filesystem::path(modelDir) / given).string();
+        try {
+            const MadeKey made = MakeKey(kind, model, SplitLines(q.st_da1), settings);
+            for (const KeyMiss& m : made.Misses)
+                f.Add(q.GradeLineAt.at(m.Index), "the model " + model + " gives no value: " + m.Why);
+            for (const KeyChange& c : made.Changes)
+                f.Add(q.GradeLineAt.at(c.Index),
+                      "the value \"" + c.Given + "\" differs from the model's \"" + c.Made + "\"");
+            filled.emplace_back(&q, JoinLines(made.Lines));
+        } catch (const std::exception& e) {
+            f.Add(q.ModelLine, e.what());
+        }
+    }
+    if (!f.List.empty()) {
+        std::string msg = "the question pack is refused, nothing was stored:";
+        for (const auto& m : f.List) msg += "\n  " + m;
+        throw AdminError(msg);
+    }
+    for (auto& [q, key] : filled) q->st_da1 = key;
 }
 
 void StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions, bool replace,

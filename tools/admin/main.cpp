@@ -79,6 +79,9 @@ int main(int argc, char** argv) {
     importQ->add_option("FILE", packFile, "the question pack (YAML; - for standard input)")->required();
     importQ->add_flag("--replace", replace,
                       "put the pack's questions in the place of stored ones of the same number");
+    std::string modelDir;
+    importQ->add_option("--models", modelDir,
+                        "folder of the tasks' model answers (default: the pack's folder)");
 
     auto* attach = app.add_subcommand("attach", "store a task document in record GUID of 附加文件");
     std::int64_t guid = 0;
@@ -183,8 +186,9 @@ int main(int argc, char** argv) {
             for (const auto& l : c.Strategy) std::cout << "    " << l << "\n";
         } else if (*importQ) {
             const std::string source = packFile == "-" ? "standard input" : packFile;
-            const auto questions =
-                admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
+            auto questions = admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
+            if (modelDir.empty() && packFile != "-") modelDir = std::filesystem::path(packFile).parent_path().string();
+            admin::FillKeysFromModels(questions, modelDir.empty() ? "." : modelDir, s, source);
             admin::StoreQuestions(bank, questions, replace, source);
             std::cout << questions.size() << " questions stored\n";
         } else if (*attach) {
