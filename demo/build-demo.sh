@@ -36,8 +36,9 @@ run config --strategy "$here/strategy.txt" >/dev/null
 # The model answers, from which the import fills the keys, kept in the installation for check-key: the
 # office ones in the format the candidate saves, the file-system task's folder as the task leaves it done.
 models="$(cd "$dir" && pwd)/models"
-convert xls models/excel-model.fods "$models"
-windows="$models/windows-model/练习"
+convert xls Excelst-answer.fods "$models"
+convert ppt powerpointst-answer.fodp "$models"
+windows="$models/windows-answer/练习"
 mkdir -p "$windows/成绩" "$windows/资料"
 printf '计算机基础' >"$windows/笔记.txt"
 : >"$windows/说明.txt"

@@ -19,8 +19,8 @@ void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandl
     RunGrading(TExcelGrade::Run(), [] { return std::make_unique<TExcelGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
-void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
-    TPptGrade::PptGrade(lines, target, pbHandle);
+void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
+    RunGrading(TPptGrade::Run(), [] { return std::make_unique<TPptGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
 constexpr const char* kNotGraded = "";
