@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <ostream>
+#include <span>
 
 namespace quarnel::admin {
 
@@ -115,6 +116,17 @@ Examined ExaminedOf(const std::string& graded, const TGradeInfo& sent, char sep)
     return e;
 }
 
+// The values by which a grader says that the object of a point is not there (no such slide or shape,
+// no text frame, a fill or picture of another kind): the key of a model that lacks it.
+std::span<const std::string_view> NothingThere(GradeKind kind) {
+    static constexpr std::string_view word[] = {"无该索引的形状!", "NULL", "Null", "null"};
+    static constexpr std::string_view ppt[] = {"无该索引幻灯片", "无该索引形状!", "无该索引形状", "无该索引的形状!",
+                                               "该形状无文本框!"};
+    if (kind == GradeKind::Word) return word;
+    if (kind == GradeKind::PowerPoint) return ppt;
+    return {};
+}
+
 // Why a key-mode value cannot stand in the key, or nothing when it can.
 std::optional<std::string> MissOf(GradeKind kind, const TGradeInfo& point, const std::optional<std::string>& value,
                                   char sep) {
@@ -125,6 +137,8 @@ std::optional<std::string> MissOf(GradeKind kind, const TGradeInfo& point, const
     if (value->find(sep) != std::string::npos || value->find_first_of("\r\n") != std::string::npos)
         return std::string("the model's value holds the separator \"") + sep +
                "\" or a line break, which a grade line cannot carry: " + *value;
+    for (std::string_view said : NothingThere(kind))
+        if (*value == said) return "the model gives \"" + *value + "\": its object is not there";
     if (kind == GradeKind::Windows) {
         // The file-system grader writes a value for everything; these say that nothing was there.
         if (point.ID == 3 && *value == "NULL") return "the model folder has no readable file " + point.ObjStr;
