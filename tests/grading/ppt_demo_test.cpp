@@ -1,6 +1,7 @@
 // The demo's presentation task against the real grader: its model answer earns every point of the key,
 // the untouched task document only what it earns. Both are converted from their flat sources as the
 // demo's build converts them.
+#include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "common/Lines.h"
 #include "common/uGrade.h"

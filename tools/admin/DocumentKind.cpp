@@ -1,5 +1,6 @@
 #include "admin/DocumentKind.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -49,8 +50,9 @@ DocumentKind CompoundKind(std::string_view b) {
     constexpr std::uint32_t kEnd = 0xFFFFFFFEu;
 
     std::vector<std::uint32_t> fatSectors;
-    const std::uint32_t fatCount = U32(b, 0x2C);
-    for (std::uint32_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(U32(b, 0x4C + 4 * i));
+    // More allocation sectors than the file has sectors name nothing more.
+    const std::size_t fatCount = std::min<std::size_t>(U32(b, 0x2C), sectors);
+    for (std::size_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(U32(b, 0x4C + 4 * i));
     std::uint32_t difat = U32(b, 0x44);
     for (std::size_t guard = 0; difat < kEnd && fatSectors.size() < fatCount && guard < sectors; ++guard) {
         const std::size_t base = at(difat);

@@ -325,4 +325,36 @@ void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, boo
         << " right on both\n";
 }
 
+void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string& modelDir,
+                        const std::optional<Settings>& settings, const std::string& sourceName) {
+    std::vector<std::string> faults;
+    const auto fault = [&](int line, const std::string& what) {
+        faults.push_back(sourceName + ", line " + std::to_string(line) + ": " + what);
+    };
+    std::vector<std::pair<PackQuestion*, std::string>> filled;
+    for (PackQuestion& q : questions) {
+        if (q.Model.empty()) continue;
+        const GradeKind kind = static_cast<GradeKind>(std::string("DEFG").find(q.st_no[0]) + 3);
+        const fs::path given(q.Model);
+        const std::string model = given.is_absolute() ? given.string() : (fs::path(modelDir) / given).string();
+        try {
+            const MadeKey made = MakeKey(kind, model, SplitLines(q.st_da1), settings);
+            for (const KeyMiss& m : made.Misses)
+                fault(q.GradeLineAt.at(m.Index), "the model " + model + " gives no value: " + m.Why);
+            for (const KeyChange& c : made.Changes)
+                fault(q.GradeLineAt.at(c.Index),
+                      "the value \"" + c.Given + "\" differs from the model's \"" + c.Made + "\"");
+            filled.emplace_back(&q, JoinLines(made.Lines));
+        } catch (const std::exception& e) {
+            fault(q.ModelLine, e.what());
+        }
+    }
+    if (!faults.empty()) {
+        std::string msg = "the question pack is refused, nothing was stored:";
+        for (const auto& m : faults) msg += "\n  " + m;
+        throw AdminError(msg);
+    }
+    for (auto& [q, key] : filled) q->st_da1 = key;
+}
+
 }  // namespace quarnel::admin

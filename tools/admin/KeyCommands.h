@@ -5,6 +5,7 @@
 #pragma once
 
 #include "admin/GradeCommand.h"
+#include "admin/QuestionPack.h"
 #include "common/Lines.h"
 #include "common/Settings.h"
 #include "common/uGrade.h"
@@ -71,5 +72,12 @@ std::vector<PointCheck> CheckKey(GradeKind kind, const std::string& task, const 
 
 // A table for the terminal with a closing count, or CSV with a header line.
 void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, bool csv);
+
+// The import's part: fills the keys of the pack's tasks that name a model answer (relative paths are
+// taken from modelDir) with MakeKey. A miss, a given value that the model contradicts, or a model that
+// cannot be graded is a fault; every fault, with the pack's line, is reported at once in one AdminError,
+// and no key is changed then.
+void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string& modelDir,
+                        const std::optional<Settings>& settings, const std::string& sourceName);
 
 }  // namespace quarnel::admin

@@ -1,7 +1,6 @@
 #include "admin/QuestionPack.h"
 
 #include "admin/AdminOps.h"
-#include "admin/KeyCommands.h"
 #include "common/Lines.h"
 #include "common/uGrade.h"
 #include "platform/text/Utf.h"
@@ -11,7 +10,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <filesystem>
 #include <map>
 #include <set>
 
@@ -321,35 +319,6 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
         throw AdminError(msg);
     }
     return out;
-}
-
-void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string& modelDir,
-                        const std::optional<Settings>& settings, const std::string& sourceName) {
-    Faults f{sourceName, {}};
-    std::vector<std::pair<PackQuestion*, std::string>> filled;
-    for (PackQuestion& q : questions) {
-        if (q.Model.empty()) continue;
-        const GradeKind kind = static_cast<GradeKind>(std::string("DEFG").find(q.st_no[0]) + 3);
-        const std::filesystem::path given(q.Model);
-        const std::string model = given.is_absolute() ? given.string() : (std::filesystem::path(modelDir) / given).string();
-        try {
-            const MadeKey made = MakeKey(kind, model, SplitLines(q.st_da1), settings);
-            for (const KeyMiss& m : made.Misses)
-                f.Add(q.GradeLineAt.at(m.Index), "the model " + model + " gives no value: " + m.Why);
-            for (const KeyChange& c : made.Changes)
-                f.Add(q.GradeLineAt.at(c.Index),
-                      "the value \"" + c.Given + "\" differs from the model's \"" + c.Made + "\"");
-            filled.emplace_back(&q, JoinLines(made.Lines));
-        } catch (const std::exception& e) {
-            f.Add(q.ModelLine, e.what());
-        }
-    }
-    if (!f.List.empty()) {
-        std::string msg = "the question pack is refused, nothing was stored:";
-        for (const auto& m : f.List) msg += "\n  " + m;
-        throw AdminError(msg);
-    }
-    for (auto& [q, key] : filled) q->st_da1 = key;
 }
 
 std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions,

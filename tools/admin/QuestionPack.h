@@ -19,12 +19,12 @@
 // value takes what the task's grader reads from the model (the key mode of the graders, as make-key
 // runs it), and a value given must agree with the model. A model path is taken from the pack's folder
 // (import-questions --models DIR names another); a line the model gives nothing for refuses the pack.
+// FillKeysFromModels (admin/KeyCommands.h) does it, apart from reading, so that the pack is read without
+// the graders.
 #pragma once
 
-#include "common/Settings.h"
 #include "platform/db/Database.h"
 
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,11 +41,6 @@ struct PackQuestion {
 // Reads and checks the whole pack. Every fault found is reported at once in one AdminError, each with the
 // pack's name and line.
 std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const std::string& sourceName);
-
-// Fills the keys of the tasks that name a model answer (relative paths are taken from modelDir). Every
-// fault found, with the pack's line, is reported at once in one AdminError, and no key is changed then.
-void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string& modelDir,
-                        const std::optional<Settings>& settings, const std::string& sourceName);
 
 // Stores the questions in one transaction. A number already in the bank is refused unless replace is set,
 // which puts the pack's question in the place of the stored one. Gives the numbers so replaced.

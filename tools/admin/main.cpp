@@ -3,6 +3,7 @@
 #include "admin/AdminOps.h"
 #include "admin/GradeCommand.h"
 #include "admin/KeyCli.h"
+#include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
 #include "admin/TextInput.h"
