@@ -29,8 +29,8 @@ std::string Write(const std::string& path, const std::string& bytes) {
 }
 
 std::string Key(db::Connection& bank, const std::string& stNo) {
-    const auto rows = bank.Select("select st_da1 from 试题 where st_no = :v_stno", {{"v_stno", db::Value(stNo)}},
-                                  nullptr);
+    const auto rows =
+        bank.Select("select st_da1 from 试题 where st_no = :v_stno", {{"v_stno", db::Value(stNo)}}, nullptr);
     return rows.empty() ? std::string("<none>") : rows[0].Values[0].AsText();
 }
 
@@ -39,8 +39,11 @@ std::string Pack(const std::string& model, const std::string& grade) {
            "  - number: D00001\n"
            "    text: 文件操作\n"
            "    environment: ['1,练习,,']\n"
-           "    model: " + model + "\n"
-           "    grade:\n" + grade;
+           "    model: " +
+           model +
+           "\n"
+           "    grade:\n" +
+           grade;
 }
 
 const char* const kGrade =
@@ -72,17 +75,21 @@ TEST(ImportKey, EmptyValuesAreFilledFromTheModelAndAFaultStoresNothing) {
     };
     for (const Case& c : {
              // the model lacks the file of the pack's line 14
-             Case{Pack("答案", std::string(kGrade) + "      - {id: 3, object: '练习\\无.txt', text: 无, points: 1}\n"),
+             Case{Pack("答案", std::string(kGrade) +
+                                   "      - {id: 3, object: '练习\\无.txt', text: 无, points: 1}\n"),
                   "pack.yaml, line 14: the model"},
              // a value given that the model contradicts
-             Case{Pack("答案", std::string(kGrade) + "      - {id: 2, object: '练习\\成绩', value: '1', text: 无, points: 1}\n"),
-                  "pack.yaml, line 14: the value \"1\" differs from the model's \"-1\""},
+             Case{
+                 Pack("答案", std::string(kGrade) +
+                                  "      - {id: 2, object: '练习\\成绩', value: '1', text: 无, points: 1}\n"),
+                 "pack.yaml, line 14: the value \"1\" differs from the model's \"-1\""},
              Case{Pack("无此答案", kGrade), "pack.yaml, line 9: model"},
          }) {
         SCOPED_TRACE(c.pack);
-        const std::string p = Write(dir + "/pack.yaml", "questions:\n  - number: A00001\n    text: 题\n"
-                                                        "    options: [甲, 乙]\n    answer: A\n" +
-                                                            c.pack.substr(std::string("questions:\n").size()));
+        const std::string p = Write(dir + "/pack.yaml",
+                                    "questions:\n  - number: A00001\n    text: 题\n"
+                                    "    options: [甲, 乙]\n    answer: A\n" +
+                                        c.pack.substr(std::string("questions:\n").size()));
         const auto bad = Admin(conf + " import-questions --replace '" + p + "'");
         EXPECT_NE(bad.Status, 0);
         EXPECT_NE(bad.Err.find(c.says), std::string::npos) << bad.Err;
@@ -94,8 +101,8 @@ TEST(ImportKey, EmptyValuesAreFilledFromTheModelAndAFaultStoresNothing) {
 TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
     test::TempDir dir;
     const std::string inst = dir.Path() + "/demo";
-    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" + QUARNEL_ADMIN_BIN +
-                            "' '" + inst + "' > '" + dir.Path() + "/log' 2>&1";
+    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
+                            QUARNEL_ADMIN_BIN + "' '" + inst + "' > '" + dir.Path() + "/log' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir.Path() + "/log").rdbuf();
 
     // The untouched tasks: what a first start gives the candidate.
@@ -128,7 +135,8 @@ TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
         if (!admin::HasGrader(admin::ParseGradeKind(t.Kind))) continue;
         const std::string lines = Write(dir.Path() + "/" + t.Kind + ".txt", Key(bank, t.Number));
         const std::string task = SectionTarget(FindSection(t.Kind)->Kind, work);
-        const auto r = Admin(std::string("check-key ") + t.Kind + " '" + task + "' '" + t.Model + "' '" + lines + "'");
+        const auto r =
+            Admin(std::string("check-key ") + t.Kind + " '" + task + "' '" + t.Model + "' '" + lines + "'");
         EXPECT_EQ(r.Status, 0) << r.Out << r.Err;
         EXPECT_NE(r.Out.find(" 0 wrong on the model, 0 right on both"), std::string::npos) << r.Out;
     }

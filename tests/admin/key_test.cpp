@@ -2,9 +2,9 @@
 // documents that the real office wrote: the demo's task and answer sources, converted as the demo's
 // build converts them, and working folders made here.
 #include "AdminRun.h"
+#include "admin/Csv.h"
 #include "admin/DocumentKind.h"
 #include "admin/GradeCommand.h"
-#include "admin/Csv.h"
 #include "common/Lines.h"
 #include "common/uGrade.h"
 #include "support/TempDir.h"
@@ -60,9 +60,10 @@ class Docs {
     std::string Convert(const std::string& source, const std::string& format) {
         const std::string out = Dir() + "/docs/" + fs::path(source).stem().string() + "." + format;
         if (fs::exists(out)) return out;
-        const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
-                                Dir() + "/profile' --convert-to " + format + " --outdir '" + Dir() + "/docs' '" +
-                                QUARNEL_SOURCE_DIR + "/demo/" + source + "' > /dev/null 2>&1";
+        const std::string cmd =
+            "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" + Dir() +
+            "/profile' --convert-to " + format + " --outdir '" + Dir() + "/docs' '" + QUARNEL_SOURCE_DIR +
+            "/demo/" + source + "' > /dev/null 2>&1";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
         EXPECT_TRUE(fs::exists(out)) << out;
         return out;
@@ -101,18 +102,27 @@ std::vector<KindCase> Cases() {
     Docs& d = Docs::Get();
     const std::string win = d.Dir() + "/windows";
     return {
-        {"windows", WindowsTask(win), WindowsModel(win),
+        {"windows",
+         WindowsTask(win),
+         WindowsModel(win),
          {"2,练习\\成绩,-1,新建文件夹,20,,1,", "1,练习\\资料\\旧文件.txt,1,删除文件,20,,1,",
           "3,练习\\笔记.txt,计算机 基础  第二行,文件内容,20,,1,", "4,练习\\说明.txt,33,只读,20,,1,"},
-         "2,练习,-1,练习文件夹,10,,1,", "3,练习\\无此.txt,内容,无此文件,10,,1,"},
-        {"excel", d.Convert("Excelst.fods", "xls"), d.Convert("Excelst-answer.fods", "xls"),
+         "2,练习,-1,练习文件夹,10,,1,",
+         "3,练习\\无此.txt,内容,无此文件,10,,1,"},
+        {"excel",
+         d.Convert("Excelst.fods", "xls"),
+         d.Convert("Excelst-answer.fods", "xls"),
          {"10~D3~165~张三的总分~10~~0~", "10~D4~165~李四的总分~10~~0~", "10~D5~166~王五的总分~10~~0~",
           "15~A1~True~标题加粗~10~~0~", "104~A1:D1~True~A1:D1合并~10~~0~", "102~A1~-4108~标题居中~10~~0~"},
-         "10~A2~姓名~表头~10~~0~", "10~Z0~165~无此单元格~10~~0~"},
-        {"powerpoint", d.Convert("powerpointst.fodp", "ppt"), d.Convert("powerpointst-answer.fodp", "ppt"),
+         "10~A2~姓名~表头~10~~0~",
+         "10~Z0~165~无此单元格~10~~0~"},
+        {"powerpoint",
+         d.Convert("powerpointst.fodp", "ppt"),
+         d.Convert("powerpointst-answer.fodp", "ppt"),
          {"90,1-1,计算机基础,第一张幻灯片的标题,10,,0,", "34,1-1,-1,标题加粗,10,,0,",
           "32,1-1,40,标题字号40磅,10,,0,", "13,2,1537,第二张幻灯片切换效果为溶解,10,,0,"},
-         "90,1-2,一级考试演示文稿,副标题,10,,0,", "90,9-1,计算机基础,第九张幻灯片,10,,0,"},
+         "90,1-2,一级考试演示文稿,副标题,10,,0,",
+         "90,9-1,计算机基础,第九张幻灯片,10,,0,"},
     };
 }
 
@@ -151,7 +161,8 @@ TEST(MakeKey, EmptyValuesFilledFromTheModelGiveTheHandMadeKey) {
         TStrings expected = c.Hand;
         expected.insert(expected.begin() + 1, lacking);
         const std::string lackFile = Write(dir + "/lack.txt", Lines(withLack));
-        const auto strict = Admin(std::string("make-key ") + c.Kind + " '" + c.Model + "' '" + lackFile + "'");
+        const auto strict =
+            Admin(std::string("make-key ") + c.Kind + " '" + c.Model + "' '" + lackFile + "'");
         EXPECT_NE(strict.Status, 0);
         EXPECT_EQ(strict.Out, Lines(expected));
         EXPECT_NE(strict.Err.find("lack.txt, line 2 kept as it was"), std::string::npos) << strict.Err;
@@ -172,7 +183,8 @@ TEST(CheckKey, FindsEveryPlantedFaultAndPassesARightKey) {
         const std::string dir = Docs::Get().Dir() + "/check-" + c.Kind;
         const std::string task = "'" + c.Task + "' '" + c.Model + "' ";
 
-        const auto right = Admin(std::string("check-key ") + c.Kind + " " + task + Write(dir + "/right.txt", Lines(c.Hand)));
+        const auto right =
+            Admin(std::string("check-key ") + c.Kind + " " + task + Write(dir + "/right.txt", Lines(c.Hand)));
         EXPECT_EQ(right.Status, 0) << right.Out << right.Err;
         EXPECT_NE(right.Out.find(std::to_string(c.Hand.size()) + " points: " + std::to_string(c.Hand.size()) +
                                  " good, 0 wrong on the model, 0 right on both"),
@@ -181,13 +193,15 @@ TEST(CheckKey, FindsEveryPlantedFaultAndPassesARightKey) {
 
         const std::string wrongValue = WithValue(c.Hand[0], sep, "不对的值");
         const TStrings planted = {c.Hand[1], wrongValue, c.Both, c.Lacking};
-        const auto r = Admin(std::string("check-key --csv ") + c.Kind + " " + task + Write(dir + "/planted.txt", Lines(planted)));
+        const auto r = Admin(std::string("check-key --csv ") + c.Kind + " " + task +
+                             Write(dir + "/planted.txt", Lines(planted)));
         EXPECT_NE(r.Status, 0);
         const auto rows = admin::ParseCsv(r.Out.substr(r.Out.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0), "check");
         ASSERT_EQ(rows.size(), 5u) << r.Out << r.Err;
-        EXPECT_EQ(rows[0].Fields, (std::vector<std::string>{"line", "ID", "object", "point", "points", "key", "model",
-                                                            "task", "verdict"}));
-        const std::vector<std::string> verdicts{"good", "wrong on the model", "right on both", "wrong on the model"};
+        EXPECT_EQ(rows[0].Fields, (std::vector<std::string>{"line", "ID", "object", "point", "points", "key",
+                                                            "model", "task", "verdict"}));
+        const std::vector<std::string> verdicts{"good", "wrong on the model", "right on both",
+                                                "wrong on the model"};
         for (std::size_t i = 0; i < planted.size(); ++i) {
             const auto& f = rows[i + 1].Fields;
             ASSERT_EQ(f.size(), 9u);
@@ -215,15 +229,20 @@ TEST(KeyCommands, BadInputIsNamedAndNothingIsWritten) {
         std::vector<std::string> says;
     };
     for (const Case& c : {
-             Case{"make-key excel '" + dir + "/none.xls' '" + goodLines + "'", {"model", "none.xls", "does not exist"}},
-             Case{"make-key powerpoint '" + book + "' '" + commaLines + "'", {"model", "is a spreadsheet, not a presentation"}},
-             Case{"make-key excel '" + slides + "' '" + goodLines + "'", {"is a presentation, not a spreadsheet"}},
+             Case{"make-key excel '" + dir + "/none.xls' '" + goodLines + "'",
+                  {"model", "none.xls", "does not exist"}},
+             Case{"make-key powerpoint '" + book + "' '" + commaLines + "'",
+                  {"model", "is a spreadsheet, not a presentation"}},
+             Case{"make-key excel '" + slides + "' '" + goodLines + "'",
+                  {"is a presentation, not a spreadsheet"}},
              Case{"make-key word '" + book + "' '" + commaLines + "'", {"not a word processor document"}},
              Case{"make-key excel '" + dir + "' '" + goodLines + "'", {"is not a document"}},
              Case{"make-key windows '" + book + "' '" + commaLines + "'", {"is not a folder"}},
-             Case{"make-key excel '" + book + "' '" + badLines + "'", {"bad.txt, line 2", "10~D4~~总分~10~~0"}},
+             Case{"make-key excel '" + book + "' '" + badLines + "'",
+                  {"bad.txt, line 2", "10~D4~~总分~10~~0"}},
              Case{"make-key excel '" + book + "' '" + dir + "/nolines.txt'", {"nolines.txt"}},
-             Case{"check-key excel '" + slides + "' '" + book + "' '" + goodLines + "'", {"task", "is a presentation"}},
+             Case{"check-key excel '" + slides + "' '" + book + "' '" + goodLines + "'",
+                  {"task", "is a presentation"}},
              Case{"check-key excel '" + book + "' '" + book + "' '" + badLines + "'", {"bad.txt, line 2"}},
          }) {
         SCOPED_TRACE(c.args);
@@ -246,15 +265,18 @@ TEST(DocumentKind, IsToldFromTheBytesOfEveryFormatTheOfficeSaves) {
                    {"Excelst.fods", DocumentKind::Spreadsheet, {"xls", "xlsx", "ods"}},
                    {"powerpointst.fodp", DocumentKind::Presentation, {"ppt", "pptx", "odp"}}};
     for (const auto& s : sources) {
-        EXPECT_EQ(admin::DocumentKindOf(std::string(QUARNEL_SOURCE_DIR) + "/demo/" + s.Source), s.Kind) << s.Source;
+        EXPECT_EQ(admin::DocumentKindOf(std::string(QUARNEL_SOURCE_DIR) + "/demo/" + s.Source), s.Kind)
+            << s.Source;
         for (const char* f : s.Formats) {
             const std::string path = d.Convert(s.Source, f);
-            const std::string named = d.Dir() + "/named/" + fs::path(s.Source).stem().string() + "-" + f + ".ppt";
+            const std::string named =
+                d.Dir() + "/named/" + fs::path(s.Source).stem().string() + "-" + f + ".ppt";
             Write(named, Slurp(path));  // the name says nothing
             EXPECT_EQ(admin::DocumentKindOf(named), s.Kind) << path;
         }
     }
-    EXPECT_EQ(admin::DocumentKindOf(Write(d.Dir() + "/plain.xls", "姓名,语文\n张三,85\n")), DocumentKind::Unknown);
+    EXPECT_EQ(admin::DocumentKindOf(Write(d.Dir() + "/plain.xls", "姓名,语文\n张三,85\n")),
+              DocumentKind::Unknown);
     EXPECT_EQ(admin::DocumentKindOf(d.Dir() + "/missing.doc"), DocumentKind::Unknown);
 }
 

@@ -52,7 +52,8 @@ DocumentKind CompoundKind(std::string_view b) {
     std::vector<std::uint32_t> fatSectors;
     // More allocation sectors than the file has sectors name nothing more.
     const std::size_t fatCount = std::min<std::size_t>(U32(b, 0x2C), sectors);
-    for (std::size_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i) fatSectors.push_back(U32(b, 0x4C + 4 * i));
+    for (std::size_t i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
+        fatSectors.push_back(U32(b, 0x4C + 4 * i));
     std::uint32_t difat = U32(b, 0x44);
     for (std::size_t guard = 0; difat < kEnd && fatSectors.size() < fatCount && guard < sectors; ++guard) {
         const std::size_t base = at(difat);
@@ -151,10 +152,14 @@ DocumentKind DocumentKindOf(const std::string& path) {
 
 std::string DocumentKindName(DocumentKind kind) {
     switch (kind) {
-        case DocumentKind::Text: return "word processor document";
-        case DocumentKind::Spreadsheet: return "spreadsheet";
-        case DocumentKind::Presentation: return "presentation";
-        case DocumentKind::Unknown: break;
+        case DocumentKind::Text:
+            return "word processor document";
+        case DocumentKind::Spreadsheet:
+            return "spreadsheet";
+        case DocumentKind::Presentation:
+            return "presentation";
+        case DocumentKind::Unknown:
+            break;
     }
     return "file of no known office format";
 }

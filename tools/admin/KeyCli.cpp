@@ -51,16 +51,26 @@ void WriteWhole(const std::string& path, const TStrings& lines) {
 
 TKeyCli::TKeyCli(CLI::App& app) {
     FMake = app.add_subcommand("make-key", "fill a key's grade lines with what the model answer gives");
-    FMake->add_option("KIND", FKind, "windows, word, excel or powerpoint")->required()->check(CLI::IsMember(kKinds));
-    FMake->add_option("MODEL", FModel, "the model answer: a working folder (windows) or the document")->required();
-    FMake->add_option("LINES", FLines, "grade lines, UTF-8, one per line, values may be empty (- for standard input)")
+    FMake->add_option("KIND", FKind, "windows, word, excel or powerpoint")
+        ->required()
+        ->check(CLI::IsMember(kKinds));
+    FMake->add_option("MODEL", FModel, "the model answer: a working folder (windows) or the document")
+        ->required();
+    FMake
+        ->add_option("LINES", FLines,
+                     "grade lines, UTF-8, one per line, values may be empty (- for standard input)")
         ->required();
     FMake->add_option("--output", FOutput, "write the key to FILE instead of standard output");
-    FMake->add_flag("--keep-going", FKeepGoing, "exit with 0 although some lines got no value from the model");
+    FMake->add_flag("--keep-going", FKeepGoing,
+                    "exit with 0 although some lines got no value from the model");
 
     FCheck = app.add_subcommand("check-key", "grade a key on the model answer and on the untouched task");
-    FCheck->add_option("KIND", FKind, "windows, word, excel or powerpoint")->required()->check(CLI::IsMember(kKinds));
-    FCheck->add_option("TASK", FTask, "the task as candidates get it: a working folder (windows) or the document")
+    FCheck->add_option("KIND", FKind, "windows, word, excel or powerpoint")
+        ->required()
+        ->check(CLI::IsMember(kKinds));
+    FCheck
+        ->add_option("TASK", FTask,
+                     "the task as candidates get it: a working folder (windows) or the document")
         ->required();
     FCheck->add_option("MODEL", FModel, "the model answer")->required();
     FCheck->add_option("LINES", FLines, "the key's grade lines, UTF-8, one per line (- for standard input)")
@@ -91,11 +101,12 @@ std::optional<int> TKeyCli::Run(const std::string& configFile) {
         std::cerr << "quarnel-admin: " << source << ", line " << c.Index + 1 << ": the value \"" << c.Given
                   << "\" replaced by the model's \"" << c.Made << "\"\n";
     for (const auto& m : made.Misses)
-        std::cerr << "quarnel-admin: " << source << ", line " << m.Index + 1 << " kept as it was: " << m.Why << "\n";
+        std::cerr << "quarnel-admin: " << source << ", line " << m.Index + 1 << " kept as it was: " << m.Why
+                  << "\n";
     if (!made.Misses.empty())
         std::cerr << "quarnel-admin: " << made.Misses.size() << " of " << made.Lines.size()
-                  << " lines got no value from the model" << (FKeepGoing ? "" : " (--keep-going accepts that)")
-                  << "\n";
+                  << " lines got no value from the model"
+                  << (FKeepGoing ? "" : " (--keep-going accepts that)") << "\n";
     return made.Misses.empty() || FKeepGoing ? 0 : 1;
 }
 

@@ -24,10 +24,14 @@ constexpr std::string_view kNotRead = "\x1F(not read)\x1F";
 
 DocumentKind KindOfSection(GradeKind kind) {
     switch (kind) {
-        case GradeKind::Word: return DocumentKind::Text;
-        case GradeKind::Excel: return DocumentKind::Spreadsheet;
-        case GradeKind::PowerPoint: return DocumentKind::Presentation;
-        case GradeKind::Windows: break;
+        case GradeKind::Word:
+            return DocumentKind::Text;
+        case GradeKind::Excel:
+            return DocumentKind::Spreadsheet;
+        case GradeKind::PowerPoint:
+            return DocumentKind::Presentation;
+        case GradeKind::Windows:
+            break;
     }
     return DocumentKind::Unknown;
 }
@@ -42,8 +46,8 @@ class TGradingCopy {
             FTarget = path;
             return;
         }
-        FDir = fs::temp_directory_path() /
-               ("quarnel-key-" + std::to_string(::getpid()) + "-" + RandomSecret(8));
+        FDir =
+            fs::temp_directory_path() / ("quarnel-key-" + std::to_string(::getpid()) + "-" + RandomSecret(8));
         fs::create_directories(FDir);
         const fs::path copy = FDir / fs::path(path).filename();
         std::error_code ec;
@@ -82,7 +86,8 @@ std::size_t NthSeparator(const std::string& line, char sep, int n) {
 // the value is what stands between them, also when it holds the separator.
 std::optional<std::string> Between(const std::string& graded, const std::string& prefix,
                                    const std::string& suffix) {
-    if (graded.size() < prefix.size() + suffix.size() || !graded.starts_with(prefix) || !graded.ends_with(suffix))
+    if (graded.size() < prefix.size() + suffix.size() || !graded.starts_with(prefix) ||
+        !graded.ends_with(suffix))
         return std::nullopt;
     return graded.substr(prefix.size(), graded.size() - prefix.size() - suffix.size());
 }
@@ -120,19 +125,20 @@ Examined ExaminedOf(const std::string& graded, const TGradeInfo& sent, char sep)
 // no text frame, a fill or picture of another kind): the key of a model that lacks it.
 std::span<const std::string_view> NothingThere(GradeKind kind) {
     static constexpr std::string_view word[] = {"无该索引的形状!", "NULL", "Null", "null"};
-    static constexpr std::string_view ppt[] = {"无该索引幻灯片", "无该索引形状!", "无该索引形状", "无该索引的形状!",
-                                               "该形状无文本框!"};
+    static constexpr std::string_view ppt[] = {"无该索引幻灯片", "无该索引形状!", "无该索引形状",
+                                               "无该索引的形状!", "该形状无文本框!"};
     if (kind == GradeKind::Word) return word;
     if (kind == GradeKind::PowerPoint) return ppt;
     return {};
 }
 
 // Why a key-mode value cannot stand in the key, or nothing when it can.
-std::optional<std::string> MissOf(GradeKind kind, const TGradeInfo& point, const std::optional<std::string>& value,
-                                  char sep) {
+std::optional<std::string> MissOf(GradeKind kind, const TGradeInfo& point,
+                                  const std::optional<std::string>& value, char sep) {
     if (!value) return "the grader gave the line back with other fields changed";
     if (*value == kNotRead)
-        return "nothing read from the model: its object or text is not there, or the grader has no check of ID " +
+        return "nothing read from the model: its object or text is not there, or the grader has no check of "
+               "ID " +
                std::to_string(point.ID);
     if (value->find(sep) != std::string::npos || value->find_first_of("\r\n") != std::string::npos)
         return std::string("the model's value holds the separator \"") + sep +
@@ -257,9 +263,12 @@ MadeKey MakeKey(GradeKind kind, const std::string& model, const TStrings& lines,
 
 std::string KeyVerdictText(KeyVerdict verdict) {
     switch (verdict) {
-        case KeyVerdict::Good: return "good";
-        case KeyVerdict::WrongOnModel: return "wrong on the model";
-        case KeyVerdict::RightOnBoth: return "right on both";
+        case KeyVerdict::Good:
+            return "good";
+        case KeyVerdict::WrongOnModel:
+            return "wrong on the model";
+        case KeyVerdict::RightOnBoth:
+            return "right on both";
     }
     return {};
 }
@@ -286,7 +295,9 @@ std::vector<PointCheck> CheckKey(GradeKind kind, const std::string& task, const 
     std::vector<PointCheck> out;
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const Examined m = ExaminedOf(onModel[i], sent[i], sep), t = ExaminedOf(onTask[i], sent[i], sep);
-        const KeyVerdict v = !m.Right ? KeyVerdict::WrongOnModel : t.Right ? KeyVerdict::RightOnBoth : KeyVerdict::Good;
+        const KeyVerdict v = !m.Right  ? KeyVerdict::WrongOnModel
+                             : t.Right ? KeyVerdict::RightOnBoth
+                                       : KeyVerdict::Good;
         out.push_back({i, keys[i], m.Value, t.Value, v});
     }
     return out;
@@ -294,21 +305,23 @@ std::vector<PointCheck> CheckKey(GradeKind kind, const std::string& task, const 
 
 void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, bool csv) {
     if (csv) {
-        out << "\xEF\xBB\xBF" << "line,ID,object,point,points,key,model,task,verdict\r\n";
+        out << "\xEF\xBB\xBF"
+            << "line,ID,object,point,points,key,model,task,verdict\r\n";
         for (const PointCheck& p : points) {
-            out << p.Index + 1 << ',' << p.Key.ID << ',' << CsvField(p.Key.ObjStr) << ',' << CsvField(p.Key.EQText)
-                << ',' << p.Key.Points << ',' << CsvField(p.Key.StandardValue) << ','
-                << CsvField(p.ModelValue.value_or("")) << ',' << CsvField(p.TaskValue.value_or("")) << ','
-                << KeyVerdictText(p.Verdict) << "\r\n";
+            out << p.Index + 1 << ',' << p.Key.ID << ',' << CsvField(p.Key.ObjStr) << ','
+                << CsvField(p.Key.EQText) << ',' << p.Key.Points << ',' << CsvField(p.Key.StandardValue)
+                << ',' << CsvField(p.ModelValue.value_or("")) << ',' << CsvField(p.TaskValue.value_or(""))
+                << ',' << KeyVerdictText(p.Verdict) << "\r\n";
         }
         return;
     }
-    std::vector<std::vector<std::string>> rows{{"line", "ID", "object", "point", "key", "model", "task", "verdict"}};
+    std::vector<std::vector<std::string>> rows{
+        {"line", "ID", "object", "point", "key", "model", "task", "verdict"}};
     std::size_t good = 0, wrong = 0, both = 0;
     for (const PointCheck& p : points) {
         rows.push_back({std::to_string(p.Index + 1), std::to_string(p.Key.ID), Cell(p.Key.ObjStr, 20),
-                        Cell(p.Key.EQText, 20), Cell(p.Key.StandardValue), Cell(p.ModelValue), Cell(p.TaskValue),
-                        KeyVerdictText(p.Verdict)});
+                        Cell(p.Key.EQText, 20), Cell(p.Key.StandardValue), Cell(p.ModelValue),
+                        Cell(p.TaskValue), KeyVerdictText(p.Verdict)});
         (p.Verdict == KeyVerdict::Good ? good : p.Verdict == KeyVerdict::WrongOnModel ? wrong : both)++;
     }
     std::vector<std::size_t> widths(rows[0].size(), 0);
@@ -336,7 +349,8 @@ void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string&
         if (q.Model.empty()) continue;
         const GradeKind kind = static_cast<GradeKind>(std::string("DEFG").find(q.st_no[0]) + 3);
         const fs::path given(q.Model);
-        const std::string model = given.is_absolute() ? given.string() : (fs::path(modelDir) / given).string();
+        const std::string model =
+            given.is_absolute() ? given.string() : (fs::path(modelDir) / given).string();
         try {
             const MadeKey made = MakeKey(kind, model, SplitLines(q.st_da1), settings);
             for (const KeyMiss& m : made.Misses)
