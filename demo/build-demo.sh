@@ -36,6 +36,7 @@ run config --strategy "$here/strategy.txt" >/dev/null
 # The model answers, from which the import fills the keys, kept in the installation for check-key: the
 # office ones in the format the candidate saves, the file-system task's folder as the task leaves it done.
 models="$(cd "$dir" && pwd)/models"
+convert doc wordst-answer.fodt "$models"
 convert xls Excelst-answer.fods "$models"
 convert ppt powerpointst-answer.fodp "$models"
 windows="$models/windows-answer/练习"
