@@ -220,7 +220,8 @@ void TMainForm::FormClose() {
     hide();
     OpenPaper();
     ++FFinished;
-    // The final grading (FinishExam) runs here; the run ends once it has returned.
+    // A failed grading is shown and the run still ends: no program stays behind without a window.
+    ui::Guard([this] { FinishExam(); });
     deleteLater();
     ui::EndApplication();
 }
