@@ -11,7 +11,7 @@ packages=(
   libsqlcipher-dev sqlcipher
   libpq-dev postgresql
   libreoffice-dev libreoffice-dev-common libreoffice-writer libreoffice-calc libreoffice-impress
-  xvfb xauth fonts-noto-cjk
+  xvfb xauth fonts-noto-cjk xdg-utils
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev
 )
 

@@ -35,7 +35,7 @@ const char* const kKnownKeys[] = {
     "bank.statement_timeout", "bank.keepalive_idle", "bank.keepalive_interval", "bank.keepalive_count",
     "bank.user_timeout",      "bank.sslmode",        "bank.sslrootcert",       "candidate.work_root",
     "candidate.db_password",  "cipher.field_key",    "cipher.codepage",        "office.program",
-    "office.pipe",
+    "office.pipe",            "shell.open_folder",
 };
 
 Ini ReadIni(const std::string& path) {
@@ -114,6 +114,7 @@ Settings Settings::Load(const std::string& path) {
     optional("cipher.codepage", s.Codepage);
     optional("office.program", s.OfficeProgram);
     optional("office.pipe", s.OfficePipe);
+    optional("shell.open_folder", s.FolderOpener);
     seconds("bank.connect_timeout", s.Bank.ConnectTimeout, 0);
     seconds("bank.statement_timeout", s.Bank.StatementTimeout, 0);
     seconds("bank.keepalive_idle", s.Bank.KeepaliveIdle, 1);
@@ -160,6 +161,7 @@ void Settings::Save(const std::string& path) const {
       << "\ndb_password = " << CandidatePassword << "\n\n[cipher]\nfield_key = " << FieldKey
       << "\ncodepage = " << Codepage << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe
       << "\n";
+    if (FolderOpener != Settings().FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
     // Created owner-only before the secrets are written into it.
     const mode_t old = ::umask(077);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -25,6 +25,8 @@ struct Settings {
     std::string Codepage = "CP936";
     std::string OfficeProgram = "soffice";
     std::string OfficePipe = "quarnel-office";
+    // Opens the working folder in the desktop's file manager; the folder is its last argument.
+    std::string FolderOpener = "xdg-open";
     // How long the bank may hold the client, and a server bank's TLS ([bank] connect_timeout,
     // statement_timeout, keepalive_idle, keepalive_interval, keepalive_count, user_timeout, sslmode,
     // sslrootcert); the connection's own fields are unused here.

@@ -72,12 +72,15 @@ TEST(SettingsFile, SavedFileReadsBackAndIsOwnerOnly) {
     test::TempDir dir;
     Settings s = Settings::Load(Write(dir, kComplete));
     s.OfficePipe = "pipe-x";
+    EXPECT_EQ(s.FolderOpener, "xdg-open");
+    s.FolderOpener = "nautilus --new-window";
     const std::string path = dir.Path() + "/saved.conf";
     s.Save(path);
     Settings back = Settings::Load(path);
     back.File = s.File;
     EXPECT_EQ(back.BankPassword, s.BankPassword);
     EXPECT_EQ(back.OfficePipe, "pipe-x");
+    EXPECT_EQ(back.FolderOpener, "nautilus --new-window");
     struct stat st{};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 077, 0u);

@@ -82,6 +82,7 @@ Variant TOfficeDocument::DoCall(const std::string& key, const Args& args) {
     }
     if (key == "activate") {
         SetActiveDocument(FRef);
+        BringToFront(FRef);
         return {};
     }
     if (key == "close") {

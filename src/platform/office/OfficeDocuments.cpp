@@ -1,7 +1,9 @@
 // The documents of the exam office: listed by kind, loaded, shown, and the active one of each kind.
 #include "platform/office/UnoObject.h"
 
+#include <com/sun/star/awt/XTopWindow.hpp>
 #include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -88,6 +90,17 @@ void ShowDocument(const Reference<lang::XComponent>& doc, bool visible) {
     if (!ctl.is() || !ctl->getFrame().is()) return;
     auto win = ctl->getFrame()->getContainerWindow();
     if (win.is()) win->setVisible(visible);
+}
+
+void BringToFront(const Reference<lang::XComponent>& doc) {
+    if (Configuration().Headless) return;
+    Reference<frame::XModel> m(doc, UNO_QUERY);
+    if (!m.is()) return;
+    auto ctl = m->getCurrentController();
+    if (!ctl.is() || !ctl->getFrame().is()) return;
+    Reference<awt::XTopWindow> top(ctl->getFrame()->getContainerWindow(), UNO_QUERY);
+    Reference<awt::XWindow2> win(top, UNO_QUERY);
+    if (top.is() && win.is() && win->isVisible()) top->toFront();
 }
 
 bool KindVisible(DocKind kind) { return D().Visible[Index(kind)]; }

@@ -20,7 +20,9 @@ void OpenTaskDocument(const std::string& path) {
     // Visible first: the document then loads in a window, and one already open hidden is shown.
     app->Set("Visible", Variant(true));
     const std::string documents(kind.Documents);
-    ToObject(app->Get(documents), documents)->Call("Open", {Variant(path)});
+    const Variant doc = ToObject(app->Get(documents), documents)->Call("Open", {Variant(path)});
+    // In front, also when it was open already behind other windows.
+    if (doc.IsObject() && doc.AsObject()) doc.AsObject()->Call("Activate");
 }
 
 bool HasOpenDocuments(const std::string& windowClass) {

@@ -55,6 +55,8 @@ bool IsKind(const Reference<css::uno::XInterface>& doc, DocKind kind);
 Reference<css::lang::XComponent> Load(const std::string& path, DocKind kind);
 // Shows or hides a document's frame; a headless office only remembers it.
 void ShowDocument(const Reference<css::lang::XComponent>& doc, bool visible);
+// Raises a shown document's window above the others; nothing in a headless office or for a hidden one.
+void BringToFront(const Reference<css::lang::XComponent>& doc);
 bool KindVisible(DocKind kind);
 void SetKindVisible(DocKind kind, bool visible);
 // The document made active through the automation interface, else the desktop's current one of the

@@ -12,6 +12,7 @@
 #include "session/udmExam.h"
 #include "workspaces/KeyType.h"
 #include "workspaces/Select.h"
+#include "workspaces/floatform.h"
 
 #include <iostream>
 #include <memory>
@@ -43,6 +44,18 @@ private:
     TSelectForm& FForm;
 };
 
+// The operation-task window, created after the login and kept for the whole exam.
+class TFloatWorkspace : public TWorkspace {
+public:
+    explicit TFloatWorkspace(TFloatWindow& form) : FForm(form) {}
+    QWidget* Window() override { return &FForm; }
+    void ShowModal() override { FForm.ShowModal(); }
+    void ForcedExit() override { FForm.ExitBitBtnClick(); }
+
+private:
+    TFloatWindow& FForm;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +72,7 @@ int main(int argc, char** argv) {
     InstallProgressWindow();
 
     std::unique_ptr<TLoginForm> LoginForm;
+    std::unique_ptr<TFloatWindow> floatWindow;
     int result = 0;
     try {
         LoginForm = std::make_unique<TLoginForm>();
@@ -68,6 +82,10 @@ int main(int argc, char** argv) {
             SelectForm = new TSelectForm(MainForm);
             static TSelectWorkspace select(*SelectForm);
             Workspaces().SelectForm = &select;
+            floatWindow = std::make_unique<TFloatWindow>();  // stays above the office: no owner window
+            FloatWindow = floatWindow.get();
+            static TFloatWorkspace tasks(*floatWindow);
+            Workspaces().FloatWindow = &tasks;
             Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
         }
     } catch (...) {
@@ -82,5 +100,6 @@ int main(int argc, char** argv) {
     MainForm->showMaximized();
     const int rc = app.Run();
     Workspaces() = TExamWorkspaces{};
+    floatWindow.reset();
     return rc;
 }
