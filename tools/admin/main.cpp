@@ -1,6 +1,7 @@
 // quarnel-admin: sets up an installation and reviews it. Exit status 0 only on success; errors on stderr.
 #include "session/Session.h"
 #include "admin/AdminOps.h"
+#include "admin/FinishCommand.h"
 #include "admin/GradeCommand.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
@@ -124,6 +125,8 @@ int main(int argc, char** argv) {
     grade->add_option("LINES", linesFile, "the key's grade lines, UTF-8, one per line (- for standard input)")
         ->required();
 
+    const admin::FinishCommand finish = admin::AddFinishCommand(app);
+
     auto* enc = app.add_subcommand("encode", "encipher each line of standard input");
     auto* dec = app.add_subcommand("decode", "decipher each line of standard input");
 
@@ -152,6 +155,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         const Settings s = loadSettings();
+        if (*finish.Command) return admin::RunFinishCommand(finish, s, std::cout, std::cerr);
         if (*enc) {
             admin::EncodeLines(s, std::cin, std::cout);
             return 0;
