@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the project needs (idempotent), then configures and builds.
-# Usage: scripts/setup.sh [build-dir]      (QUARNEL_BUILD_TYPE, QUARNEL_SANITIZE=ON pass through)
+# Usage: scripts/setup.sh [build-dir]      (QUARNEL_BUILD_TYPE, QUARNEL_SANITIZE=ON pass through;
+#        QUARNEL_FUZZ=ON installs clang for the fuzz build too)
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${1:-$here/build}
@@ -11,9 +12,11 @@ packages=(
   libsqlcipher-dev sqlcipher
   libpq-dev postgresql
   libreoffice-dev libreoffice-dev-common libreoffice-writer libreoffice-calc libreoffice-impress
-  xvfb xauth fonts-noto-cjk xdg-utils
+  xvfb xauth fonts-noto-cjk xdg-utils locales strace
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev
 )
+# The fuzz targets' build (QUARNEL_FUZZ=ON): clang with the libFuzzer and sanitizer runtimes.
+if [ "${QUARNEL_FUZZ:-}" = "ON" ]; then packages+=(clang libclang-rt-dev); fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -25,6 +28,16 @@ if ((${#missing[@]})); then
   echo "setup: installing ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The exam office runs in the Chinese locale, as on an exam workstation; the office tests start one so.
+if ! locale -a 2>/dev/null | grep -qi '^zh_CN\.utf-\?8$'; then
+  sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  echo "setup: making the zh_CN.UTF-8 locale"
+  $sudo sed -i 's/^# *zh_CN.UTF-8 UTF-8/zh_CN.UTF-8 UTF-8/' /etc/locale.gen
+  grep -q '^zh_CN.UTF-8 UTF-8' /etc/locale.gen || echo 'zh_CN.UTF-8 UTF-8' | $sudo tee -a /etc/locale.gen >/dev/null
+  $sudo locale-gen >/dev/null
 fi
 
 # Options are passed only when asked for, so an existing build folder keeps its own settings.

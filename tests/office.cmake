@@ -34,3 +34,9 @@ set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PRO
 add_executable(office_values_test office/uno_values_test.cpp)
 target_link_libraries(office_values_test PRIVATE quarnel_office quarnel_uno GTest::gtest_main)
 add_test(NAME office_values_test COMMAND office_values_test)
+
+# An office in the Chinese locale (the set-up script makes zh_CN.UTF-8).
+add_executable(office_locale_test office/locale_test.cpp)
+target_link_libraries(office_locale_test PRIVATE quarnel_office_testsupport GTest::gtest_main)
+add_test(NAME office_locale_test COMMAND office_locale_test)
+set_tests_properties(office_locale_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)

@@ -45,6 +45,10 @@ std::string EncodeFieldWithStart(const std::string& plain, const std::string& ke
     if (plain.empty()) return {};
     if (key.empty()) throw ConversionError("the field key is empty");
     const std::string bytes = cp.FromUtf8(plain);
+    // Byte 255 enciphers like byte 0, and the decoder ends the text at a zero byte: refused, not cut.
+    if (bytes.find_first_of(std::string_view("\0\xFF", 2)) != std::string::npos)
+        throw ConversionError("the text cannot be enciphered: its byte form in " + cp.Name() +
+                              " holds byte 0 or 255");
     std::string out;
     out.reserve(2 * bytes.size() + 2);
     unsigned p = start & 0xFF;

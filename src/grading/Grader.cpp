@@ -39,6 +39,9 @@ void GradeAll(const TGradeRun& run, TGrader& grader, TStrings& lines, const std:
 
 void RunGrading(const TGradeRun& run, const TGraderFactory& make, TStrings& lines, const std::string& target,
                 std::int32_t pbHandle, int aMode) {
+    // What the points read from the office is kept for this grading only: the next one reads the
+    // document afresh.
+    office::TOfficeReadRun readRun;
     try {
         if (!run.OpeningText.empty()) TProcessManager::OnProcess(pbHandle, run.OpeningText, 0);
         std::unique_ptr<TGrader> grader = make();

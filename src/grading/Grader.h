@@ -63,7 +63,8 @@ using TGraderFactory = std::function<std::unique_ptr<TGrader>()>;
 // The grading run: one grader object; each line parsed with the separator, FillPoint in mode 1,
 // formatted back at its index, then the progress report. Afterwards, also when a step failed, the
 // application is closed when pbHandle > 0 and the grader freed. A failure ends the run: lines before it
-// stay rewritten, the rest as they were; the error reaches the caller unless the run is quiet.
+// stay rewritten, the rest as they were; the error reaches the caller unless the run is quiet. The run
+// is one office read run (office::TOfficeReadRun).
 void RunGrading(const TGradeRun& run, const TGraderFactory& make, TStrings& lines, const std::string& target,
                 std::int32_t pbHandle, int aMode = 1);
 

@@ -2,6 +2,7 @@
 
 #include "common/uGrade.h"
 #include "grading/uExcelGrade.h"
+#include "grading/uPptGrade.h"
 #include "grading/uWinGrade.h"
 
 #include <array>
@@ -18,10 +19,14 @@ void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandl
     TExcelGrade::ExcelGrade(lines, target, pbHandle);
 }
 
+void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
+    TPptGrade::PptGrade(lines, target, pbHandle);
+}
+
 constexpr const char* kNotGraded = "";
 
-// A new grader is its row's Grader: the word processor (kind 4) and the presentation (kind 6) are
-// named here and graded once their graders land.
+// A new grader is its row's Grader: the word processor (kind 4) is named here and graded once its
+// grader lands.
 constinit const std::array<TSection, section::kCount> kSections{{
     {section::SingleChoice, "single", "A", "xz1_fs", kDefaultSeparator, "NULL", MarksRule::CountRight, nullptr,
      kNotGraded, "", "正在对　单项选择题　评分！", 1},
@@ -35,7 +40,7 @@ constinit const std::array<TSection, section::kCount> kSections{{
      "word processor", "wordst.doc", "", 0},
     {section::Excel, "excel", "F", "excel_fs", kExcelSeparator, "NULL", MarksRule::SumTenths, &GradeExcel,
      "spreadsheet", "Excelst.xls", "", 0},
-    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, nullptr,
+    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradePowerPoint,
      "presentation", "powerpointst.ppt", "", 0},
 }};
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace quarnel {
 namespace {
@@ -168,6 +169,37 @@ TEST(AdminGrade, AWorkbookGradesExactlyAsTheSpreadsheetGrader) {
     EXPECT_EQ(r.Out, Lines(direct));
     EXPECT_EQ(Count(r.Err, "正在对　Excel操作题　评分！"), key.size()) << r.Err;
     EXPECT_NE(r.Err.find("准备对　Excel操作题　评分！"), std::string::npos) << r.Err;
+}
+
+// Whether a process of this machine has the text on its command line (its office's profile path).
+bool ProcessWith(const std::string& text) {
+    for (const auto& e : fs::directory_iterator("/proc")) {
+        std::ifstream in(e.path() / "cmdline", std::ios::binary);
+        std::string line((std::istreambuf_iterator<char>(in)), {});
+        if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+TEST(AdminGrade, ADocumentThatIsNoWorkbookIsAClearErrorAndLeavesNoOffice) {
+    test::TempDir dir;
+    const std::string txt = Write(dir.Path() + "/letter.txt", "Dear candidate\n");
+    const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
+                            dir.Path() + "/convert-profile' --convert-to doc --outdir '" + dir.Path() + "' '" +
+                            txt + "' > /dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const std::string doc = dir.Path() + "/letter.doc";
+    const std::string linesFile = Write(dir.Path() + "/key.txt", "10~A1~x~t~10~~0~\n");
+    // The tool's private office makes its profile under the temporary folder: this test's own.
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old ? old : "";
+    setenv("TMPDIR", dir.Path().c_str(), 1);
+    const auto r = Admin("grade excel " + doc + " " + linesFile);
+    if (old) setenv("TMPDIR", saved.c_str(), 1);
+    else unsetenv("TMPDIR");
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Err.find(doc + ": not a workbook"), std::string::npos) << r.Err;
+    EXPECT_FALSE(ProcessWith(dir.Path() + "/quarnel-admin-")) << "the tool's office is still running";
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
+#include <string>
 
 namespace quarnel {
 namespace {
@@ -49,7 +51,7 @@ TEST(FieldCipher, KeyPositionsCycleThroughAllSeven) {
         EXPECT_EQ(DecodeField(EncodeFieldWithStart(plain, kKey, Cp(), start), kKey, Cp()), plain);
 }
 
-TEST(FieldCipher, EveryByteBelow255SurvivesAnd255EndsTheText) {
+TEST(FieldCipher, EveryByteBelow255SurvivesAndAZeroByteEndsTheText) {
     // Bytes round-trip through a single-byte code page so that every value is a character of its own.
     const text::Codepage latin("ISO-8859-1");
     std::string bytes;
@@ -58,8 +60,20 @@ TEST(FieldCipher, EveryByteBelow255SurvivesAnd255EndsTheText) {
     for (unsigned start = 0; start < 256; start += 51)
         EXPECT_EQ(DecodeField(EncodeFieldWithStart(plain, kKey, latin, start), kKey, latin), plain);
 
-    const std::string with255 = latin.ToUtf8(std::string("ab\xFF" "cd"));
-    EXPECT_EQ(DecodeField(EncodeFieldWithStart(with255, kKey, latin, 77), kKey, latin), "ab");
+    // A stored text whose third pair deciphers to byte 0 (e = p xor key) ends after "ab".
+    std::string cipher = EncodeFieldWithStart("abZcd", kKey, latin, 77);
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", std::stoi(cipher.substr(4, 2), nullptr, 16) ^ kKey[2]);
+    cipher.replace(6, 2, pair);
+    EXPECT_EQ(DecodeField(cipher, kKey, latin), "ab");
+}
+
+TEST(FieldCipher, RefusesTextsWhoseByteFormHoldsByte0Or255) {
+    // Byte 255 enciphers like byte 0, which ends the deciphered text: such a text would come back cut.
+    const text::Codepage latin("CP1252");
+    for (const std::string& plain : {latin.ToUtf8("ab\xFF" "cd"), std::string("ab\0cd", 5)})
+        EXPECT_THROW(EncodeField(plain, kKey, latin), ConversionError) << plain;
+    EXPECT_THROW(EncodeField(std::string("1\0", 2), kKey, Cp()), ConversionError);
 }
 
 TEST(FieldCipher, StartValuesAreDrawnIndependently) {

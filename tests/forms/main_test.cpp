@@ -362,7 +362,7 @@ TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
         return ui::mrOk;
     };
     form->show();
-    QTRY_VERIFY_WITH_TIMEOUT(boxes.Seen().size() == 1u, 10000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Seen().size() == 1u; }, 10000));
     EXPECT_TRUE(endedBehindTheBox);
     EXPECT_EQ(MainForm ? MainForm->Finished() : 1, 1);
     // 300 (the tick of the warning), 240, 180, 120, 60 and 0, or the second that a late tick reached.

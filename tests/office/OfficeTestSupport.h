@@ -23,8 +23,9 @@ namespace lo = quarnel::office::lo;
 // A folder of this test process, removed by EndOffice.
 std::string TempDir();
 // Configures the library for an office of this process: unique pipe and profile; headless unless
-// windows are asked for (then DISPLAY must be set). The office itself starts on first use.
-void UseOffice(bool headless = true);
+// windows are asked for (then DISPLAY must be set), in the locale given ("zh_CN.UTF-8") or this
+// process's. The office itself starts on first use.
+void UseOffice(bool headless = true, const std::string& locale = {});
 // Ends the office this process started and removes the folder.
 void EndOffice();
 
@@ -32,6 +33,14 @@ void EndOffice();
 class TOfficeEnvironment : public ::testing::Environment {
 public:
     void TearDown() override { EndOffice(); }
+};
+
+// Starts a private Xvfb for an office with windows and points DISPLAY at it; false when none starts.
+bool StartXvfb();
+// Ends the office, then the Xvfb that StartXvfb started.
+class TDisplayEnvironment : public TOfficeEnvironment {
+public:
+    void TearDown() override;
 };
 
 // A new spreadsheet document, hidden.

@@ -6,12 +6,15 @@
 #include "platform/office/UnoObject.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
 
 #include <signal.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace quarnel::office;
 using namespace quarnel::office::test;
@@ -202,6 +205,123 @@ TEST_F(LibreOfficeTest, OperationWindowServicesSaveAndCloseEveryKindInItsOwnForm
         auto sheet = Obj(Obj(books->Call("Open", {Variant(p)}))->Get("ActiveSheet"));
         EXPECT_EQ(Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Text").AsText(), text);
     }
+}
+
+// A grading run reads each value once; the candidate's changes between two runs are read afresh, and
+// a change through the objects drops what was kept at once.
+TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
+    const std::string path = Xls("Run.xls", "before");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const auto text = [&] { return Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Text").AsText(); };
+    const auto bold = [&] {
+        return Obj(Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Font"))->Get("Bold").AsBool();
+    };
+    const auto candidate = [&](const char* a1, float weight) {
+        SetText(Live(path), "A1", a1);
+        SetProp(Cells(Live(path), "A1"), "CharWeight", Any(weight));
+    };
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(text(), "before");
+        EXPECT_FALSE(bold());
+        candidate("during", 150.0f);
+        EXPECT_EQ(text(), "before");  // kept for the run
+        EXPECT_FALSE(bold());
+        sheet->Set("Name", Variant("Renamed"));
+        EXPECT_EQ(sheet->Get("Name").AsText(), "Renamed");
+        EXPECT_EQ(text(), "during");  // the Set dropped what was kept
+        EXPECT_TRUE(bold());
+    }
+    candidate("between", 100.0f);
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(text(), "between");
+        EXPECT_FALSE(bold());
+    }
+    {
+        // Two holders of one member read share its object: one's release leaves the other's working.
+        TOfficeReadRun run;
+        auto mine = Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}));
+        auto theirs = Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}));
+        mine->Release();
+        EXPECT_EQ(theirs->Get("Text").AsText(), "between");
+        EXPECT_EQ(text(), "between");
+    }
+    candidate("outside", 150.0f);
+    EXPECT_EQ(text(), "outside");  // no run: every read goes to the office
+    EXPECT_TRUE(bold());
+}
+
+// The sheet a file shows first survives a load without a window. The office's own export of a
+// document without a view always writes the first sheet as the active one, so the fixture's WINDOW1
+// record is set afterwards as an office with a window would have written it.
+TEST_F(LibreOfficeTest, AWorkbookOpensOnTheSheetActiveInItsFile) {
+    const std::string path = TempDir() + "/Active.xls";
+    auto doc = NewWorkbook();
+    SetText(doc, "A1", "on first");
+    Sheet(doc, 1);
+    Reference<container::XNamed>(Sheet(doc, 1), UNO_QUERY_THROW)->setName("Second");
+    SaveXlsAndClose(doc, path);
+    std::string bytes;
+    {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto window1 = bytes.find(std::string("\x3D\x00\x12\x00", 4));
+    ASSERT_NE(window1, std::string::npos);
+    bytes[window1 + 4 + 10] = 1;  // itabCur: the second sheet
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    auto app = Attach("excel.application");
+    auto book = Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}));
+    EXPECT_EQ(Obj(book->Get("ActiveSheet"))->Get("Name").AsText(), "Second");
+    EXPECT_EQ(Obj(app->Get("ActiveSheet"))->Get("Name").AsText(), "Second");
+}
+
+// A file of another kind is refused with its name and left open nowhere, for every kind.
+TEST_F(LibreOfficeTest, AFileOfAnotherKindIsRefusedByName) {
+    const std::string xls = Xls("Kind.xls", "x");
+    const std::string doc = Other("Kind.doc", "private:factory/swriter", "MS Word 97");
+    const struct {
+        const char* App;
+        const char* Documents;
+        std::string Path;
+        const char* Noun;
+    } cases[] = {{"excel.application", "Workbooks", doc, "not a workbook"},
+                 {"word.application", "Documents", xls, "not a text document"},
+                 {"powerpoint.application", "Presentations", doc, "not a presentation"}};
+    for (const auto& c : cases) {
+        auto docs = Obj(Attach(c.App)->Get(c.Documents));
+        EXPECT_TRUE(RaisesWith([&] { docs->Call("Open", {Variant(c.Path)}); }, c.Path + ": " + c.Noun)) << c.App;
+        EXPECT_EQ(docs->Get("Count").AsInteger(), 0) << c.App;
+    }
+    for (auto kind : {lo::DocKind::Text, lo::DocKind::Spreadsheet, lo::DocKind::Presentation})
+        EXPECT_EQ(OpenCount(kind), 0);
+}
+
+// A whole column or row reads only the sheet's used area: the cells beyond it are empty.
+TEST_F(LibreOfficeTest, WholeColumnsAndRowsReadOnlyTheUsedArea) {
+    const std::string path = TempDir() + "/Whole.xls";
+    auto doc = NewWorkbook();
+    SetText(doc, "A1", "a");
+    SetText(doc, "A2", "a");
+    SetText(doc, "B2", "b");
+    SetText(doc, "C3", "c");
+    Reference<util::XMergeable>(Cells(doc, "A2:B2"), UNO_QUERY_THROW)->merge(true);
+    SaveXlsAndClose(doc, path);
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const auto get = [&](const char* ref, const char* member) {
+        return Obj(sheet->Get("Range", {Variant(ref), Variant(ref)}))->Get(member);
+    };
+    EXPECT_TRUE(get("A:A", "Text").IsNull());           // "a", "a", then empty cells
+    EXPECT_EQ(get("D:D", "Text").AsText(), "");         // nothing but empty cells
+    EXPECT_TRUE(get("A:A", "MergeCells").IsNull());     // A2 is merged, A1 is not
+    EXPECT_FALSE(get("C:C", "MergeCells").AsBool());
+    EXPECT_TRUE(get("2:2", "MergeCells").IsNull());
+    EXPECT_EQ(get("4:4", "Formula").AsText(), "");
+    EXPECT_FALSE(get("1:1", "RowHeight").IsNull());
+    EXPECT_TRUE(get("A:A", "UseStandardWidth").AsBool());
 }
 
 }  // namespace

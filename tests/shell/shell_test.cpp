@@ -97,6 +97,9 @@ TEST_F(ShellTest, RefusesStoredPathsThatLeaveTheirFolder) {
         EXPECT_THROW(ResolveBelow(Root(), stored), UnsafePathError) << stored;
         EXPECT_EQ(TryResolveBelow(Root(), stored), std::nullopt) << stored;
     }
+    // The file system ends a name at a NUL: "..\0x" is ".." there.
+    for (const std::string& stored : {std::string("..\0x", 4), std::string("a\\..\\..\0", 8)})
+        EXPECT_THROW(ResolveBelow(Root(), stored), UnsafePathError);
 }
 
 TEST(PlainFolderName, AcceptsOneNameOnly) {

@@ -50,6 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
              "a\\b{c}\td\u00A0ef\u2014\u201Cq\u201D"},
         Case{"BreaksOfEveryKind", "{\\rtf1 one\\line two\\\r\nthree\\par\\par}", "one\ntwo\nthree\n"},
         Case{"RawUtf8AsStoredInTheDatabase", "{\\rtf1\\ansi\\ansicpg936 中文\\par}", "中文"},
+        Case{"SymbolOfARawUtf8CharacterIsWhole", "{\\rtf1 a\\\u040Db\\\u4E2D}", "ab"},
         Case{"RawCodepageBytes", std::string("{\\rtf1\\ansi\\ansicpg936 \xd6\xd0\xce\xc4}"), "中文"},
         Case{"BinaryDataIsSkipped", "{\\rtf1 a{\\*\\blipuid x}\\bin4 }{\\\\b}", "ab"},
         Case{"LeadingBlanksAndTextAfterTheDocument", "  \r\n{\\rtf1 x}}\r\nnot part of it", "x"},

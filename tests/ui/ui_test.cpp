@@ -116,7 +116,7 @@ TEST(ExamWindows, AMinimisedWindowComesStraightBack) {
     for (QWidget* w : {static_cast<QWidget*>(&dialog), &plain}) {
         w->show();
         w->setWindowState(w->windowState() | Qt::WindowMinimized);
-        QTRY_VERIFY(!(w->windowState() & Qt::WindowMinimized));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !(w->windowState() & Qt::WindowMinimized); }));
         EXPECT_TRUE(w->isVisible());
     }
 }

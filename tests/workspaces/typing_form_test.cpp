@@ -374,7 +374,7 @@ TEST_F(TypingForm, AFailingMinuteStoreShowsOneBoxWhileTheTypingClockGoesOnBehind
         --depth;
         return ui::mrOk;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(!boxes.Seen().empty(), 20000);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes.Seen().empty(); }, 20000));
     EXPECT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(deepest, 1) << "a second box opened on top of the first";
     EXPECT_LE(closedAt, shownAt - 190) << "the typing clock stood behind the box";
@@ -391,7 +391,7 @@ TEST_F(TypingForm, ASourceThatCannotBeReadLeavesWithAnErrorAndStoresNothing) {
     AddTyping("{\\rtf1 {broken", "", "earlier typing");
     boxes.Then(ui::mrOk);
     TTypeForm& f = Open();
-    QTRY_VERIFY(!f.isVisible());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }));
     EXPECT_EQ(f.ModalResult(), -1);
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].Kind, ui::TBoxKind::Error);

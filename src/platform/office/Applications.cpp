@@ -15,12 +15,12 @@ std::string Lower(std::string_view s) {
 
 const std::vector<TApplicationKind>& ApplicationKinds() {
     static const std::vector<TApplicationKind> kinds = {
-        {"word.application", "OpusApp", "Documents", {".doc", ".docx", ".odt", ".rtf"}, DocKind::Text,
+        {"word.application", "OpusApp", "Documents", {".doc", ".docx", ".odt", ".rtf"}, "a text document", DocKind::Text,
          &MakeWordApplication},
-        {"excel.application", "XLMAIN", "Workbooks", {".xls", ".xlsx", ".ods"}, DocKind::Spreadsheet,
+        {"excel.application", "XLMAIN", "Workbooks", {".xls", ".xlsx", ".ods"}, "a workbook", DocKind::Spreadsheet,
          &MakeExcelApplication},
         {"powerpoint.application", "PP9FrameClass", "Presentations", {".ppt", ".pptx", ".odp"},
-         DocKind::Presentation, &MakePowerPointApplication},
+         "a presentation", DocKind::Presentation, &MakePowerPointApplication},
     };
     return kinds;
 }

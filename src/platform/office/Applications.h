@@ -19,6 +19,7 @@ struct TApplicationKind {
     std::string_view WindowClass;  // "XLMAIN"
     std::string_view Documents;    // the application's collection of documents: "Workbooks"
     std::vector<std::string_view> Extensions;  // lower case, with the dot
+    std::string_view DocumentNoun;             // "a workbook", for messages
     DocKind Kind;
     ObjectRef (*Make)();  // the LibreOffice backend's Application object
 };

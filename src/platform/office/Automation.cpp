@@ -51,4 +51,7 @@ ObjectRef FindRunning(const std::string& progId) {
 TOfficeKeepAlive::TOfficeKeepAlive() { lo::HoldOffice(+1); }
 TOfficeKeepAlive::~TOfficeKeepAlive() { lo::HoldOffice(-1); }
 
+TOfficeReadRun::TOfficeReadRun() { lo::BeginReadRun(); }
+TOfficeReadRun::~TOfficeReadRun() { lo::EndReadRun(); }
+
 }  // namespace quarnel::office

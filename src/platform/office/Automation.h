@@ -16,6 +16,7 @@ struct TOfficeConfig {
     std::string Pipe = "quarnel-office";  // the UNO accept pipe
     std::string ProfileUrl;               // -env:UserInstallation; empty: the account's own profile
     bool Headless = false;                // an office without windows: documents load hidden
+    std::string Locale;                   // LANG and LC_ALL of a started office ("zh_CN.UTF-8"); empty: this process's
     int StartTimeoutMs = 60000;
     int StopTimeoutMs = 30000;  // for a started office to end before it is killed
 };
@@ -46,6 +47,18 @@ class TOfficeKeepAlive {
     ~TOfficeKeepAlive();
     TOfficeKeepAlive(const TOfficeKeepAlive&) = delete;
     TOfficeKeepAlive& operator=(const TOfficeKeepAlive&) = delete;
+};
+
+// While one of these lives, the office objects keep what they read: a grading run reads each value
+// once, and several properties of a range in one request. A Set or a Call through any object drops
+// what was kept. A document changed otherwise (by the candidate, between two gradings) is read
+// afresh by the next run; runs nest, the outermost one counts.
+class TOfficeReadRun {
+  public:
+    TOfficeReadRun();
+    ~TOfficeReadRun();
+    TOfficeReadRun(const TOfficeReadRun&) = delete;
+    TOfficeReadRun& operator=(const TOfficeReadRun&) = delete;
 };
 
 }  // namespace quarnel::office

@@ -8,16 +8,22 @@
 #include <com/sun/star/sheet/XFormulaParser.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
+#include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
+#include <com/sun/star/util/XNumberFormats.hpp>
 
 #include <memory>
 #include <optional>
+#include <tuple>
+#include <utility>
 
 namespace quarnel::office::lo {
 
 constexpr std::size_t kMaxCells = 1u << 20;  // per-cell reads stop here rather than hang
+constexpr sal_Int32 kLastRow = 1048575, kLastColumn = 16383;
 
 // Per-document helpers that cost several calls to set up.
 struct TDocContext {
@@ -30,6 +36,25 @@ struct TDocContext {
     // Excel measures column widths in digits of the Normal style's font.
     int DigitWidth();
     double ColumnChars(std::int64_t width100mm);
+
+    // Kept for the read run: what many ranges of a grading share.
+    // The code of a number format key.
+    std::string FormatCode(sal_Int32 key);
+    // The borders of a strip of cells beside a range.
+    css::table::TableBorder2 StripBorder(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 c1, sal_Int32 r1,
+                                         sal_Int32 c2, sal_Int32 r2);
+    // A column's width or a row's height in 1/100 mm; index -1: the last one, which has the default.
+    std::int64_t LineSize(const Reference<css::sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index);
+    // The sheet's used area: the cells with content lie in it.
+    css::table::CellRangeAddress UsedArea(const Reference<css::sheet::XSpreadsheet>& sheet);
+
+private:
+    TRunCached<Reference<css::util::XNumberFormats>> FFormats;
+    TRunMap<sal_Int32, std::string> FFormatCodes;
+    TRunMap<std::tuple<const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>, css::table::TableBorder2> FStrips;
+    TRunMap<std::pair<const void*, bool>, Reference<css::container::XIndexAccess>> FLines;
+    TRunMap<std::tuple<const void*, bool, sal_Int32>, std::int64_t> FLineSizes;
+    TRunMap<const void*, css::table::CellRangeAddress> FUsedAreas;
 };
 using Ctx = std::shared_ptr<TDocContext>;
 
@@ -37,18 +62,14 @@ using Ctx = std::shared_ptr<TDocContext>;
 ObjectRef MakeWorksheets(const Reference<css::sheet::XSpreadsheetDocument>& doc);
 ObjectRef MakeActiveSheet(const Reference<css::sheet::XSpreadsheetDocument>& doc);
 
-ObjectRef MakeRange(Ctx ctx, Reference<css::sheet::XSpreadsheet> sheet, Reference<css::table::XCellRange> range);
+// address: the range's own, when the caller knows it (saves asking the office).
+ObjectRef MakeRange(Ctx ctx, Reference<css::sheet::XSpreadsheet> sheet, Reference<css::table::XCellRange> range,
+                    std::optional<css::table::CellRangeAddress> address = std::nullopt);
+// A plain A1 reference ("B2", "$A$1:C3") as columns and rows from 0; nullopt for any other form.
+std::optional<css::table::CellRangeAddress> ParseA1(const std::string& ref, sal_Int16 sheet);
 ObjectRef MakeChartObjects(Reference<css::sheet::XSpreadsheet> sheet);
 
 css::table::CellRangeAddress AddressOf(const Reference<css::table::XCellRange>& r);
 std::size_t CellCount(const css::table::CellRangeAddress& a);
-
-template <class F>
-void ForEachCell(const Reference<css::table::XCellRange>& r, F&& f) {
-    const auto a = AddressOf(r);
-    if (CellCount(a) > kMaxCells) throw AutomationError("range too large");
-    for (sal_Int32 row = 0; row <= a.EndRow - a.StartRow; ++row)
-        for (sal_Int32 col = 0; col <= a.EndColumn - a.StartColumn; ++col) f(r->getCellByPosition(col, row));
-}
 
 }  // namespace quarnel::office::lo

@@ -14,6 +14,7 @@
 #include <com/sun/star/sheet/XFormulaTokens.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
@@ -24,10 +25,17 @@
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <optional>
+#include <tuple>
+#include <vector>
 
 namespace quarnel::office::lo {
 
@@ -99,51 +107,163 @@ TLine ToExcel(const table::BorderLine2& b) {
     return l;
 }
 
+// --- what a range reads ------------------------------------------------------------------------
+
+// The cell properties that Range, Font, Borders and Interior answer from, in the groups that checks
+// ask for together: in a read run a group comes in one request, the first time one of it is asked for.
+// The office's work grows with the names asked, so each group stays to what its checks read. The
+// font's group comes first.
+const std::vector<std::vector<OUString>>& CellPropertyGroups() {
+    static const std::vector<std::vector<OUString>> groups = {
+        {"CellContentType", "CharColor", "CharFontName", "CharFontNameAsian", "CharHeight", "CharHeightAsian",
+         "CharPosture", "CharPostureAsian", "CharShadowed", "CharUnderline", "CharWeight", "CharWeightAsian",
+         "FormulaLocal"},
+        {"HoriJustify", "HoriJustifyMethod", "IsTextWrapped", "Orientation", "RotateAngle", "ShrinkToFit",
+         "VertJustify", "VertJustifyMethod"},
+        {"CellBackColor", "IsCellBackgroundTransparent"},
+        {"DiagonalBLTR2", "DiagonalTLBR2", "TableBorder2"},
+        {"NumberFormat"},
+    };
+    return groups;
+}
+
+struct TRangeData {
+    TRangeData(Ctx ctx, Reference<sheet::XSpreadsheet> sheet, Reference<table::XCellRange> range)
+        : Doc(std::move(ctx)), Sheet(std::move(sheet)), Range(std::move(range)) {}
+    Ctx Doc;
+    Reference<sheet::XSpreadsheet> Sheet;
+    Reference<table::XCellRange> Range;
+    std::optional<table::CellRangeAddress> Known;  // the address as the sheet parsed it
+
+    table::CellRangeAddress Address() {
+        if (Known) return *Known;
+        return FAddress.Get([&] { return AddressOf(Range); });
+    }
+    // A range-wide property; nullopt when its cells differ.
+    std::optional<Any> Value(const OUString& name) {
+        if (const TPropertyRead* r = Read(name)) return r->Common();
+        return CommonValue(Range, name);
+    }
+    // The property as the range gives it, mixed or not.
+    Any Raw(const OUString& name) {
+        if (const TPropertyRead* r = Read(name)) return r->Value;
+        return Props(Range)->getPropertyValue(name);
+    }
+    // In a read run, the property as the batch brought it; null outside a run or for another name.
+    // peek: only what the run has read already, asking the office nothing.
+    const TPropertyRead* Read(const OUString& name, bool peek = false) {
+        if (ReadRun() == 0) return nullptr;
+        const auto& groups = CellPropertyGroups();
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            if (std::find(groups[g].begin(), groups[g].end(), name) == groups[g].end()) continue;
+            if (peek) {
+                const TPropertyReads* read = FProps.Find(g);
+                auto it = read ? read->find(name) : TPropertyReads::const_iterator();
+                return !read || it == read->end() || !it->second.Known ? nullptr : &it->second;
+            }
+            // A cell cannot be mixed: its values come without states, which cost the office most;
+            // but the font's states tell which script set an Asian text answers from.
+            const auto& read = FProps.Get(g, [&] { return ReadProperties(Range, groups[g], g == 0 || !SingleKnown()); });
+            auto it = read.find(name);
+            return it == read.end() || !it->second.Known ? nullptr : &it->second;
+        }
+        return nullptr;
+    }
+
+    // The cells that per-cell reads visit: of a whole column or row (A:A, 3:3) only those in the used
+    // area, the others being empty; outside tells that some were left out.
+    struct TBound {
+        table::CellRangeAddress Area;
+        bool Empty = false;
+        bool Outside = false;
+    };
+    TBound Bound() {
+        TBound b{Address()};
+        const auto& a = b.Area;
+        if (!(a.StartRow == 0 && a.EndRow == kLastRow) && !(a.StartColumn == 0 && a.EndColumn == kLastColumn)) return b;
+        const auto u = Doc->UsedArea(Sheet);
+        table::CellRangeAddress in = a;
+        in.StartColumn = std::max(a.StartColumn, u.StartColumn), in.EndColumn = std::min(a.EndColumn, u.EndColumn);
+        in.StartRow = std::max(a.StartRow, u.StartRow), in.EndRow = std::min(a.EndRow, u.EndRow);
+        b.Empty = in.StartColumn > in.EndColumn || in.StartRow > in.EndRow;
+        b.Outside = b.Empty || CellCount(in) < CellCount(a);
+        b.Area = in;
+        return b;
+    }
+    // Each cell that per-cell reads visit, with its address.
+    template <class F>
+    void ForEachCell(F&& f) {
+        const auto a = Address();
+        const TBound b = Bound();
+        if (b.Empty) return;
+        if (CellCount(b.Area) > kMaxCells) throw AutomationError("range too large");
+        for (sal_Int32 row = b.Area.StartRow; row <= b.Area.EndRow; ++row)
+            for (sal_Int32 col = b.Area.StartColumn; col <= b.Area.EndColumn; ++col) {
+                // A single cell's range is the cell itself.
+                const Reference<table::XCell> cell =
+                    SingleKnown() ? Reference<table::XCell>(Range, UNO_QUERY_THROW)
+                                  : Range->getCellByPosition(col - a.StartColumn, row - a.StartRow);
+                if (!f(cell, table::CellAddress(a.Sheet, col, row))) return;
+            }
+    }
+    bool SingleKnown() const { return Known && Known->StartColumn == Known->EndColumn && Known->StartRow == Known->EndRow; }
+    // The states of a script-dependent property's Western and Asian names, in one request.
+    std::pair<beans::PropertyState, beans::PropertyState> ScriptStates(const OUString& name) {
+        return FScriptStates.Get(name, [&] {
+            auto r = ReadProperties(Range, {name, name + "Asian"});
+            return std::pair(r[name].State, r[name + "Asian"].State);
+        });
+    }
+
+private:
+    TRunCached<table::CellRangeAddress> FAddress;
+    TRunMap<std::size_t, TPropertyReads> FProps;
+    TRunMap<OUString, std::pair<beans::PropertyState, beans::PropertyState>> FScriptStates;
+};
+using Data = std::shared_ptr<TRangeData>;
+
 // --- objects -------------------------------------------------------------------------------------
 
 class TFont : public TUnoObject {
 public:
-    TFont(Ctx ctx, Reference<table::XCellRange> range) : FCtx(std::move(ctx)), FRange(std::move(range)) {}
+    explicit TFont(Data d) : FData(std::move(d)) {}
 
 protected:
     std::string TypeName() const override { return "Font"; }
     Variant DoGet(const std::string& key, const Args& args) override;
-    void DropRefs() override { FRange.clear(); }
+    void DropRefs() override { FData.reset(); }
 
 private:
-    Ctx FCtx;
-    Reference<table::XCellRange> FRange;
+    Data FData;
 };
 
 class TBorder : public TUnoObject {
 public:
     // index 0: the whole collection
-    TBorder(Reference<sheet::XSpreadsheet> sheet, Reference<table::XCellRange> range, int index)
-        : FSheet(std::move(sheet)), FRange(std::move(range)), FIndex(index) {}
+    TBorder(Data d, int index) : FData(std::move(d)), FIndex(index) {}
 
 protected:
     std::string TypeName() const override { return FIndex ? "Border" : "Borders"; }
     Variant DoGet(const std::string& key, const Args& args) override;
-    void DropRefs() override { FRange.clear(), FSheet.clear(); }
+    void DropRefs() override { FData.reset(); }
 
 private:
     std::optional<TLine> Edge(int index);
-    Reference<sheet::XSpreadsheet> FSheet;
-    Reference<table::XCellRange> FRange;
+    Data FData;
     int FIndex;
 };
 
 class TInterior : public TUnoObject {
 public:
-    explicit TInterior(Reference<table::XCellRange> range) : FRange(std::move(range)) {}
+    explicit TInterior(Data d) : FData(std::move(d)) {}
 
 protected:
     std::string TypeName() const override { return "Interior"; }
     Variant DoGet(const std::string& key, const Args& args) override;
-    void DropRefs() override { FRange.clear(); }
+    void DropRefs() override { FData.reset(); }
 
 private:
-    Reference<table::XCellRange> FRange;
+    Data FData;
 };
 
 // Which character sets of the font apply to a cell's text: Western (also for Complex text and for
@@ -153,9 +273,44 @@ std::pair<bool, bool> CellScripts(const OUString& s) {
     return {k.Western || k.Complex || !k.Asian, k.Asian};
 }
 
+// The XLS import puts a file's one font into the Western set only; the Asian set then answers only
+// where it was chosen for the cell itself.
+bool AsianChosen(beans::PropertyState asian, beans::PropertyState western) {
+    return asian == beans::PropertyState_DIRECT_VALUE || western != beans::PropertyState_DIRECT_VALUE;
+}
+
+// A single cell's content as the batch of a read run brought it: its type, unless the cell may hold a
+// formula (the property gives a formula's result type), and its input text.
+std::optional<table::CellContentType> PlainType(TRangeData& d, OUString* text = nullptr, bool peek = false) {
+    const TPropertyRead* type = d.Read("CellContentType", peek);  // known to single cells only
+    const TPropertyRead* input = d.Read("FormulaLocal", peek);
+    if (!type || !input) return std::nullopt;
+    OUString s;
+    input->Value >>= s;
+    if (s.startsWith("=")) return std::nullopt;
+    if (text) *text = s;
+    return static_cast<table::CellContentType>(AnyLong(type->Value));
+}
+
 // A script-dependent character property: Asian text answers from the Asian set, as the MS export
 // writes it.
-std::optional<Any> ScriptValue(const Reference<table::XCellRange>& r, const OUString& name) {
+std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
+    OUString s;
+    if (const auto type = PlainType(d, &s)) {
+        const TPropertyRead* west = d.Read(name);
+        const TPropertyRead* asian = d.Read(name + "Asian");
+        if (west && asian) {
+            if (*type != table::CellContentType_TEXT) return west->Common();
+            const auto [hasWest, hasAsian] = CellScripts(s);
+            if (!hasAsian) return west->Common();
+            const auto [westState, asianState] =
+                west->HasState ? std::pair(west->State, asian->State) : d.ScriptStates(name);
+            const Any& a = AsianChosen(asianState, westState) ? asian->Value : west->Value;
+            if (hasWest && west->Value != a) return std::nullopt;
+            return a;
+        }
+    }
+    const Reference<table::XCellRange>& r = d.Range;
     Reference<sheet::XCellRangesQuery> q(r, UNO_QUERY_THROW);
     auto texts = q->queryContentCells(sheet::CellFlags::STRING);
     bool anyAsian = false;
@@ -164,25 +319,22 @@ std::optional<Any> ScriptValue(const Reference<table::XCellRange>& r, const OUSt
         Reference<text::XTextRange> t(e->nextElement(), UNO_QUERY);
         if (t.is() && ScriptsOf(t->getString()).Asian) anyAsian = true;
     }
-    if (!anyAsian) return CommonValue(r, name);
+    if (!anyAsian) return d.Value(name);
     std::optional<Any> common;
     bool mixed = false;
-    ForEachCell(r, [&](const Reference<table::XCell>& cell) {
-        if (mixed) return;
+    d.ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress&) {
         Reference<text::XTextRange> t(cell, UNO_QUERY_THROW);
         const auto [west, asian] = CellScripts(t->getString());
         auto p = Props(cell);
         Reference<beans::XPropertyState> st(cell, UNO_QUERY_THROW);
-        // The XLS import puts a file's one font into the Western set only; the Asian set then
-        // answers only where it was chosen for the cell itself.
-        const bool asianChosen = st->getPropertyState(name + "Asian") == beans::PropertyState_DIRECT_VALUE ||
-                                 st->getPropertyState(name) != beans::PropertyState_DIRECT_VALUE;
+        const bool asianChosen = AsianChosen(st->getPropertyState(name + "Asian"), st->getPropertyState(name));
         for (int k = 0; k < 2; ++k) {
             if ((k == 0 && !west) || (k == 1 && !asian)) continue;
             Any v = p->getPropertyValue(k == 0 || !asianChosen ? name : name + "Asian");
             if (!common) common = v;
             else if (*common != v) mixed = true;
         }
+        return !mixed;
     });
     if (mixed) return std::nullopt;
     return common;
@@ -190,27 +342,27 @@ std::optional<Any> ScriptValue(const Reference<table::XCellRange>& r, const OUSt
 
 Variant TFont::DoGet(const std::string& key, const Args&) {
     if (key == "name")
-        return OrMixed(ScriptValue(FRange, "CharFontName"), [](const Any& a) { return Variant(AnyText(a)); });
+        return OrMixed(ScriptValue(*FData, "CharFontName"), [](const Any& a) { return Variant(AnyText(a)); });
     if (key == "size")
-        return OrMixed(ScriptValue(FRange, "CharHeight"),
+        return OrMixed(ScriptValue(*FData, "CharHeight"),
                       [](const Any& a) { return Variant(std::round(AnyReal(a) * 100) / 100); });
     if (key == "bold")
-        return OrMixed(ScriptValue(FRange, "CharWeight"), [](const Any& a) { return Variant(AnyReal(a) > 100); });
+        return OrMixed(ScriptValue(*FData, "CharWeight"), [](const Any& a) { return Variant(AnyReal(a) > 100); });
     if (key == "italic")
-        return OrMixed(ScriptValue(FRange, "CharPosture"), [](const Any& a) {
+        return OrMixed(ScriptValue(*FData, "CharPosture"), [](const Any& a) {
             const auto s = AnyLong(a);
             return Variant(s == static_cast<int>(awt::FontSlant_ITALIC) ||
                            s == static_cast<int>(awt::FontSlant_OBLIQUE));
         });
     if (key == "color")
-        return OrMixed(CommonValue(FRange, "CharColor"), [](const Any& a) {
+        return OrMixed(FData->Value( "CharColor"), [](const Any& a) {
             const auto c = AnyLong(a);
             return Variant(c == -1 ? kBgrBlack : RgbToBgr(c));  // automatic shows as black
         });
     if (key == "shadow")
-        return OrMixed(CommonValue(FRange, "CharShadowed"), [](const Any& a) { return Variant(AnyBool(a)); });
+        return OrMixed(FData->Value( "CharShadowed"), [](const Any& a) { return Variant(AnyBool(a)); });
     if (key == "underline")
-        return OrMixed(CommonValue(FRange, "CharUnderline"), [](const Any& a) {
+        return OrMixed(FData->Value( "CharUnderline"), [](const Any& a) {
             const auto u = AnyLong(a);
             if (u == awt::FontUnderline::NONE) return Variant(xlUnderlineStyleNone);
             if (u == awt::FontUnderline::DOUBLE || u == awt::FontUnderline::DOUBLEWAVE)
@@ -220,11 +372,31 @@ Variant TFont::DoGet(const std::string& key, const Args&) {
     Unknown(key);
 }
 
-std::optional<TLine> StripLine(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 c1, sal_Int32 r1, sal_Int32 c2,
-                               sal_Int32 r2, int which) {
-    auto strip = sheet->getCellRangeByPosition(c1, r1, c2, r2);
+// The ranges that a read run's checks made, by place: a neighbour's borders come from what its own
+// check read, if one did.
+using TPlace = std::tuple<const void*, const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>;
+struct TPlaces {
+    int Run = 0;
+    std::map<TPlace, std::weak_ptr<TRangeData>> Ranges;
+};
+TPlaces& Places() {
+    static TPlaces p;
+    if (p.Run != ReadRun()) p.Ranges.clear(), p.Run = ReadRun();
+    return p;
+}
+TPlace PlaceOf(const TRangeData& d, const table::CellRangeAddress& a) {
+    return {d.Doc.get(), d.Sheet.get(), a.StartColumn, a.StartRow, a.EndColumn, a.EndRow};
+}
+
+std::optional<TLine> StripLine(TRangeData& d, sal_Int32 c1, sal_Int32 r1, sal_Int32 c2, sal_Int32 r2, int which) {
     table::TableBorder2 tb;
-    Props(strip)->getPropertyValue("TableBorder2") >>= tb;
+    std::shared_ptr<TRangeData> known;
+    if (ReadRun()) {
+        auto it = Places().Ranges.find({d.Doc.get(), d.Sheet.get(), c1, r1, c2, r2});
+        if (it != Places().Ranges.end()) known = it->second.lock();
+    }
+    if (known) known->Raw("TableBorder2") >>= tb;
+    else tb = d.Doc->StripBorder(d.Sheet, c1, r1, c2, r2);
     switch (which) {
         case xlEdgeTop: return tb.IsTopLineValid ? std::optional(ToExcel(tb.TopLine)) : std::nullopt;
         case xlEdgeBottom: return tb.IsBottomLineValid ? std::optional(ToExcel(tb.BottomLine)) : std::nullopt;
@@ -235,15 +407,15 @@ std::optional<TLine> StripLine(const Reference<sheet::XSpreadsheet>& sheet, sal_
 }
 
 std::optional<TLine> TBorder::Edge(int index) {
-    const auto a = AddressOf(FRange);
+    const auto a = FData->Address();
     table::TableBorder2 tb;
-    Props(FRange)->getPropertyValue("TableBorder2") >>= tb;
+    FData->Raw("TableBorder2") >>= tb;
     auto of = [](bool valid, const table::BorderLine2& b) { return valid ? std::optional(ToExcel(b)) : std::nullopt; };
     std::optional<TLine> line;
     switch (index) {
         case xlDiagonalDown:
         case xlDiagonalUp: {
-            auto v = CommonValue(FRange, index == xlDiagonalDown ? "DiagonalTLBR2" : "DiagonalBLTR2");
+            auto v = FData->Value( index == xlDiagonalDown ? "DiagonalTLBR2" : "DiagonalBLTR2");
             if (!v) return std::nullopt;
             table::BorderLine2 b;
             *v >>= b;
@@ -266,13 +438,13 @@ std::optional<TLine> TBorder::Edge(int index) {
     if (line && line->Style == xlNone) {
         std::optional<TLine> n;
         if (index == xlEdgeTop && a.StartRow > 0)
-            n = StripLine(FSheet, a.StartColumn, a.StartRow - 1, a.EndColumn, a.StartRow - 1, xlEdgeBottom);
+            n = StripLine(*FData, a.StartColumn, a.StartRow - 1, a.EndColumn, a.StartRow - 1, xlEdgeBottom);
         if (index == xlEdgeBottom && a.EndRow < 1048575)
-            n = StripLine(FSheet, a.StartColumn, a.EndRow + 1, a.EndColumn, a.EndRow + 1, xlEdgeTop);
+            n = StripLine(*FData, a.StartColumn, a.EndRow + 1, a.EndColumn, a.EndRow + 1, xlEdgeTop);
         if (index == xlEdgeLeft && a.StartColumn > 0)
-            n = StripLine(FSheet, a.StartColumn - 1, a.StartRow, a.StartColumn - 1, a.EndRow, xlEdgeRight);
+            n = StripLine(*FData, a.StartColumn - 1, a.StartRow, a.StartColumn - 1, a.EndRow, xlEdgeRight);
         if (index == xlEdgeRight && a.EndColumn < 16383)
-            n = StripLine(FSheet, a.EndColumn + 1, a.StartRow, a.EndColumn + 1, a.EndRow, xlEdgeLeft);
+            n = StripLine(*FData, a.EndColumn + 1, a.StartRow, a.EndColumn + 1, a.EndRow, xlEdgeLeft);
         if (n && n->Style != xlNone) line = n;
     }
     return line;
@@ -282,14 +454,14 @@ Variant TBorder::DoGet(const std::string& key, const Args& args) {
     if (FIndex == 0 && key == "item") {
         const auto i = ArgInt(args, 0, "Borders.Item");
         if (i < xlDiagonalDown || i > xlInsideHorizontal) throw AutomationError("Borders.Item: index out of range");
-        return NewObject<TBorder>(FSheet, FRange, static_cast<int>(i));
+        return NewObject<TBorder>(FData, static_cast<int>(i));
     }
     if (FIndex == 0 && key == "count") return Variant(std::int64_t{6});
     std::vector<std::optional<TLine>> lines;
     if (FIndex) {
         lines.push_back(Edge(FIndex));
     } else {
-        const auto a = AddressOf(FRange);
+        const auto a = FData->Address();
         std::vector<int> edges = {xlEdgeLeft, xlEdgeTop, xlEdgeBottom, xlEdgeRight};
         if (a.EndColumn > a.StartColumn) edges.push_back(xlInsideVertical);
         if (a.EndRow > a.StartRow) edges.push_back(xlInsideHorizontal);
@@ -311,8 +483,8 @@ Variant TBorder::DoGet(const std::string& key, const Args& args) {
 }
 
 Variant TInterior::DoGet(const std::string& key, const Args&) {
-    auto color = CommonValue(FRange, "CellBackColor");
-    auto clear = CommonValue(FRange, "IsCellBackgroundTransparent");
+    auto color = FData->Value( "CellBackColor");
+    auto clear = FData->Value( "IsCellBackgroundTransparent");
     if (!color || !clear) return Variant::Null();
     const auto c = AnyLong(*color);
     const bool none = AnyBool(*clear) || c == -1;
@@ -325,87 +497,125 @@ Variant TInterior::DoGet(const std::string& key, const Args&) {
 
 // --- ranges and sheets ---------------------------------------------------------------------------
 
-// Date and time codes come back upper-cased from Calc; Excel writes them in lower case.
+// A format code (in English keywords) in Excel's form: Calc writes date and time codes in upper
+// case, a currency as [$symbol-locale], colours in capitals and other-script literals escaped one by
+// one (\年); Excel writes y m d h s, "¥", [Red] and "年".
 std::string ExcelFormatCode(const std::string& code) {
     std::string out;
-    bool quoted = false;
-    int bracket = 0;
-    for (std::size_t i = 0; i < code.size(); ++i) {
+    const auto utf8Length = [](unsigned char lead) {
+        return lead >= 0xF0 ? 4u : lead >= 0xE0 ? 3u : lead >= 0xC0 ? 2u : 1u;
+    };
+    for (std::size_t i = 0; i < code.size();) {
         const char c = code[i];
-        if (c == '"' && !bracket) quoted = !quoted;
-        else if (!quoted && c == '[') ++bracket;
-        else if (!quoted && c == ']' && bracket) --bracket;
-        if (!quoted && !bracket) {
-            if (c == '\\' && i + 1 < code.size()) {
-                out += c;
-                out += code[++i];
-                continue;
+        if (c == '"') {
+            const auto close = code.find('"', i + 1);
+            const auto end = close == std::string::npos ? code.size() : close + 1;
+            out += code.substr(i, end - i);
+            i = end;
+        } else if (c == '\\' && i + 1 < code.size() && static_cast<unsigned char>(code[i + 1]) >= 0x80) {
+            // A run of escaped characters of another script, quoted as one.
+            std::string literal;
+            while (i + 1 < code.size() && code[i] == '\\' && static_cast<unsigned char>(code[i + 1]) >= 0x80) {
+                const std::size_t n = utf8Length(static_cast<unsigned char>(code[i + 1]));
+                literal += code.substr(i + 1, n);
+                i += 1 + n;
             }
-            if (code.compare(i, 5, "AM/PM") == 0 || code.compare(i, 5, "am/pm") == 0) {
-                out += code.substr(i, 5);
-                i += 4;
-                continue;
+            out += '"' + literal + '"';
+        } else if (c == '\\' && i + 1 < code.size()) {
+            out += code.substr(i, 2);
+            i += 2;
+        } else if (c == '[') {
+            const auto close = code.find(']', i);
+            const auto end = close == std::string::npos ? code.size() : close + 1;
+            std::string inner = code.substr(i + 1, (close == std::string::npos ? code.size() : close) - i - 1);
+            static const char* const colours[] = {"BLACK", "BLUE", "CYAN", "GREEN", "MAGENTA", "RED", "WHITE", "YELLOW"};
+            bool colour = false;
+            for (const char* name : colours) colour = colour || inner == name;
+            if (colour) {
+                for (std::size_t k = 1; k < inner.size(); ++k) inner[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(inner[k])));
+                out += "[" + inner + "]";
+            } else if (inner.size() > 1 && inner[0] == '$' && inner[1] != '-') {
+                out += '"' + inner.substr(1, inner.find('-') == std::string::npos ? std::string::npos : inner.find('-') - 1) + '"';
+            } else {
+                out += code.substr(i, end - i);
             }
-            if (c == 'Y' || c == 'M' || c == 'D' || c == 'H' || c == 'S') {
-                out += static_cast<char>(c - 'A' + 'a');
-                continue;
-            }
+            i = end;
+        } else if (code.compare(i, 5, "AM/PM") == 0 || code.compare(i, 5, "am/pm") == 0) {
+            out += code.substr(i, 5);
+            i += 5;
+        } else {
+            out += (c == 'Y' || c == 'M' || c == 'D' || c == 'H' || c == 'S') ? static_cast<char>(c - 'A' + 'a') : c;
+            ++i;
         }
-        out += c;
     }
     return out;
 }
 
 class TRange : public TUnoObject {
 public:
-    TRange(Ctx ctx, Reference<sheet::XSpreadsheet> sheet, Reference<table::XCellRange> range)
-        : FCtx(std::move(ctx)), FSheet(std::move(sheet)), FRange(std::move(range)) {}
+    explicit TRange(Data d) : FData(std::move(d)) {}
 
 protected:
     std::string TypeName() const override { return "Range"; }
     Variant DoDefault() override { return DoGet("text", {}); }
     Variant DoGet(const std::string& key, const Args& args) override;
-    void DropRefs() override { FRange.clear(), FSheet.clear(); }
+    void DropRefs() override { FData.reset(); }
 
 private:
+    // The cells' common value, else Null; outside: the value of the empty cells that a whole column
+    // or row has beyond the used area.
     template <class F>
-    Variant Common(F&& perCell) {
+    Variant Common(F&& perCell, const Variant& outside) {
         std::optional<Variant> common;
         bool mixed = false;
-        ForEachCell(FRange, [&](const Reference<table::XCell>& cell) {
-            if (mixed) return;
-            Variant v = perCell(cell);
+        const auto add = [&](const Variant& v) {
             if (!common) common = v;
             else if (!(common->Raw() == v.Raw())) mixed = true;
+            return !mixed;
+        };
+        FData->ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress& pos) {
+            return add(perCell(cell, pos));
         });
+        if (!mixed && FData->Bound().Outside) add(outside);
         return mixed || !common ? Variant::Null() : *common;
     }
-    std::string CellFormula(const Reference<table::XCell>& cell);
-    Ctx FCtx;
-    Reference<sheet::XSpreadsheet> FSheet;
-    Reference<table::XCellRange> FRange;
+    std::string CellFormula(const Reference<table::XCell>& cell, const table::CellAddress& pos);
+    Data FData;
 };
 
-std::string TRange::CellFormula(const Reference<table::XCell>& cell) {
-    switch (cell->getType()) {
+std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table::CellAddress& pos) {
+    // A single cell not read yet is taken for a formula, which the check usually reads: its tokens
+    // tell, and no tokens mean another content.
+    const auto plain = PlainType(*FData, nullptr, true);
+    if (!plain && FData->SingleKnown() && ReadRun() && !FData->Read("FormulaLocal", true)) {
+        const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
+        if (tokens.hasElements()) return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
+        switch (cell->getType()) {
+            case table::CellContentType_TEXT: return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
+            case table::CellContentType_VALUE: return ToUtf8(cell->getFormula());
+            default: return {};
+        }
+    }
+    // A single cell whose input starts with "=" holds a formula, or a text that has no tokens.
+    const bool maybeFormula = !plain && FData->Read("FormulaLocal", true);
+    switch (plain ? *plain : maybeFormula ? table::CellContentType_FORMULA : cell->getType()) {
         case table::CellContentType_EMPTY: return {};
         case table::CellContentType_TEXT: return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
         case table::CellContentType_VALUE: return ToUtf8(cell->getFormula());
         default: break;
     }
-    Reference<sheet::XFormulaTokens> tokens(cell, UNO_QUERY_THROW);
-    auto ra = Reference<sheet::XCellRangeAddressable>(cell, UNO_QUERY_THROW)->getRangeAddress();
-    table::CellAddress pos(ra.Sheet, ra.StartColumn, ra.StartRow);
-    return "=" + ToUtf8(FCtx->FormulaParser()->printFormula(tokens->getTokens(), pos));
+    const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
+    if (maybeFormula && !tokens.hasElements()) return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
+    return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
 }
 
 Variant TRange::DoGet(const std::string& key, const Args& args) {
     if (key == "text")
-        return Common([](const Reference<table::XCell>& c) {
+        return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
             return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
-        });
+        }, Variant(""));
     if (key == "value") {
-        return Common([](const Reference<table::XCell>& c) {
+        return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
             switch (c->getType()) {
                 case table::CellContentType_EMPTY: return Variant();
                 case table::CellContentType_VALUE: return Variant(c->getValue());
@@ -417,26 +627,26 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
             if (c->getError() == 0 && AnyLong(p->getPropertyValue("FormulaResultType2")) == 1)
                 return Variant(c->getValue());
             return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
-        });
+        }, Variant());
     }
     if (key == "formula") {
         // An array of differing formulas has no variant form here.
-        Variant v = Common([&](const Reference<table::XCell>& c) { return Variant(CellFormula(c)); });
+        Variant v = Common([&](const Reference<table::XCell>& c, const table::CellAddress& pos) {
+            return Variant(CellFormula(c, pos));
+        }, Variant(""));
         if (v.IsNull()) throw AutomationError("Range.Formula: the cells hold different formulas");
         return v;
     }
-    if (key == "font") return NewObject<TFont>(FCtx, FRange);
-    if (key == "interior") return NewObject<TInterior>(FRange);
-    if (key == "borders") return ItemOrSelf(std::make_shared<TBorder>(FSheet, FRange, 0), args);
+    if (key == "font") return NewObject<TFont>(FData);
+    if (key == "interior") return NewObject<TInterior>(FData);
+    if (key == "borders") return ItemOrSelf(std::make_shared<TBorder>(FData, 0), args);
     if (key == "numberformat")
-        return OrMixed(CommonValue(FRange, "NumberFormat"), [&](const Any& a) {
-            Reference<util::XNumberFormatsSupplier> ns(FCtx->Doc, UNO_QUERY_THROW);
-            auto fmt = ns->getNumberFormats()->getByKey(static_cast<sal_Int32>(AnyLong(a)));
-            return Variant(ExcelFormatCode(AnyText(fmt->getPropertyValue("FormatString"))));
+        return OrMixed(FData->Value("NumberFormat"), [&](const Any& a) {
+            return Variant(ExcelFormatCode(FData->Doc->FormatCode(static_cast<sal_Int32>(AnyLong(a)))));
         });
     if (key == "horizontalalignment") {
-        auto j = CommonValue(FRange, "HoriJustify");
-        auto m = CommonValue(FRange, "HoriJustifyMethod");
+        auto j = FData->Value("HoriJustify");
+        auto m = FData->Value("HoriJustifyMethod");
         if (!j || !m) return Variant::Null();
         switch (AnyLong(*j)) {
             case table::CellHoriJustify_LEFT: return Variant(xlLeft);
@@ -448,8 +658,8 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         }
     }
     if (key == "verticalalignment") {
-        auto j = CommonValue(FRange, "VertJustify");
-        auto m = CommonValue(FRange, "VertJustifyMethod");
+        auto j = FData->Value("VertJustify");
+        auto m = FData->Value("VertJustifyMethod");
         if (!j || !m) return Variant::Null();
         switch (AnyLong(*j)) {
             case 1: return Variant(xlTop);  // CellVertJustify2 TOP, CENTER, BLOCK
@@ -459,16 +669,16 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         }
     }
     if (key == "mergecells") {
-        return Common([&](const Reference<table::XCell>& c) {
-            auto cur = FSheet->createCursorByRange(Reference<sheet::XSheetCellRange>(c, UNO_QUERY_THROW));
+        return Common([&](const Reference<table::XCell>& c, const table::CellAddress&) {
+            auto cur = FData->Sheet->createCursorByRange(Reference<sheet::XSheetCellRange>(c, UNO_QUERY_THROW));
             cur->collapseToMergedArea();
             auto a = AddressOf(Reference<table::XCellRange>(cur, UNO_QUERY_THROW));
             return Variant(a.EndColumn > a.StartColumn || a.EndRow > a.StartRow);
-        });
+        }, Variant(false));
     }
     if (key == "orientation") {
-        auto o = CommonValue(FRange, "Orientation");
-        auto r = CommonValue(FRange, "RotateAngle");
+        auto o = FData->Value("Orientation");
+        auto r = FData->Value("RotateAngle");
         if (!o || !r) return Variant::Null();
         if (AnyLong(*o) == table::CellOrientation_STACKED) return Variant(xlVertical);
         std::int64_t deg = AnyLong(*r) / 100;
@@ -479,36 +689,32 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         return Variant(deg);
     }
     if (key == "wraptext")
-        return OrMixed(CommonValue(FRange, "IsTextWrapped"), [](const Any& a) { return Variant(AnyBool(a)); });
+        return OrMixed(FData->Value("IsTextWrapped"), [](const Any& a) { return Variant(AnyBool(a)); });
     if (key == "shrinktofit")
-        return OrMixed(CommonValue(FRange, "ShrinkToFit"), [](const Any& a) { return Variant(AnyBool(a)); });
+        return OrMixed(FData->Value("ShrinkToFit"), [](const Any& a) { return Variant(AnyBool(a)); });
     const bool width = key == "columnwidth" || key == "usestandardwidth";
     const bool height = key == "rowheight" || key == "usestandardheight";
     if (width || height) {
-        Reference<table::XColumnRowRange> cr(FRange, UNO_QUERY_THROW);
-        Reference<container::XIndexAccess> items(width ? Reference<uno::XInterface>(cr->getColumns())
-                                                       : Reference<uno::XInterface>(cr->getRows()),
-                                                 UNO_QUERY_THROW);
-        if (static_cast<std::size_t>(items->getCount()) > kMaxCells) throw AutomationError("range too large");
-        std::optional<std::int64_t> stdSize;
-        if (key == "usestandardwidth" || key == "usestandardheight") {
-            // Calc keeps no standard size; the last column and row carry the sheet's default.
-            Reference<table::XColumnRowRange> all(FSheet, UNO_QUERY_THROW);
-            Reference<container::XIndexAccess> whole(width ? Reference<uno::XInterface>(all->getColumns())
-                                                           : Reference<uno::XInterface>(all->getRows()),
-                                                     UNO_QUERY_THROW);
-            Reference<uno::XInterface> last(whole->getByIndex(whole->getCount() - 1), UNO_QUERY_THROW);
-            stdSize = AnyLong(Props(last)->getPropertyValue(OUString::createFromAscii(width ? "Width" : "Height")));
-        }
+        // Of whole rows (columns) only the used columns (rows) are read; the others count at the
+        // sheet's default size, which Calc keeps on the last column and row.
+        const auto b = FData->Bound();
+        const sal_Int32 first = width ? b.Area.StartColumn : b.Area.StartRow, last = width ? b.Area.EndColumn : b.Area.EndRow;
+        if (last >= first && static_cast<std::size_t>(last - first + 1) > kMaxCells) throw AutomationError("range too large");
+        const std::int64_t stdSize = FData->Doc->LineSize(FData->Sheet, width, -1);
+        std::vector<sal_Int32> lines;
+        for (sal_Int32 i = first; i <= last && !b.Empty; ++i) lines.push_back(i);
+        const auto whole = FData->Address();
+        const bool outside = width ? (b.Empty || b.Area.StartColumn > whole.StartColumn || b.Area.EndColumn < whole.EndColumn)
+                                   : (b.Empty || b.Area.StartRow > whole.StartRow || b.Area.EndRow < whole.EndRow);
+        if (outside) lines.push_back(-1);
         std::optional<Variant> common;
-        for (sal_Int32 i = 0; i < items->getCount(); ++i) {
-            Reference<uno::XInterface> item(items->getByIndex(i), UNO_QUERY_THROW);
-            const auto size = AnyLong(Props(item)->getPropertyValue(OUString::createFromAscii(width ? "Width" : "Height")));
+        for (const sal_Int32 i : lines) {
+            const auto size = FData->Doc->LineSize(FData->Sheet, width, i);
             Variant v;
-            if (key == "columnwidth") v = Variant(FCtx->ColumnChars(size));
+            if (key == "columnwidth") v = Variant(FData->Doc->ColumnChars(size));
             else if (key == "rowheight") v = Variant(HmmToTwipPoints(static_cast<double>(size)));
-            else if (width) v = Variant(FCtx->ColumnChars(size) == FCtx->ColumnChars(*stdSize));
-            else v = Variant(HmmToTwipPoints(static_cast<double>(size)) == HmmToTwipPoints(static_cast<double>(*stdSize)));
+            else if (width) v = Variant(FData->Doc->ColumnChars(size) == FData->Doc->ColumnChars(stdSize));
+            else v = Variant(HmmToTwipPoints(static_cast<double>(size)) == HmmToTwipPoints(static_cast<double>(stdSize)));
             if (!common) common = v;
             else if (!(common->Raw() == v.Raw())) return Variant::Null();
         }
@@ -519,8 +725,70 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
 
 }  // namespace
 
-ObjectRef MakeRange(Ctx ctx, Reference<sheet::XSpreadsheet> sheet, Reference<table::XCellRange> range) {
-    return std::make_shared<TRange>(std::move(ctx), std::move(sheet), std::move(range));
+ObjectRef MakeRange(Ctx ctx, Reference<sheet::XSpreadsheet> sheet, Reference<table::XCellRange> range,
+                    std::optional<table::CellRangeAddress> address) {
+    auto d = std::make_shared<TRangeData>(std::move(ctx), std::move(sheet), std::move(range));
+    d->Known = address;
+    if (address && ReadRun()) Places().Ranges[PlaceOf(*d, *address)] = d;
+    return std::make_shared<TRange>(std::move(d));
+}
+
+// --- what many ranges share ----------------------------------------------------------------------
+
+std::string TDocContext::FormatCode(sal_Int32 key) {
+    return FFormatCodes.Get(key, [&] {
+        const auto& formats = FFormats.Get([&] {
+            return Reference<util::XNumberFormatsSupplier>(Doc, UNO_QUERY_THROW)->getNumberFormats();
+        });
+        auto format = formats->getByKey(key);
+        const Any code = format->getPropertyValue("FormatString");
+        lang::Locale locale;
+        format->getPropertyValue("Locale") >>= locale;
+        // Keywords follow the format's locale ("常规", "JJJJ"); Excel names them in English.
+        if (locale.Language != "en" || locale.Country != "US") {
+            try {
+                OUString text;
+                code >>= text;
+                const sal_Int32 english = formats->addNewConverted(text, locale, lang::Locale("en", "US", ""));
+                return AnyText(formats->getByKey(english)->getPropertyValue("FormatString"));
+            } catch (const uno::Exception&) {
+                // a code the office cannot convert is given as it stands
+            }
+        }
+        return AnyText(code);
+    });
+}
+
+table::TableBorder2 TDocContext::StripBorder(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 c1, sal_Int32 r1,
+                                             sal_Int32 c2, sal_Int32 r2) {
+    return FStrips.Get({sheet.get(), c1, r1, c2, r2}, [&] {
+        table::TableBorder2 tb;
+        Props(sheet->getCellRangeByPosition(c1, r1, c2, r2))->getPropertyValue("TableBorder2") >>= tb;
+        return tb;
+    });
+}
+
+table::CellRangeAddress TDocContext::UsedArea(const Reference<sheet::XSpreadsheet>& sheet) {
+    return FUsedAreas.Get(sheet.get(), [&] {
+        Reference<sheet::XUsedAreaCursor> cur(sheet->createCursor(), UNO_QUERY_THROW);
+        cur->gotoStartOfUsedArea(false);
+        cur->gotoEndOfUsedArea(true);
+        return AddressOf(Reference<table::XCellRange>(cur, UNO_QUERY_THROW));
+    });
+}
+
+std::int64_t TDocContext::LineSize(const Reference<sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index) {
+    return FLineSizes.Get({sheet.get(), column, index}, [&] {
+        const auto& lines = FLines.Get({sheet.get(), column}, [&] {
+            Reference<table::XColumnRowRange> cr(sheet, UNO_QUERY_THROW);
+            return Reference<container::XIndexAccess>(column ? Reference<uno::XInterface>(cr->getColumns())
+                                                             : Reference<uno::XInterface>(cr->getRows()),
+                                                      UNO_QUERY_THROW);
+        });
+        const sal_Int32 i = index < 0 ? lines->getCount() - 1 : index;
+        Reference<uno::XInterface> item(lines->getByIndex(i), UNO_QUERY_THROW);
+        return AnyLong(Props(item)->getPropertyValue(column ? OUString("Width") : OUString("Height")));
+    });
 }
 
 }  // namespace quarnel::office::lo

@@ -3,6 +3,8 @@
 #include "platform/office/DocumentObjects.h"
 
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -11,13 +13,16 @@
 #include <com/sun/star/sheet/FormulaLanguage.hpp>
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <vector>
 
 namespace quarnel::office::lo {
 
@@ -67,6 +72,36 @@ double TDocContext::ColumnChars(std::int64_t width100mm) {
     return std::trunc((px - 5) / DigitWidth() * 100 + 0.5) / 100;
 }
 
+std::optional<table::CellRangeAddress> ParseA1(const std::string& ref, sal_Int16 sheet) {
+    std::size_t i = 0;
+    const auto cell = [&](sal_Int32& col, sal_Int32& row) {
+        if (i < ref.size() && ref[i] == '$') ++i;
+        std::int64_t c = 0;
+        std::size_t letters = 0;
+        for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && letters < 4; ++i, ++letters)
+            c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+        if (i < ref.size() && ref[i] == '$') ++i;
+        std::int64_t r = 0;
+        std::size_t digits = 0;
+        for (; i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && digits < 8; ++i, ++digits)
+            r = r * 10 + (ref[i] - '0');
+        if (!letters || !digits || c < 1 || c > 16384 || r < 1 || r > 1048576) return false;
+        col = static_cast<sal_Int32>(c - 1);
+        row = static_cast<sal_Int32>(r - 1);
+        return true;
+    };
+    table::CellRangeAddress a;
+    a.Sheet = sheet;
+    if (!cell(a.StartColumn, a.StartRow)) return std::nullopt;
+    a.EndColumn = a.StartColumn, a.EndRow = a.StartRow;
+    if (i < ref.size() && ref[i] == ':') {
+        ++i;
+        if (!cell(a.EndColumn, a.EndRow)) return std::nullopt;
+    }
+    if (i != ref.size() || a.EndColumn < a.StartColumn || a.EndRow < a.StartRow) return std::nullopt;
+    return a;
+}
+
 namespace {
 
 class TWorksheet : public TUnoRef<sheet::XSpreadsheet> {
@@ -81,7 +116,11 @@ protected:
         if (key == "range") {
             const std::string a = ArgText(args, 0, "Worksheet.Range");
             Reference<table::XCellRange> r = FRef->getCellRangeByName(FromUtf8(a));
-            if (HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a) {
+            const bool pair = HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a;
+            // In a read run the address is worked out here rather than asked for.
+            if (!pair && ReadRun())
+                if (auto known = ParseA1(a, Index())) return Variant(MakeRange(FCtx, FRef, r, known));
+            if (pair) {
                 auto r2 = FRef->getCellRangeByName(FromUtf8(args[1].AsText()));
                 auto x = AddressOf(r), y = AddressOf(r2);
                 r = FRef->getCellRangeByPosition(std::min(x.StartColumn, y.StartColumn), std::min(x.StartRow, y.StartRow),
@@ -109,7 +148,11 @@ protected:
     }
 
 private:
+    sal_Int16 Index() {
+        return FIndex.Get([&] { return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet; });
+    }
     Ctx FCtx;
+    TRunCached<sal_Int16> FIndex;
 };
 
 class TWorksheets : public TUnoCollection {
@@ -166,8 +209,75 @@ private:
 
 ObjectRef MakeWorkbook(const Reference<lang::XComponent>& doc) { return std::make_shared<TWorkbook>(doc); }
 
+// All of an office stream, read in pieces; stop(bytes so far) ends it early.
+template <class F>
+void ReadStream(const Reference<io::XInputStream>& in, std::vector<sal_Int8>& bytes, F&& stop) {
+    uno::Sequence<sal_Int8> chunk;
+    while (!stop(bytes)) {
+        const sal_Int32 n = in->readBytes(chunk, 16384);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk.getConstArray(), chunk.getConstArray() + n);
+    }
+}
+
+// The active sheet of an Excel 97 file: itabCur of the WINDOW1 record in the workbook stream.
+std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>& ctx, const std::string& path) {
+    auto in = ucb::SimpleFileAccess::create(ctx)->openFileRead(ToUrl(path));
+    uno::Sequence<Any> args(2);
+    args.getArray()[0] <<= in;
+    args.getArray()[1] <<= false;
+    Reference<container::XNameAccess> ole(ctx->getServiceManager()->createInstanceWithArgumentsAndContext(
+                                              "com.sun.star.embed.OLESimpleStorage", args, ctx),
+                                          UNO_QUERY_THROW);
+    const OUString name = ole->hasByName("Workbook") ? OUString("Workbook") : OUString("Book");
+    if (!ole->hasByName(name)) return std::nullopt;
+    Reference<io::XInputStream> stream(ole->getByName(name), UNO_QUERY_THROW);
+    std::optional<sal_Int32> active;
+    std::size_t at = 0;
+    std::vector<sal_Int8> bytes;
+    const auto u16 = [&](std::size_t i) {
+        return static_cast<sal_uInt16>(static_cast<sal_uInt8>(bytes[i]) | (static_cast<sal_uInt8>(bytes[i + 1]) << 8));
+    };
+    ReadStream(stream, bytes, [&](const std::vector<sal_Int8>&) {
+        while (at + 4 <= bytes.size()) {
+            const sal_uInt16 type = u16(at), length = u16(at + 2);
+            if (at + 4 + length > bytes.size()) return false;
+            if (type == 0x003D && length >= 12) {  // WINDOW1
+                active = u16(at + 4 + 10);
+                return true;
+            }
+            if (type == 0x000A) return true;  // EOF of the workbook globals: no window
+            at += 4 + length;
+        }
+        return false;
+    });
+    return active;
+}
+
+// A load without a window loses the view, and with it the sheet the file shows first: restore it
+// from the file's own view settings, which name it (read for Excel 97 files, the exam's format).
+void RestoreActiveSheet(const Reference<lang::XComponent>& doc, const std::string& path) {
+    Reference<sheet::XSpreadsheetView> view(Reference<frame::XModel>(doc, UNO_QUERY_THROW)->getCurrentController(),
+                                            UNO_QUERY);
+    if (!view.is()) return;
+    Reference<sheet::XSpreadsheetDocument> book(doc, UNO_QUERY_THROW);
+    Reference<container::XIndexAccess> sheets(book->getSheets(), UNO_QUERY_THROW);
+    auto ctx = RemoteContext();
+    std::string ext = path.substr(std::min(path.size(), path.find_last_of('.')));
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Reference<sheet::XSpreadsheet> active;
+    try {
+        if (ext == ".xls") {
+            if (auto i = XlsActiveSheet(ctx, path); i && *i < sheets->getCount()) active.set(sheets->getByIndex(*i), UNO_QUERY);
+        }
+    } catch (const uno::Exception&) {
+        return;  // a file whose view cannot be read is graded on the sheet the office shows
+    }
+    if (active.is()) view->setActiveSheet(active);
+}
+
 const TApplicationFace kExcel = {DocKind::Spreadsheet, "Excel.Application", "Microsoft Excel", "activeworkbook",
-                                 &MakeWorkbook};
+                                 &MakeWorkbook, &RestoreActiveSheet};
 
 class TExcelApplication : public TOfficeApplication {
 public:

@@ -115,7 +115,10 @@ ObjectRef TOfficeDocuments::ItemNamed(const std::string& name) {
 
 Variant TOfficeDocuments::DoCall(const std::string& key, const Args& args) {
     if (key == "open") {
-        auto doc = Load(ArgText(args, 0, TypeName() + ".Open"), FFace.Kind);
+        const std::string path = ArgText(args, 0, TypeName() + ".Open");
+        bool hidden = false;
+        auto doc = Load(path, FFace.Kind, &hidden);
+        if (hidden && FFace.LoadedHidden) FFace.LoadedHidden(doc, path);
         SetActiveDocument(doc);
         return Variant(FFace.MakeDocument(doc));
     }

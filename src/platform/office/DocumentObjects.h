@@ -17,6 +17,9 @@ struct TApplicationFace {
     const char* DisplayName;   // "Microsoft Excel"
     const char* ActiveMember;  // lower case: "activeworkbook"
     TDocumentMaker MakeDocument;
+    // After a load without a window: restores what such a load loses of the file's view (the
+    // active sheet), null when nothing is lost.
+    void (*LoadedHidden)(const Reference<css::lang::XComponent>& doc, const std::string& path) = nullptr;
 };
 
 // FullName, Name, Path, Saved; Save, Activate, Close (with SaveChanges; see CloseDocument).

@@ -119,5 +119,258 @@ constexpr std::int64_t wdToggle = 9999998;
 // --- pp: PowerPoint -----------------------------------------------------------------------------
 
 constexpr std::int64_t ppAlignmentMixed = msoTriStateMixed;
+// PpParagraphAlignment
+constexpr std::int64_t ppAlignLeft = 1;
+constexpr std::int64_t ppAlignCenter = 2;
+constexpr std::int64_t ppAlignRight = 3;
+constexpr std::int64_t ppAlignJustify = 4;
+constexpr std::int64_t ppAlignDistribute = 5;
+// PpBaselineAlignment
+constexpr std::int64_t ppBaselineAlignBaseline = 1;
+
+// PpSlideLayout
+constexpr std::int64_t ppLayoutTitle = 1;
+constexpr std::int64_t ppLayoutText = 2;
+constexpr std::int64_t ppLayoutTwoColumnText = 3;
+constexpr std::int64_t ppLayoutTable = 4;
+constexpr std::int64_t ppLayoutTextAndChart = 5;
+constexpr std::int64_t ppLayoutChartAndText = 6;
+constexpr std::int64_t ppLayoutOrgchart = 7;
+constexpr std::int64_t ppLayoutChart = 8;
+constexpr std::int64_t ppLayoutTextAndClipart = 9;
+constexpr std::int64_t ppLayoutClipartAndText = 10;
+constexpr std::int64_t ppLayoutTitleOnly = 11;
+constexpr std::int64_t ppLayoutBlank = 12;
+constexpr std::int64_t ppLayoutTextAndObject = 13;
+constexpr std::int64_t ppLayoutObjectAndText = 14;
+constexpr std::int64_t ppLayoutLargeObject = 15;
+constexpr std::int64_t ppLayoutObject = 16;
+constexpr std::int64_t ppLayoutObjectOverText = 19;
+constexpr std::int64_t ppLayoutTextOverObject = 20;
+constexpr std::int64_t ppLayoutTextAndTwoObjects = 21;
+constexpr std::int64_t ppLayoutTwoObjectsAndText = 22;
+constexpr std::int64_t ppLayoutTwoObjectsOverText = 23;
+constexpr std::int64_t ppLayoutFourObjects = 24;
+constexpr std::int64_t ppLayoutVerticalText = 25;
+constexpr std::int64_t ppLayoutClipArtAndVerticalText = 26;
+constexpr std::int64_t ppLayoutVerticalTitleAndText = 27;
+constexpr std::int64_t ppLayoutVerticalTitleAndTextOverChart = 28;
+
+// PpEntryEffect: slide transitions and shape animations share it.
+constexpr std::int64_t ppEffectMixed = -2;
+constexpr std::int64_t ppEffectNone = 0;
+constexpr std::int64_t ppEffectCut = 257;
+constexpr std::int64_t ppEffectRandom = 513;
+constexpr std::int64_t ppEffectBlindsHorizontal = 769;
+constexpr std::int64_t ppEffectBlindsVertical = 770;
+constexpr std::int64_t ppEffectCheckerboardAcross = 1025;
+constexpr std::int64_t ppEffectCheckerboardDown = 1026;
+constexpr std::int64_t ppEffectCoverLeft = 1281;
+constexpr std::int64_t ppEffectCoverUp = 1282;
+constexpr std::int64_t ppEffectCoverRight = 1283;
+constexpr std::int64_t ppEffectCoverDown = 1284;
+constexpr std::int64_t ppEffectCoverLeftUp = 1285;
+constexpr std::int64_t ppEffectCoverRightUp = 1286;
+constexpr std::int64_t ppEffectCoverLeftDown = 1287;
+constexpr std::int64_t ppEffectCoverRightDown = 1288;
+constexpr std::int64_t ppEffectDissolve = 1537;
+constexpr std::int64_t ppEffectFade = 1793;
+constexpr std::int64_t ppEffectUncoverLeft = 2049;
+constexpr std::int64_t ppEffectUncoverUp = 2050;
+constexpr std::int64_t ppEffectUncoverRight = 2051;
+constexpr std::int64_t ppEffectUncoverDown = 2052;
+constexpr std::int64_t ppEffectUncoverLeftUp = 2053;
+constexpr std::int64_t ppEffectUncoverRightUp = 2054;
+constexpr std::int64_t ppEffectUncoverLeftDown = 2055;
+constexpr std::int64_t ppEffectUncoverRightDown = 2056;
+constexpr std::int64_t ppEffectRandomBarsHorizontal = 2305;
+constexpr std::int64_t ppEffectRandomBarsVertical = 2306;
+constexpr std::int64_t ppEffectStripsLeftUp = 2565;
+constexpr std::int64_t ppEffectStripsRightUp = 2566;
+constexpr std::int64_t ppEffectStripsLeftDown = 2567;
+constexpr std::int64_t ppEffectStripsRightDown = 2568;
+constexpr std::int64_t ppEffectWipeLeft = 2817;
+constexpr std::int64_t ppEffectWipeUp = 2818;
+constexpr std::int64_t ppEffectWipeRight = 2819;
+constexpr std::int64_t ppEffectWipeDown = 2820;
+constexpr std::int64_t ppEffectBoxOut = 3073;
+constexpr std::int64_t ppEffectBoxIn = 3074;
+constexpr std::int64_t ppEffectFlyFromLeft = 3329;
+constexpr std::int64_t ppEffectFlyFromTop = 3330;
+constexpr std::int64_t ppEffectFlyFromRight = 3331;
+constexpr std::int64_t ppEffectFlyFromBottom = 3332;
+constexpr std::int64_t ppEffectFlyFromTopLeft = 3333;
+constexpr std::int64_t ppEffectFlyFromTopRight = 3334;
+constexpr std::int64_t ppEffectFlyFromBottomLeft = 3335;
+constexpr std::int64_t ppEffectFlyFromBottomRight = 3336;
+constexpr std::int64_t ppEffectPeekFromLeft = 3337;
+constexpr std::int64_t ppEffectPeekFromDown = 3338;
+constexpr std::int64_t ppEffectPeekFromRight = 3339;
+constexpr std::int64_t ppEffectPeekFromUp = 3340;
+constexpr std::int64_t ppEffectCrawlFromLeft = 3341;
+constexpr std::int64_t ppEffectCrawlFromUp = 3342;
+constexpr std::int64_t ppEffectCrawlFromRight = 3343;
+constexpr std::int64_t ppEffectCrawlFromDown = 3344;
+constexpr std::int64_t ppEffectZoomIn = 3345;
+constexpr std::int64_t ppEffectZoomInSlightly = 3346;
+constexpr std::int64_t ppEffectZoomOut = 3347;
+constexpr std::int64_t ppEffectZoomOutSlightly = 3348;
+constexpr std::int64_t ppEffectZoomCenter = 3349;
+constexpr std::int64_t ppEffectZoomBottom = 3350;
+constexpr std::int64_t ppEffectStretchAcross = 3351;
+constexpr std::int64_t ppEffectStretchLeft = 3352;
+constexpr std::int64_t ppEffectStretchUp = 3353;
+constexpr std::int64_t ppEffectStretchRight = 3354;
+constexpr std::int64_t ppEffectStretchDown = 3355;
+constexpr std::int64_t ppEffectSwivel = 3356;
+constexpr std::int64_t ppEffectSpiral = 3357;
+constexpr std::int64_t ppEffectSplitHorizontalOut = 3585;
+constexpr std::int64_t ppEffectSplitHorizontalIn = 3586;
+constexpr std::int64_t ppEffectSplitVerticalOut = 3587;
+constexpr std::int64_t ppEffectSplitVerticalIn = 3588;
+constexpr std::int64_t ppEffectFlashOnceFast = 3841;
+constexpr std::int64_t ppEffectAppear = 3844;
+constexpr std::int64_t ppEffectCircleOut = 3845;
+constexpr std::int64_t ppEffectDiamondOut = 3846;
+constexpr std::int64_t ppEffectCombHorizontal = 3847;
+constexpr std::int64_t ppEffectCombVertical = 3848;
+constexpr std::int64_t ppEffectFadeSmoothly = 3849;
+constexpr std::int64_t ppEffectNewsflash = 3850;
+constexpr std::int64_t ppEffectPlusOut = 3851;
+constexpr std::int64_t ppEffectPushDown = 3852;
+constexpr std::int64_t ppEffectPushLeft = 3853;
+constexpr std::int64_t ppEffectPushRight = 3854;
+constexpr std::int64_t ppEffectPushUp = 3855;
+constexpr std::int64_t ppEffectWedge = 3856;
+constexpr std::int64_t ppEffectWheel1Spoke = 3857;
+constexpr std::int64_t ppEffectWheel2Spokes = 3858;
+constexpr std::int64_t ppEffectWheel3Spokes = 3859;
+constexpr std::int64_t ppEffectWheel4Spokes = 3860;
+constexpr std::int64_t ppEffectWheel8Spokes = 3861;
+
+// PpTransitionSpeed
+constexpr std::int64_t ppTransitionSpeedSlow = 1;
+constexpr std::int64_t ppTransitionSpeedMedium = 2;
+constexpr std::int64_t ppTransitionSpeedFast = 3;
+// PpSoundEffectType
+constexpr std::int64_t ppSoundNone = 0;
+constexpr std::int64_t ppSoundFile = 2;
+// PpAdvanceMode
+constexpr std::int64_t ppAdvanceOnClick = 1;
+constexpr std::int64_t ppAdvanceOnTime = 2;
+// PpAfterEffect
+constexpr std::int64_t ppAfterEffectNothing = 0;
+constexpr std::int64_t ppAfterEffectHide = 1;
+constexpr std::int64_t ppAfterEffectDim = 2;
+// PpTextUnitEffect
+constexpr std::int64_t ppAnimateByParagraph = 0;
+constexpr std::int64_t ppAnimateByWord = 1;
+constexpr std::int64_t ppAnimateByCharacter = 2;
+// PpTextLevelEffect
+constexpr std::int64_t ppAnimateLevelNone = 0;
+constexpr std::int64_t ppAnimateByFirstLevel = 1;
+constexpr std::int64_t ppAnimateByFifthLevel = 5;
+// PpChartUnitEffect
+constexpr std::int64_t ppAnimateChartAllAtOnce = 5;
+
+// PpMouseActivation, PpActionType
+constexpr std::int64_t ppMouseClick = 1;
+constexpr std::int64_t ppMouseOver = 2;
+constexpr std::int64_t ppActionNone = 0;
+constexpr std::int64_t ppActionNextSlide = 1;
+constexpr std::int64_t ppActionPreviousSlide = 2;
+constexpr std::int64_t ppActionFirstSlide = 3;
+constexpr std::int64_t ppActionLastSlide = 4;
+constexpr std::int64_t ppActionEndShow = 6;
+constexpr std::int64_t ppActionHyperlink = 7;
+constexpr std::int64_t ppActionRunMacro = 8;
+constexpr std::int64_t ppActionRunProgram = 9;
+constexpr std::int64_t ppActionOLEVerb = 11;
+
+// PpBulletType
+constexpr std::int64_t ppBulletMixed = -2;
+constexpr std::int64_t ppBulletNone = 0;
+constexpr std::int64_t ppBulletUnnumbered = 1;
+constexpr std::int64_t ppBulletNumbered = 2;
+constexpr std::int64_t ppBulletPicture = 3;
+// PpNumberedBulletStyle
+constexpr std::int64_t ppBulletAlphaLCPeriod = 0;
+constexpr std::int64_t ppBulletAlphaUCPeriod = 1;
+constexpr std::int64_t ppBulletArabicParenRight = 2;
+constexpr std::int64_t ppBulletArabicPeriod = 3;
+constexpr std::int64_t ppBulletRomanLCParenBoth = 4;
+constexpr std::int64_t ppBulletRomanLCParenRight = 5;
+constexpr std::int64_t ppBulletRomanLCPeriod = 6;
+constexpr std::int64_t ppBulletRomanUCPeriod = 7;
+constexpr std::int64_t ppBulletAlphaLCParenBoth = 8;
+constexpr std::int64_t ppBulletAlphaLCParenRight = 9;
+constexpr std::int64_t ppBulletAlphaUCParenBoth = 10;
+constexpr std::int64_t ppBulletAlphaUCParenRight = 11;
+constexpr std::int64_t ppBulletArabicParenBoth = 12;
+constexpr std::int64_t ppBulletArabicPlain = 13;
+constexpr std::int64_t ppBulletRomanUCParenBoth = 14;
+constexpr std::int64_t ppBulletRomanUCParenRight = 15;
+constexpr std::int64_t ppBulletSimpChinPlain = 16;
+constexpr std::int64_t ppBulletSimpChinPeriod = 17;
+constexpr std::int64_t ppBulletCircleNumDBPlain = 18;
+constexpr std::int64_t ppBulletTradChinPlain = 21;
+
+// PpAutoSize
+constexpr std::int64_t ppAutoSizeNone = 0;
+constexpr std::int64_t ppAutoSizeShapeToFitText = 1;
+
+// MsoTextOrientation, MsoVerticalAnchor, MsoHorizontalAnchor
+constexpr std::int64_t msoTextOrientationHorizontal = 1;
+constexpr std::int64_t msoTextOrientationUpward = 2;
+constexpr std::int64_t msoTextOrientationDownward = 3;
+constexpr std::int64_t msoTextOrientationVerticalFarEast = 4;
+constexpr std::int64_t msoAnchorTop = 1;
+constexpr std::int64_t msoAnchorMiddle = 3;
+constexpr std::int64_t msoAnchorBottom = 4;
+constexpr std::int64_t msoAnchorNone = 1;
+constexpr std::int64_t msoAnchorCenter = 2;
+
+// MsoShapeType
+constexpr std::int64_t msoAutoShape = 1;
+constexpr std::int64_t msoChart = 3;
+constexpr std::int64_t msoFreeform = 5;
+constexpr std::int64_t msoGroup = 6;
+constexpr std::int64_t msoEmbeddedOLEObject = 7;
+constexpr std::int64_t msoLine = 9;
+constexpr std::int64_t msoPicture = 13;
+constexpr std::int64_t msoPlaceholder = 14;
+constexpr std::int64_t msoTextEffect = 15;
+constexpr std::int64_t msoMedia = 16;
+constexpr std::int64_t msoTextBox = 17;
+constexpr std::int64_t msoTable = 19;
+
+// MsoFillType, MsoGradientColorType, MsoGradientStyle
+constexpr std::int64_t msoFillMixed = -2;
+constexpr std::int64_t msoFillSolid = 1;
+constexpr std::int64_t msoFillPatterned = 2;
+constexpr std::int64_t msoFillGradient = 3;
+constexpr std::int64_t msoFillTextured = 4;
+constexpr std::int64_t msoFillBackground = 5;
+constexpr std::int64_t msoFillPicture = 6;
+constexpr std::int64_t msoGradientTwoColors = 2;
+constexpr std::int64_t msoGradientHorizontal = 1;
+constexpr std::int64_t msoGradientVertical = 2;
+constexpr std::int64_t msoGradientDiagonalUp = 3;
+constexpr std::int64_t msoGradientDiagonalDown = 4;
+constexpr std::int64_t msoGradientFromCorner = 5;
+constexpr std::int64_t msoGradientFromCenter = 7;
+// MsoPatternType (the ones a hatch resembles)
+constexpr std::int64_t msoPatternLightHorizontal = 19;
+constexpr std::int64_t msoPatternLightVertical = 20;
+constexpr std::int64_t msoPatternLightDownwardDiagonal = 21;
+constexpr std::int64_t msoPatternLightUpwardDiagonal = 22;
+constexpr std::int64_t msoPatternSmallGrid = 23;
+constexpr std::int64_t msoPatternOutlinedDiamond = 41;
+// MsoLineDashStyle, MsoLineStyle
+constexpr std::int64_t msoLineSolid = 1;
+constexpr std::int64_t msoLineDash = 4;
+constexpr std::int64_t msoLineSingle = 1;
+// MsoColorType
+constexpr std::int64_t msoColorTypeRGB = 1;
 
 }  // namespace quarnel::office

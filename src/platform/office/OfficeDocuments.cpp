@@ -11,6 +11,7 @@
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
 
 #include <unistd.h>
 
@@ -19,6 +20,7 @@ namespace quarnel::office::lo {
 using namespace css;
 using css::uno::Sequence;
 using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
 
 namespace {
 
@@ -65,7 +67,8 @@ std::vector<Reference<lang::XComponent>> Documents(DocKind kind) {
     return docs;
 }
 
-Reference<lang::XComponent> Load(const std::string& path, DocKind kind) {
+Reference<lang::XComponent> Load(const std::string& path, DocKind kind, bool* loadedHidden) {
+    if (loadedHidden) *loadedHidden = false;
     const OUString url = ToUrl(path);
     auto desk = Desktop(true);
     for (auto& d : Documents(kind)) {
@@ -76,9 +79,21 @@ Reference<lang::XComponent> Load(const std::string& path, DocKind kind) {
     Sequence<beans::PropertyValue> props(1);
     props.getArray()[0].Name = "Hidden";
     // A headless office crashes when asked to show a document.
-    props.getArray()[0].Value <<= (Configuration().Headless || !KindVisible(kind));
+    const bool hidden = Configuration().Headless || !KindVisible(kind);
+    props.getArray()[0].Value <<= hidden;
     Reference<lang::XComponent> doc = desk->loadComponentFromURL(url, "_blank", 0, props);
     if (!doc.is()) throw AutomationError("the office cannot open " + path);
+    // The office opens any file it knows in the application of its type: a text document asked
+    // for as a workbook is refused here, not left open where the workbooks are not.
+    if (!IsKind(doc, kind)) {
+        try {
+            Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+        } catch (const uno::Exception&) {
+            doc->dispose();
+        }
+        throw AutomationError("cannot open " + path + ": not " + std::string(ApplicationOfKind(kind).DocumentNoun));
+    }
+    if (loadedHidden) *loadedHidden = hidden;
     return doc;
 }
 

@@ -18,6 +18,8 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <vector>
 #include <thread>
 
 extern char** environ;
@@ -99,6 +101,23 @@ pid_t Spawn(const TOfficeConfig& c) {
     std::vector<char*> raw;
     for (auto& a : argv) raw.push_back(a.data());
     raw.push_back(nullptr);
+    // The office runs macros and documents of others: it gets none of this system's own settings
+    // (QUARNEL_* carry secrets), and the locale asked for.
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string v = *e;
+        if (v.rfind("QUARNEL_", 0) == 0) continue;
+        if (!c.Locale.empty() && (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0))
+            continue;
+        env.push_back(v);
+    }
+    if (!c.Locale.empty()) {
+        env.push_back("LANG=" + c.Locale);
+        env.push_back("LC_ALL=" + c.Locale);
+    }
+    std::vector<char*> envp;
+    for (auto& v : env) envp.push_back(v.data());
+    envp.push_back(nullptr);
 
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
@@ -111,7 +130,7 @@ pid_t Spawn(const TOfficeConfig& c) {
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, c.Program.c_str(), &fa, &attr, raw.data(), environ);
+    const int rc = posix_spawnp(&pid, c.Program.c_str(), &fa, &attr, raw.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) throw AutomationError("cannot start the office program " + c.Program);

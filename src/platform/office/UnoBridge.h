@@ -51,8 +51,9 @@ void EndStartedOfficeIfIdle();
 std::vector<Reference<css::lang::XComponent>> Documents(DocKind kind);
 bool IsKind(const Reference<css::uno::XInterface>& doc, DocKind kind);
 // Loads a document (hidden in a headless office or when the kind is hidden); an already open
-// document with the same URL is returned as it is.
-Reference<css::lang::XComponent> Load(const std::string& path, DocKind kind);
+// document with the same URL is returned as it is. A file of another kind is refused.
+// loadedHidden: set when this call loaded the document without a window.
+Reference<css::lang::XComponent> Load(const std::string& path, DocKind kind, bool* loadedHidden = nullptr);
 // Shows or hides a document's frame; a headless office only remembers it.
 void ShowDocument(const Reference<css::lang::XComponent>& doc, bool visible);
 // Raises a shown document's window above the others; nothing in a headless office or for a hidden one.

@@ -20,15 +20,78 @@ std::string Lower(const std::string& s) {
 }
 }  // namespace
 
+namespace {
+
+struct TRuns {
+    int Depth = 0;
+    int Current = 0;
+    int Counter = 0;
+};
+TRuns& Runs() {
+    static TRuns r;
+    return r;
+}
+
+// The member and its arguments as a key; false for arguments that are no plain values.
+bool MemoKey(const std::string& key, const Args& args, std::string& out) {
+    out = key;
+    for (const auto& a : args) {
+        out += '\x1f';
+        if (a.IsEmpty()) out += 'e';
+        else if (a.IsNull()) out += 'n';
+        else if (a.IsBool()) out += a.AsBool() ? "b1" : "b0";
+        else if (a.IsInteger()) out += 'i' + std::to_string(a.AsInteger());
+        else if (a.IsReal()) out += 'r' + std::to_string(a.AsReal());
+        else if (a.IsText()) out += 't' + a.AsText();
+        else return false;
+    }
+    return true;
+}
+
+// Renews the run after a Set or a Call, whether it succeeded or not.
+struct TRenewAfter {
+    ~TRenewAfter() { RenewReadRun(); }
+};
+
+}  // namespace
+
+int ReadRun() { return Runs().Depth > 0 ? Runs().Current : 0; }
+void RenewReadRun() {
+    if (Runs().Depth > 0) Runs().Current = ++Runs().Counter;
+}
+void BeginReadRun() {
+    if (Runs().Depth++ == 0) Runs().Current = ++Runs().Counter;
+}
+void EndReadRun() {
+    if (Runs().Depth > 0) --Runs().Depth;
+}
+
 Variant TUnoObject::Get(const std::string& name, const Args& args) {
     return Guard(TypeName() + "." + name, [&] {
         Check();
-        return DoGet(Lower(name), args);
+        const std::string key = Lower(name);
+        std::string memo;
+        const int run = ReadRun();
+        if (run == 0 || !MemoKey(key, args, memo)) return DoGet(key, args);
+        if (FMemoRun != run) FMemo.clear(), FMemoRun = run;
+        if (auto it = FMemo.find(memo); it != FMemo.end()) {
+            // A kept object that a holder released is made again.
+            const auto* held = it->second.IsObject() ? dynamic_cast<const TUnoObject*>(it->second.AsObject().get())
+                                                     : nullptr;
+            if (!held || (!held->FReleased && !held->FHandedBack)) return it->second;
+        }
+        Variant v = DoGet(key, args);
+        if (FMemoRun != ReadRun()) return v;
+        if (v.IsObject())
+            if (auto* held = dynamic_cast<TUnoObject*>(v.AsObject().get())) held->FShared = true;
+        FMemo[memo] = v;
+        return v;
     });
 }
 void TUnoObject::Set(const std::string& name, const Args& args, const Variant& value) {
     Guard(TypeName() + "." + name, [&] {
         Check();
+        TRenewAfter renew;
         DoSet(Lower(name), args, value);
         return Variant();
     });
@@ -36,6 +99,7 @@ void TUnoObject::Set(const std::string& name, const Args& args, const Variant& v
 Variant TUnoObject::Call(const std::string& name, const Args& args) {
     return Guard(TypeName() + "." + name, [&] {
         Check();
+        TRenewAfter renew;
         return DoCall(Lower(name), args);
     });
 }
@@ -48,6 +112,12 @@ void TUnoObject::Check() const {
 }
 
 void TUnoObject::Release() {
+    // An object that a run's member read handed out may serve other holders of that member: it stays
+    // usable for them, and the run's next read of the member makes a new one.
+    if (FShared && ReadRun() != 0) {
+        FHandedBack = true;
+        return;
+    }
     FReleased = true;
     DropRefs();
 }

@@ -5,7 +5,9 @@
 #include "platform/office/UnoBridge.h"
 #include "platform/office/UnoValues.h"
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -13,6 +15,62 @@ namespace quarnel::office::lo {
 
 // Counts the connections made; an object works only on the one it came from.
 int Generation();
+
+// The read run open now (TOfficeReadRun), 0 when none. What an object keeps is good for its run only.
+int ReadRun();
+// A change made through the backend: what the open run kept is read afresh.
+void RenewReadRun();
+void BeginReadRun();
+void EndReadRun();
+
+// A value read once per run; outside a run it is read every time.
+template <class T>
+class TRunCached {
+public:
+    template <class F>
+    const T& Get(F&& read) {
+        const int run = ReadRun();
+        if (!FValue || run == 0 || FRun != run) {
+            FValue.emplace(read());
+            FRun = run;
+        }
+        return *FValue;
+    }
+
+private:
+    std::optional<T> FValue;
+    int FRun = 0;
+};
+
+// Values read once per run by key.
+template <class K, class V>
+class TRunMap {
+public:
+    template <class F>
+    const V& Get(const K& key, F&& read) {
+        const int run = ReadRun();
+        if (run == 0) {
+            FLast = read();
+            return FLast;
+        }
+        if (FRun != run) FValues.clear(), FRun = run;
+        auto it = FValues.find(key);
+        if (it == FValues.end()) it = FValues.emplace(key, read()).first;
+        return it->second;
+    }
+
+    // What the run has read for the key already; null otherwise.
+    const V* Find(const K& key) const {
+        if (ReadRun() == 0 || FRun != ReadRun()) return nullptr;
+        auto it = FValues.find(key);
+        return it == FValues.end() ? nullptr : &it->second;
+    }
+
+private:
+    std::map<K, V> FValues;
+    V FLast{};
+    int FRun = 0;
+};
 // The connection whose office this process ended on purpose, -1 when none.
 int EndedGeneration();
 
@@ -37,7 +95,12 @@ protected:
 
 private:
     void Check() const;
+    // Within a read run a member read again with the same arguments gives what it gave.
+    std::map<std::string, Variant> FMemo;
+    int FMemoRun = 0;
     bool FReleased = false;
+    bool FShared = false;      // kept by a member read of a run: other holders may have it too
+    bool FHandedBack = false;  // released by one holder during a run
     int FGeneration = Generation();
 };
 

@@ -1,6 +1,9 @@
 #include "platform/office/UnoValues.h"
 
+#include <com/sun/star/beans/TolerantPropertySetResultType.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/beans/XTolerantMultiPropertySet.hpp>
 #include <osl/file.hxx>
 
 #include <algorithm>
@@ -80,6 +83,58 @@ std::optional<Any> CommonValue(const Reference<uno::XInterface>& range, const OU
     Any v = Props(range)->getPropertyValue(name);
     if (!v.hasValue()) return std::nullopt;
     return v;
+}
+
+std::optional<Any> TPropertyRead::Common() const {
+    if (!Known || (HasState && State == beans::PropertyState_AMBIGUOUS_VALUE) || !Value.hasValue())
+        return std::nullopt;
+    return Value;
+}
+
+TPropertyReads ReadProperties(const Reference<uno::XInterface>& object, std::vector<OUString> names,
+                              bool withStates) {
+    TPropertyReads out;
+    // The interfaces want the names in ascending order.
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    const uno::Sequence<OUString> seq(names.data(), static_cast<sal_Int32>(names.size()));
+    if (!withStates) {
+        Reference<beans::XMultiPropertySet> multi(object, uno::UNO_QUERY);
+        if (multi.is()) {
+            const auto values = multi->getPropertyValues(seq);
+            for (sal_Int32 i = 0; i < values.getLength() && i < seq.getLength(); ++i) {
+                TPropertyRead& read = out[names[static_cast<std::size_t>(i)]];
+                read.Value = values[i];
+                read.Known = read.Value.hasValue();
+            }
+            return out;
+        }
+    }
+    Reference<beans::XTolerantMultiPropertySet> tolerant(object, uno::UNO_QUERY);
+    if (tolerant.is()) {
+        const auto results = tolerant->getPropertyValuesTolerant(seq);
+        for (sal_Int32 i = 0; i < results.getLength() && i < static_cast<sal_Int32>(names.size()); ++i) {
+            const auto& r = results[i];
+            TPropertyRead& read = out[names[static_cast<std::size_t>(i)]];
+            read.Known = r.Result == beans::TolerantPropertySetResultType::SUCCESS;
+            read.Value = r.Value;
+            read.State = r.State;
+            read.HasState = true;
+        }
+        return out;
+    }
+    Reference<beans::XPropertyState> st(object, UNO_QUERY_THROW);
+    auto props = Props(object);
+    auto info = props->getPropertySetInfo();
+    for (const auto& n : names) {
+        TPropertyRead& read = out[n];
+        read.Known = info->hasPropertyByName(n);
+        if (!read.Known) continue;
+        read.State = st->getPropertyState(n);
+        read.HasState = true;
+        read.Value = props->getPropertyValue(n);
+    }
+    return out;
 }
 
 Variant OrMixed(const std::optional<Any>& value, const std::function<Variant(const Any&)>& convert,

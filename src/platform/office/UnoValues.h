@@ -4,11 +4,13 @@
 
 #include "platform/office/UnoBridge.h"
 
+#include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/uno/Any.hxx>
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,22 @@ Reference<css::beans::XPropertySet> Props(const Reference<css::uno::XInterface>&
 // One property over a range of cells, characters or shapes: nullopt when mixed (the property state
 // is ambiguous, or the value void, as Writer gives it for a mix).
 std::optional<Any> CommonValue(const Reference<css::uno::XInterface>& range, const OUString& name);
+// Several properties of one object in one request, each with its state (XTolerantMultiPropertySet);
+// a name the object does not know comes back unknown. Without states (XMultiPropertySet, cheaper
+// for the office) a void value counts as unknown: for objects that cannot be mixed, a single cell.
+// Objects without these interfaces are read one property at a time.
+struct TPropertyRead {
+    Any Value;
+    css::beans::PropertyState State = css::beans::PropertyState_DIRECT_VALUE;
+    bool Known = false;
+    bool HasState = false;
+    // The value, or nullopt when unknown or mixed (ambiguous, or void as Writer gives a mix).
+    std::optional<Any> Common() const;
+};
+using TPropertyReads = std::map<OUString, TPropertyRead>;
+TPropertyReads ReadProperties(const Reference<css::uno::XInterface>& object, std::vector<OUString> names,
+                              bool withStates = true);
+
 // A common value converted, or the Office's mixed sentinel (Excel Null, Word wdUndefined,
 // PowerPoint msoTriStateMixed).
 Variant OrMixed(const std::optional<Any>& value, const std::function<Variant(const Any&)>& convert,

@@ -122,6 +122,8 @@ fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
     if (!text.empty() && (text.front() == '\\' || text.front() == '/'))
         throw UnsafePathError("absolute path \"" + text + "\"");
     if (text.find(':') != std::string::npos) throw UnsafePathError("drive or stream in \"" + text + "\"");
+    // The file system ends a name at a NUL, so "..\0" would climb out after the check.
+    if (text.find('\0') != std::string::npos) throw UnsafePathError("a NUL in path \"" + text + "\"");
 
     std::vector<std::string> parts;
     std::size_t start = 0;

@@ -227,7 +227,8 @@ class Reader {
             Word(word, param);
             return;
         }
-        ++FPos;
+        // A control symbol is one character; in a UTF-8 document that is the whole sequence.
+        FPos += FRawIsUtf8 && static_cast<unsigned char>(c) >= 0x80 ? Utf8SequenceLength(FPos) : 1;
         switch (c) {
             case '\'': {
                 if (FPos + 2 > FIn.size()) throw RtfError("RTF document ends inside a \\'hh escape");
