@@ -25,6 +25,10 @@
 #include "workspaces/score.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
@@ -52,6 +56,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace ot = office::test;
 using namespace com::sun::star;
+using rtl::OUString;
 
 constexpr const char* kZkh = "01010000001";
 
@@ -286,6 +291,21 @@ void WorkInTheWorkbook(TFloatWindow& f, bool leave = true) {
     if (leave) QTest::mouseClick(f.ExitBitBtn, Qt::LeftButton);
 }
 
+// The presentation's title as the candidate retypes and formats it; the transition is left undone.
+void WorkInThePresentation(TFloatWindow& f) {
+    f.SetTabIndex(TabOf(6));
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    const auto docs = office::lo::Documents(office::DocKind::Presentation);
+    ASSERT_EQ(docs.size(), 1u);
+    uno::Reference<drawing::XDrawPagesSupplier> pres(docs[0], uno::UNO_QUERY_THROW);
+    uno::Reference<drawing::XShapes> slide(pres->getDrawPages()->getByIndex(0), uno::UNO_QUERY_THROW);
+    uno::Reference<com::sun::star::text::XText> title(slide->getByIndex(0), uno::UNO_QUERY_THROW);
+    title->setString(office::lo::FromUtf8("计算机基础"));
+    uno::Reference<beans::XPropertySet> props(title, uno::UNO_QUERY_THROW);
+    for (const char* p : {"CharWeight", "CharWeightAsian"}) props->setPropertyValue(OUString::createFromAscii(p), uno::Any(150.0f));
+    for (const char* p : {"CharHeight", "CharHeightAsian"}) props->setPropertyValue(OUString::createFromAscii(p), uno::Any(40.0f));
+}
+
 // Runs the workspace behind a main window button with work done inside its modal loop.
 template <class W>
 void InWorkspace(QAbstractButton* button, std::function<void(W&)> work) {
@@ -352,7 +372,7 @@ protected:
 
 // Worked out by hand: single choice 2 of 4 (one wrong, one left out) = 2; multiple choice 1 of 2 = 2;
 // typing the whole text = 10; the folder 6 of 8 marks; the workbook 5 of 5 with its merge done in the
-// workbook left open and unsaved at the hand-in: 2 + 2 + 10 + 6 + 5 = 25.
+// workbook left open and unsaved at the hand-in; the presentation 3 of 4: 2 + 2 + 10 + 6 + 5 + 3 = 28.
 TEST_P(Exam, FromLoginToTheReport) {
     TClientRun client(inst->Config());
     test::TBoxScript boxes;
@@ -362,7 +382,10 @@ TEST_P(Exam, FromLoginToTheReport) {
     InWorkspace<TSelectForm>(client.Main()->btnKGT, [&](TSelectForm& f) { AnswerObjective(f, answers); });
     InWorkspace<TTypeForm>(client.Main()->btnDZT, TypeAll);
     WorkInTheFolder(dm->KsPath);
-    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) { WorkInTheWorkbook(f); });
+    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) {
+        if (HasGrader(section::PowerPoint)) WorkInThePresentation(f);
+        WorkInTheWorkbook(f);
+    });
     // Back at the main window the candidate opens the workbook once more, merges the title and hands
     // in without saving.
     EXPECT_TRUE(NoWorkbookOpen());
@@ -379,10 +402,13 @@ TEST_P(Exam, FromLoginToTheReport) {
     CheckStored(answers, true);
     EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
     EXPECT_EQ(Column("word_fs"), "");
-    EXPECT_EQ(Column("ppt_fs"), "");
-    EXPECT_EQ(Column("zf"), "25");
+    EXPECT_EQ(Column("ppt_fs"), "G00001,90,第一张幻灯片的标题,10,计算机基础,-1,\r\n"
+                                "G00001,34,标题加粗,10,-1,-1,\r\n"
+                                "G00001,32,标题字号40磅,10,40,-1,\r\n"
+                                "G00001,13,第二张幻灯片切换效果为溶解,10,0,0,\r\n");
+    EXPECT_EQ(Column("zf"), "28");
     EXPECT_EQ(report, (std::vector<std::string>{" 单项选择题得分：2分 ", " 多项选择题得分：2分 ", "10分", "6.0分",
-                                                "0.0分", "5.0分", "0.0分", "总得分：25.0分"}));
+                                                "0.0分", "5.0分", "3.0分", "总得分：28.0分"}));
     std::vector<std::string> asked;
     for (const auto& b : boxes.Seen()) asked.push_back(b.Text);
     EXPECT_EQ(asked, (std::vector<std::string>{"你的姓名：张小明\r\r准考证号：01010000001\r",
