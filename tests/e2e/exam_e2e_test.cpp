@@ -452,6 +452,70 @@ TEST_P(ExamOnFile, TheTimeOutInsideTheOperationWindow) {
     EXPECT_EQ(report.back(), "总得分：10.0分");
 }
 
+// The candidate of the killed client: everything up to the workbook, stored, then the client waits at the
+// main window until it is killed. Run only as the child of the test below.
+TEST(ExamChild, DISABLED_CandidateUntilKilled) {
+    const char* settings = std::getenv("QUARNEL_E2E_SETTINGS");
+    const char* ready = std::getenv("QUARNEL_E2E_READY");
+    ASSERT_TRUE(settings && ready);
+    ot::UseOffice(true);
+    TClientRun client(Settings::Load(settings));
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh);
+    const auto answers = PlannedAnswers();
+    InWorkspace<TSelectForm>(client.Main()->btnKGT, [&](TSelectForm& f) { AnswerObjective(f, answers); });
+    InWorkspace<TTypeForm>(client.Main()->btnDZT, TypeAll);
+    WorkInTheFolder(dm->KsPath);
+    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) { WorkInTheWorkbook(f); });
+    std::ofstream(ready) << "ready\n";
+    for (;;) QTest::qWait(100);
+}
+
+// SIGKILL of the client mid-exam: the proctor's continue password reopens the session on the same
+// workstation, the candidate hands in, and everything stored before the kill counts:
+// 2 + 2 + 10 + 6 + 4 (the workbook without its merge) + 0 = 24.
+TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCounts) {
+    const std::string ready = inst->Dir() + "/child-ready";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("QUARNEL_E2E_SETTINGS", inst->Config().File.c_str(), 1);
+        ::setenv("QUARNEL_E2E_READY", ready.c_str(), 1);
+        ::execl("/proc/self/exe", "test_e2e", "--gtest_filter=ExamChild.DISABLED_CandidateUntilKilled",
+                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    bool exited = false;
+    for (int waited = 0; !fs::exists(ready) && waited < 3000 && !exited; ++waited) {
+        QTest::qWait(100);
+        exited = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    ASSERT_FALSE(exited) << "the child client ended by itself: " << status;
+    ASSERT_TRUE(fs::exists(ready));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+
+    TClientRun client(inst->Config());
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh, "continue");
+    EXPECT_EQ(dm->ksStatus, 1);
+    const auto answers = PlannedAnswers();
+    std::vector<std::string> report;
+    ExpectReport(report);
+    QTest::mouseClick(client.Main()->btnJJ, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(client.Ended());
+    CheckStored(answers, false);
+    EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
+    EXPECT_EQ(Column("zf"), "24");
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "总得分：24.0分");
+}
+
 INSTANTIATE_TEST_SUITE_P(Banks, ExamOnFile, ::testing::Values(test::Backend::File), test::BackendName);
 
 }  // namespace
