@@ -9,6 +9,7 @@
 #include "admin/QuestionPack.h"
 #include "common/Lines.h"
 #include "common/uFnPublic.h"
+#include "common/uGrade.h"
 #include "platform/shell/Shell.h"
 #include "session/Sections.h"
 #include "session/forms/ExamClock.h"
@@ -28,7 +29,11 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
@@ -306,6 +311,28 @@ void WorkInThePresentation(TFloatWindow& f) {
     for (const char* p : {"CharHeight", "CharHeightAsian"}) props->setPropertyValue(OUString::createFromAscii(p), uno::Any(40.0f));
 }
 
+// The document's title as the candidate formats it; the two paragraphs' indents are left undone.
+void WorkInTheDocument(TFloatWindow& f) {
+    f.SetTabIndex(TabOf(4));
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    const auto docs = office::lo::Documents(office::DocKind::Text);
+    ASSERT_EQ(docs.size(), 1u);
+    uno::Reference<com::sun::star::text::XTextDocument> doc(docs[0], uno::UNO_QUERY_THROW);
+    uno::Reference<container::XEnumerationAccess> paragraphs(doc->getText(), uno::UNO_QUERY_THROW);
+    const auto e = paragraphs->createEnumeration();
+    while (e->hasMoreElements()) {
+        uno::Reference<com::sun::star::text::XTextRange> p(e->nextElement(), uno::UNO_QUERY_THROW);
+        if (office::lo::ToUtf8(p->getString()) != "计算机的发展") continue;
+        uno::Reference<beans::XPropertySet> props(p, uno::UNO_QUERY_THROW);
+        props->setPropertyValue("CharFontNameAsian", uno::Any(office::lo::FromUtf8("黑体")));
+        for (const char* n : {"CharHeight", "CharHeightAsian"}) props->setPropertyValue(OUString::createFromAscii(n), uno::Any(16.0f));
+        for (const char* n : {"CharWeight", "CharWeightAsian"}) props->setPropertyValue(OUString::createFromAscii(n), uno::Any(150.0f));
+        props->setPropertyValue("ParaAdjust", uno::Any(static_cast<sal_Int16>(style::ParagraphAdjust_CENTER)));
+        return;
+    }
+    FAIL() << "no title paragraph";
+}
+
 // Runs the workspace behind a main window button with work done inside its modal loop.
 template <class W>
 void InWorkspace(QAbstractButton* button, std::function<void(W&)> work) {
@@ -372,7 +399,8 @@ protected:
 
 // Worked out by hand: single choice 2 of 4 (one wrong, one left out) = 2; multiple choice 1 of 2 = 2;
 // typing the whole text = 10; the folder 6 of 8 marks; the workbook 5 of 5 with its merge done in the
-// workbook left open and unsaved at the hand-in; the presentation 3 of 4: 2 + 2 + 10 + 6 + 5 + 3 = 28.
+// workbook left open and unsaved at the hand-in; the presentation 3 of 4; the document's title 4 of 6:
+// 2 + 2 + 10 + 6 + 5 + 3 = 28, and 32 with the document.
 TEST_P(Exam, FromLoginToTheReport) {
     TClientRun client(inst->Config());
     test::TBoxScript boxes;
@@ -383,6 +411,7 @@ TEST_P(Exam, FromLoginToTheReport) {
     InWorkspace<TTypeForm>(client.Main()->btnDZT, TypeAll);
     WorkInTheFolder(dm->KsPath);
     InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) {
+        if (HasGrader(section::Word)) WorkInTheDocument(f);
         if (HasGrader(section::PowerPoint)) WorkInThePresentation(f);
         WorkInTheWorkbook(f);
     });
@@ -401,14 +430,27 @@ TEST_P(Exam, FromLoginToTheReport) {
 
     CheckStored(answers, true);
     EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
-    EXPECT_EQ(Column("word_fs"), "");
+    // The title's four points right; the indents undone are wrong whatever they read.
+    const bool word = HasGrader(section::Word);
+    if (word) {
+        const TStrings lines = SplitLines(Column("word_fs"));
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,");
+        EXPECT_EQ(lines[1], "E00001,12,标题字号为三号,10,16.000,-1,");
+        EXPECT_EQ(lines[2], "E00001,15,标题加粗,10,-1,-1,");
+        EXPECT_EQ(lines[3], "E00001,53,标题居中,10,1,-1,");
+        for (std::size_t i = 4; i < lines.size(); ++i) EXPECT_NE(ParseScoreInfo(lines[i]).IsRight, kRight) << lines[i];
+    } else {
+        EXPECT_EQ(Column("word_fs"), "");
+    }
     EXPECT_EQ(Column("ppt_fs"), "G00001,90,第一张幻灯片的标题,10,计算机基础,-1,\r\n"
                                 "G00001,34,标题加粗,10,-1,-1,\r\n"
                                 "G00001,32,标题字号40磅,10,40,-1,\r\n"
                                 "G00001,13,第二张幻灯片切换效果为溶解,10,0,0,\r\n");
-    EXPECT_EQ(Column("zf"), "28");
+    EXPECT_EQ(Column("zf"), word ? "32" : "28");
     EXPECT_EQ(report, (std::vector<std::string>{" 单项选择题得分：2分 ", " 多项选择题得分：2分 ", "10分", "6.0分",
-                                                "0.0分", "5.0分", "3.0分", "总得分：28.0分"}));
+                                                word ? "4.0分" : "0.0分", "5.0分", "3.0分",
+                                                word ? "总得分：32.0分" : "总得分：28.0分"}));
     std::vector<std::string> asked;
     for (const auto& b : boxes.Seen()) asked.push_back(b.Text);
     EXPECT_EQ(asked, (std::vector<std::string>{"你的姓名：张小明\r\r准考证号：01010000001\r",

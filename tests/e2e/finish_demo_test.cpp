@@ -109,8 +109,8 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     EXPECT_NE(all.Err.find("正在对　Excel操作题　评分！"), std::string::npos);
     db::Connection bank;
     admin::ConnectBank(s, bank);
-    // Every operation section's marks in full: 8, 5, 4 (and the word processor's 4 once it grades).
-    const std::pair<int, std::int64_t> full[] = {{3, 80}, {5, 50}, {6, 40}, {4, 40}};
+    // Every operation section's marks in full: 8, 5, 4 (and the word processor's 6 once it grades).
+    const std::pair<int, std::int64_t> full[] = {{3, 80}, {5, 50}, {6, 40}, {4, 60}};
     for (const auto& [kind, tenths] : full) {
         SCOPED_TRACE(SectionColumn(kind));
         if (!HasGrader(kind)) {
@@ -128,8 +128,8 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     }
     if (HasGrader(section::Word)) {
         EXPECT_EQ(all.Status, 0) << all.Err;
-        EXPECT_EQ(all.Out, std::string(kZkh) + ": total 21\n");  // objective and typing untouched: 0
-        EXPECT_EQ(Column(bank, s, "zf"), "21");
+        EXPECT_EQ(all.Out, std::string(kZkh) + ": total 23\n");  // objective and typing untouched: 0
+        EXPECT_EQ(Column(bank, s, "zf"), "23");
         EXPECT_EQ(test::Admin(config + " finish --all").Out, "no candidate to finish\n");
     } else {
         EXPECT_EQ(all.Status, 1);
