@@ -2,7 +2,8 @@
 # Each office test keeps an office busy beside itself: PROCESSORS tells a parallel ctest so.
 add_library(quarnel_office_testsupport STATIC office/OfficeTestSupport.cpp)
 target_include_directories(quarnel_office_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/office)
-target_link_libraries(quarnel_office_testsupport PUBLIC quarnel_options quarnel_office quarnel_uno GTest::gtest)
+target_link_libraries(quarnel_office_testsupport PUBLIC quarnel_options quarnel_office quarnel_uno quarnel_test_display
+  GTest::gtest)
 
 add_executable(office_memory_test office/memory_object_test.cpp)
 target_link_libraries(office_memory_test PRIVATE quarnel_options quarnel_office_memory GTest::gtest_main)
