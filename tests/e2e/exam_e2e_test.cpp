@@ -539,6 +539,9 @@ TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCount
     ::kill(child, SIGKILL);
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFSIGNALED(status));
+    // What the killed process could not remove: its office's folder (its office ended with the window).
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("quarnel-office-test-" + std::to_string(child)), ec);
 
     TClientRun client(inst->Config());
     test::TBoxScript boxes;

@@ -218,10 +218,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose() {
     hide();
-    OpenPaper();
     ++FFinished;
     // A failed grading is shown and the run still ends: no program stays behind without a window.
-    ui::Guard([this] { FinishExam(); });
+    ui::Guard([this] {
+        OpenPaper();
+        FinishExam();
+    });
     deleteLater();
     ui::EndApplication();
 }
