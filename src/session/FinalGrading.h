@@ -56,8 +56,8 @@ struct TFinalGradingResult {
 // The whole final grading on one office: documents that the candidate left open are saved first, so
 // nothing is lost and every grader reads what the candidate last did; then the six sections in order.
 // A section that fails is logged for the proctor (`quarnel-admin show`) and the others are still graded
-// and stored; the total is computed only when all of them were. Raises nothing but what logging cannot
-// keep away (none).
+// and stored; the total is computed only when all of them were. Every fault is in the result: nothing
+// raises.
 TFinalGradingResult RunFinalGrading(Tdm& m, std::int32_t pbHandle);
 
 // A line of the candidate's log in the bank (考试日志); never raises.
