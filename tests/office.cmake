@@ -36,6 +36,12 @@ add_executable(office_values_test office/uno_values_test.cpp)
 target_link_libraries(office_values_test PRIVATE quarnel_office quarnel_uno GTest::gtest_main)
 add_test(NAME office_values_test COMMAND office_values_test)
 
+# Word's page, table, section and shape objects over real Writer documents.
+add_executable(office_writer_page_test office/writer_page_test.cpp)
+target_link_libraries(office_writer_page_test PRIVATE quarnel_office_testsupport GTest::gtest_main)
+add_test(NAME office_writer_page_test COMMAND office_writer_page_test)
+set_tests_properties(office_writer_page_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
+
 # An office in the Chinese locale (the set-up script makes zh_CN.UTF-8).
 add_executable(office_locale_test office/locale_test.cpp)
 target_link_libraries(office_locale_test PRIVATE quarnel_office_testsupport GTest::gtest_main)
