@@ -1,6 +1,7 @@
 // quarnel-admin: sets up an installation and reviews it. Exit status 0 only on success; errors on stderr.
 #include "session/Session.h"
 #include "admin/AdminOps.h"
+#include "admin/FinishCommand.h"
 #include "admin/GradeCommand.h"
 #include "admin/KeyCli.h"
 #include "admin/KeyCommands.h"
@@ -181,6 +182,7 @@ int main(int argc, char** argv) {
         ->required();
 
     admin::TKeyCli keys(app);
+    const admin::FinishCommand finish = admin::AddFinishCommand(app);
 
     auto* enc = app.add_subcommand("encode", "encipher each line of standard input");
     auto* dec = app.add_subcommand("decode", "decipher each line of standard input");
@@ -242,6 +244,7 @@ int main(int argc, char** argv) {
         }
         if (const auto status = keys.Run(configFile)) return *status;
         const Settings s = loadSettings();
+        if (*finish.Command) return admin::RunFinishCommand(finish, s, std::cout, std::cerr);
         if (*enc) {
             admin::EncodeLines(s, std::cin, std::cout);
             return 0;
