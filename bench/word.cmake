@@ -1,5 +1,3 @@
 # Word-processor grading speed against a private headless office (uses the Writer test support).
-if(TARGET quarnel_writer_testsupport)
-  add_executable(bench_word bench_word.cpp)
-  target_link_libraries(bench_word PRIVATE quarnel_grading quarnel_writer_testsupport benchmark::benchmark)
-endif()
+add_executable(bench_word bench_word.cpp)
+target_link_libraries(bench_word PRIVATE quarnel_grading quarnel_writer_testsupport benchmark::benchmark)
