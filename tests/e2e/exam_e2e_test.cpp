@@ -5,6 +5,7 @@
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
+#include "admin/KeyCommands.h"
 #include "admin/Backends.h"
 #include "admin/QuestionPack.h"
 #include "common/Lines.h"
@@ -65,14 +66,24 @@ using rtl::OUString;
 
 constexpr const char* kZkh = "01010000001";
 
-// The demo's task documents as its build converted them, made once per test process.
+// The demo as its build made it, once per test process: the installation's folder.
+const std::string& DemoBuild() {
+    static const std::string inst = [] {
+        static test::TempDir dir;
+        const std::string folder = dir.Path() + "/demo";
+        const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
+                                QUARNEL_ADMIN_BIN + "' '" + folder + "' >/dev/null";
+        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the demo could not be built");
+        return folder;
+    }();
+    return inst;
+}
+
+// The demo's task documents as its build converted them.
 const std::map<int, fs::path>& DemoDocuments() {
     static const std::map<int, fs::path> docs = [] {
         static test::TempDir dir;
-        const std::string inst = dir.Path() + "/demo";
-        const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
-                                QUARNEL_ADMIN_BIN + "' '" + inst + "' >/dev/null";
-        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the demo could not be built");
+        const std::string inst = DemoBuild();
         db::Connection bank;
         admin::ConnectBank(Settings::Load(inst + "/quarnel.conf"), bank);
         std::map<int, fs::path> out;
@@ -115,7 +126,10 @@ std::unique_ptr<test::Installation> DemoInstallation(test::Backend backend) {
     c.Strategy = Strategy();
     auto inst = std::make_unique<test::Installation>(c, backend);
     const std::string pack = ReadFile(fs::path(QUARNEL_SOURCE_DIR) / "demo/pack.yaml");
-    admin::StoreQuestions(inst->Bank(), admin::ReadQuestionPack(pack, "pack.yaml"), false, "pack.yaml");
+    // The operation keys are filled from the model answers, as the demo's import fills them.
+    auto questions = admin::ReadQuestionPack(pack, "pack.yaml");
+    admin::FillKeysFromModels(questions, DemoBuild() + "/models", std::nullopt, "pack.yaml");
+    admin::StoreQuestions(inst->Bank(), questions, false, "pack.yaml");
     for (const auto& [guid, path] : DemoDocuments()) admin::AttachFile(inst->Bank(), guid, path.string());
     inst->AddCandidate(kZkh, "张小明", 5400);
     return inst;
