@@ -1,5 +1,6 @@
 // One keystroke of the typing test on a 3 000-character source, typed up to its start, middle and end:
 // the plan alone, and the real window (change, colouring, underline, the source following).
+#include "common/CandidateKey.h"
 #include "platform/text/Utf.h"
 #include "platform/ui/Application.h"
 #include "session/udmExam.h"
@@ -72,6 +73,7 @@ class Bench {
         dm->TbMainFile.Open();
         dm->TbMainFile.Locate("Guid", "1");
         dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/考生题库.dat");
+        KeyCandidateDatabase(dm->Config(), dm->KsPath);
         dm->SetKsConnection();
         dm->ksconn.Connect();
         dm->TbKsStk.Open();

@@ -1,5 +1,6 @@
 // The exam client's entry: the data module first, the login modally, then the exam windows; the run
 // ends when the main window has closed.
+#include "common/Privilege.h"
 #include "grading/Grader.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -28,7 +29,8 @@ using TFloatWorkspace = TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnCl
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Before anything secret is read.
+    // Before anything secret is read, and before a library reads the environment.
+    if (privilege::RunsWithGroup()) privilege::ReduceEnvironment();
     if (!ui::ProtectProcessMemory()) std::cerr << "quarnel-client: the process memory could not be protected\n";
     ui::TApplication app(argc, argv);
     ui::SetApplicationTitle("QUARNEL无纸化考试系统");

@@ -1,11 +1,15 @@
 #include "Settings.h"
 
+#include "common/CandidateKey.h"
+#include "common/Privilege.h"
+
 #include "platform/db/Database.h"
 #include "platform/text/Codepage.h"
 
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <algorithm>
 #include <map>
@@ -74,6 +78,8 @@ Ini ReadIni(const std::string& path) {
 bool Settings::BankIsServer() const { return BankLocation.rfind("postgresql://", 0) == 0; }
 
 std::string Settings::DefaultPath() {
+    // With the group that owns the secrets, no one but the administrator names the file.
+    if (privilege::RunsWithGroup()) return "/etc/quarnel/quarnel.conf";
     if (const char* env = std::getenv("QUARNEL_CONFIG"); env && *env) return env;
     return "/etc/quarnel/quarnel.conf";
 }
@@ -181,12 +187,22 @@ std::string Settings::BankConnectionText() const {
     return p.ToText();
 }
 
-std::string Settings::CandidateConnectionText(const std::string& ksPath) const {
+std::string Settings::CandidateTemplateConnectionText(const std::string& ksPath) const {
     db::ConnectionParams p;
     p.StatementTimeout = Bank.StatementTimeout;
     p.Provider = "sqlcipher";
     p.DataSource = ksPath + "/" + CandidateDatabaseName();
     p.Password = CandidatePassword;
+    return p.ToText();
+}
+
+std::string Settings::CandidateConnectionText(const std::string& ksPath) const {
+    db::ConnectionParams p;
+    p.StatementTimeout = Bank.StatementTimeout;
+    p.Provider = "sqlcipher";
+    p.DataSource = ksPath + "/" + CandidateDatabaseName();
+    // The working folder is named by the admission number.
+    p.Password = CandidateDatabaseKey(CandidatePassword, std::filesystem::path(ksPath).filename().string());
     return p.ToText();
 }
 

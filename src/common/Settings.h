@@ -39,7 +39,7 @@ struct Settings {
 
     bool BankIsServer() const;
 
-    // $QUARNEL_CONFIG when set, else /etc/quarnel/quarnel.conf.
+    // $QUARNEL_CONFIG when set, else /etc/quarnel/quarnel.conf; always the latter when set-group-ID.
     static std::string DefaultPath();
     // A missing file, a missing key or an invalid field key raises SettingsError naming the file and key.
     static Settings Load(const std::string& path);
@@ -47,9 +47,12 @@ struct Settings {
     // Writes the file readable by its owner only.
     void Save(const std::string& path) const;
 
-    // Connection texts for the two databases (they carry passwords: never log them).
+    // Connection texts for the two databases (they carry passwords: never log them). A candidate database
+    // is keyed for its admission number, the name of its working folder; the template stored in the bank
+    // has the installation's secret as its key until a session build keys it for the candidate.
     std::string BankConnectionText() const;
     std::string CandidateConnectionText(const std::string& ksPath) const;
+    std::string CandidateTemplateConnectionText(const std::string& ksPath) const;
     static std::string CandidateDatabaseName() { return "考生题库.dat"; }
 };
 

@@ -4,6 +4,8 @@
 #include "common/Settings.h"
 #include "platform/office/Automation.h"
 
+#include <sys/random.h>
+
 #include <stdexcept>
 #include <thread>
 
@@ -69,10 +71,29 @@ std::string MemberOf(std::initializer_list<TIdMember> members, std::int32_t id) 
     throw std::out_of_range("check " + std::to_string(id) + " reads no member");
 }
 
+namespace {
+// 128 random bits as hex digits.
+std::string RandomPipeSuffix() {
+    unsigned char bytes[16];
+    if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes))
+        throw std::runtime_error("no random bytes for the office pipe name");
+    static const char kHex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char b : bytes) {
+        out += kHex[b >> 4];
+        out += kHex[b & 0xF];
+    }
+    return out;
+}
+}  // namespace
+
 void ConfigureOffice(const Settings& settings) {
     office::TOfficeConfig c = office::Configuration();
     c.Program = settings.OfficeProgram;
-    c.Pipe = settings.OfficePipe;
+    // A pipe name of this run only, so that no office can be waiting on it before the client's; and
+    // only the client's own office is graded.
+    c.Pipe = settings.OfficePipe + "-" + RandomPipeSuffix();
+    c.OwnOfficeOnly = true;
     office::Configure(c);
 }
 

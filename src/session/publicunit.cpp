@@ -1,5 +1,6 @@
 #include "publicunit.h"
 
+#include "common/CandidateKey.h"
 #include "common/Errors.h"
 #include "common/uGrade.h"
 #include "platform/db/Engine.h"
@@ -139,9 +140,13 @@ void ClearWorkFolder() {
 void BuildExamSession() {
     const fs::path folder = WorkFolder();
     if (shell::EntryExists(folder)) ClearWorkFolder();
-    shell::MakeFolder(folder);
+    // The candidate's own: no other account on the workstation reads or changes it. (A folder that could
+    // not be made fails the build below, where the template is written into it.)
+    if (shell::MakeFolder(folder)) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
     if (!SaveAttachedFile(1, folder / Settings::CandidateDatabaseName()))
         throw SessionError("the candidate database template (附加文件 record 1) is missing");
+    // Keyed for this candidate before anything of the paper goes in.
+    KeyCandidateDatabase(dm->Config(), folder.string());
     dm->SetKsConnection();
     dm->ksconn.Connect();
 

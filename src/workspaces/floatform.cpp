@@ -1,6 +1,7 @@
 #include "workspaces/floatform.h"
 
 #include "common/Lines.h"
+#include "common/Privilege.h"
 #include "platform/office/Services.h"
 #include "platform/shell/Shell.h"
 #include "platform/ui/Fonts.h"
@@ -24,6 +25,8 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+
+#include <unistd.h>
 
 namespace quarnel {
 
@@ -246,6 +249,14 @@ void TFloatWindow::OpenFolder() {
     opener->setStandardInputFile(QProcess::nullDevice());
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
+    // The file manager is the candidate's: none of the client's group or settings.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& name : env.keys())
+        if (name.startsWith(QStringLiteral("QUARNEL_"))) env.remove(name);
+    opener->setProcessEnvironment(env);
+    opener->setChildProcessModifier([] {
+        if (!privilege::DropGroupInChild()) ::_exit(127);
+    });
     const std::string message = failed.toStdString();
     QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, message](QProcess::ProcessError e) {
         if (e != QProcess::FailedToStart) return;

@@ -1,6 +1,7 @@
 // A temporary installation with a data module, for the exam windows' tests.
 #pragma once
 
+#include "common/CandidateKey.h"
 #include "GuiTest.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
@@ -54,6 +55,7 @@ protected:
         ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
         dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/" + Settings::CandidateDatabaseName());
         dm->TbMainFile.Close();
+        KeyCandidateDatabase(dm->Config(), dm->KsPath);
         dm->SetKsConnection();
         dm->ksconn.Connect();
     }

@@ -1,3 +1,4 @@
+#include "common/CandidateKey.h"
 #include "session/ExamSchema.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
@@ -52,6 +53,7 @@ TEST(DataModule, TheTemplateIsACandidateDatabaseWithEveryListedColumn) {
     m.KsPath = inst.Config().WorkRoot + "/T0000000001";
     std::filesystem::create_directories(m.KsPath);
     m.TbMainFile.FieldByName("Filestream").SaveToFile(m.KsPath + "/考生题库.dat");
+    KeyCandidateDatabase(m.Config(), m.KsPath);
     m.SetKsConnection();
     m.ksconn.Connect();
     m.TbKsStk.Open();

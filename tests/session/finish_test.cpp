@@ -1,5 +1,6 @@
 // The final grading on a real candidate database and system bank (file and server), with the real
 // file-system grader on a real working folder.
+#include "common/CandidateKey.h"
 #include "admin/Backends.h"
 #include "common/Lines.h"
 #include "platform/shell/Shell.h"
@@ -32,6 +33,7 @@ class FinalGrading : public ::testing::TestWithParam<test::Backend> {
         m->TbMainFile.Open();
         EXPECT_TRUE(m->TbMainFile.Locate("Guid", "1"));
         m->TbMainFile.FieldByName("Filestream").SaveToFile(m->KsPath + "/" + Settings::CandidateDatabaseName());
+        KeyCandidateDatabase(m->Config(), m->KsPath);
         m->TbMainFile.Close();
         m->SetKsConnection();
         m->ksconn.Connect();

@@ -183,7 +183,7 @@ TEST_F(SessionBuildTest, StatusIsTheAppendedRowsStatusPlusOne) {
     }
     {
         db::Connection c;
-        c.SetConnectionText(FInst.Config().CandidateConnectionText(Root().string()));
+        c.SetConnectionText(FInst.Config().CandidateTemplateConnectionText(Root().string()));
         auto p = c.Params();
         p.DataSource = scratch.string();
         c.SetParams(p);

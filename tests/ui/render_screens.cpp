@@ -1,4 +1,5 @@
 // Renders the exam windows offscreen into PNG files for the documentation: render_screens <folder>.
+#include "common/CandidateKey.h"
 #include "common/uGrade.h"
 #include "platform/ui/Application.h"
 #include "session/forms/ExamTypeFrm.h"
@@ -70,6 +71,7 @@ int main(int argc, char** argv) {
         m.TbMainFile.Open();
         m.TbMainFile.Locate("Guid", "1");
         m.TbMainFile.FieldByName("Filestream").SaveToFile(m.KsPath + "/" + Settings::CandidateDatabaseName());
+        KeyCandidateDatabase(m.Config(), m.KsPath);
         m.SetKsConnection();
         m.ksconn.Connect();
         auto* main = new TMainForm;

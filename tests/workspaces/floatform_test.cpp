@@ -1,6 +1,7 @@
 // The operation-task window offscreen on a real candidate database: tabs and their tasks, the return
 // and the way back, the mock exam's grading, shrinking, opening, and leaving with the office's
 // documents, on the in-memory object model where the office is only asked.
+#include "common/CandidateKey.h"
 #include "GuiTest.h"
 #include "platform/office/Automation.h"
 #include "platform/ui/Windows.h"
@@ -64,6 +65,7 @@ protected:
         dm->TbMainFile.Open();
         ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
         dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/" + Settings::CandidateDatabaseName());
+        KeyCandidateDatabase(dm->Config(), dm->KsPath);
         dm->TbMainFile.Close();
         dm->SetKsConnection();
         dm->ksconn.Connect();

@@ -2,6 +2,7 @@
 // that each test fills itself.
 #pragma once
 
+#include "common/CandidateKey.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
 
@@ -36,6 +37,7 @@ class SelectFixture : public ::testing::Test {
         dm->KsPath = dm->WorkFolderOf(dm->kszkh);
         std::filesystem::create_directories(dm->KsPath);
         dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/考生题库.dat");
+        KeyCandidateDatabase(dm->Config(), dm->KsPath);
         dm->SetKsConnection();
         dm->ksconn.Connect();
         dm->TbKsStk.Open();

@@ -1,3 +1,4 @@
+#include "common/CandidateKey.h"
 #include "GuiTest.h"
 #include "common/uGrade.h"
 #include "session/udmExam.h"
@@ -40,6 +41,7 @@ class TypingForm : public ::testing::Test {
         m->TbMainFile.Open();
         ASSERT_TRUE(m->TbMainFile.Locate("Guid", "1"));
         m->TbMainFile.FieldByName("Filestream").SaveToFile(m->KsPath + "/考生题库.dat");
+        KeyCandidateDatabase(m->Config(), m->KsPath);
         m->SetKsConnection();
         m->ksconn.Connect();
         m->TbKsStk.Open();

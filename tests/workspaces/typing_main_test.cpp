@@ -1,4 +1,5 @@
 // The typing window entered from the real main window, as the client wires them.
+#include "common/CandidateKey.h"
 #include "GuiTest.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/main.h"
@@ -43,6 +44,7 @@ class TypingFromMainWindow : public ::testing::Test {
         m->TbMainFile.Open();
         ASSERT_TRUE(m->TbMainFile.Locate("Guid", "1"));
         m->TbMainFile.FieldByName("Filestream").SaveToFile(m->KsPath + "/考生题库.dat");
+        KeyCandidateDatabase(m->Config(), m->KsPath);
         m->TbMainFile.Close();
         m->SetKsConnection();
         m->ksconn.Connect();

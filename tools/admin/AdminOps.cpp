@@ -12,8 +12,10 @@
 #include "session/Sections.h"
 #include "session/publicunit.h"
 
+#include <sys/statfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -504,6 +506,27 @@ bool ProgramFound(const std::string& program) {
     return false;
 }
 
+// Network and cluster file systems, where other machines' accounts reach the candidates' folders.
+bool OnSharedFileSystem(const std::string& path) {
+    struct statfs f {};
+    if (::statfs(path.c_str(), &f) != 0) return false;
+    static const unsigned long kShared[] = {
+        0x6969,      // NFS
+        0x517B,      // SMB
+        0xFF534D42,  // CIFS
+        0xFE534D42,  // SMB2
+        0x65735546,  // FUSE (sshfs and the like)
+        0x01021997,  // 9P
+        0x00C36400,  // Ceph
+        0x5346414F,  // AFS
+        0x73757245,  // Coda
+        0x01161970,  // GFS2
+        0x7461636F,  // OCFS2
+    };
+    const auto type = static_cast<unsigned long>(f.f_type);
+    return std::find(std::begin(kShared), std::end(kShared), type) != std::end(kShared);
+}
+
 std::string Trimmed(const std::string& v) {
     const auto b = v.find_first_not_of(" \t");
     if (b == std::string::npos) return {};
@@ -547,6 +570,10 @@ class Preflight {
         else if (::access(FS.WorkRoot.c_str(), W_OK | X_OK) != 0)
             Add("the work root " + FS.WorkRoot + " cannot be written by this account",
                 "give the account that runs the client write access to it (chown or chmod)");
+        else if (OnSharedFileSystem(FS.WorkRoot))
+            Add("the work root " + FS.WorkRoot + " is on a file system that other machines share",
+                "set [candidate] work_root in " + FS.File +
+                    " to a local folder of each workstation: the candidates' folders hold their answers");
         try {
             text::Codepage cp(FS.Codepage);
         } catch (const std::exception&) {
@@ -653,7 +680,7 @@ class Preflight {
             .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         try {
             db::Connection c;
-            c.SetConnectionText(FS.CandidateConnectionText(scratch.string()));
+            c.SetConnectionText(FS.CandidateTemplateConnectionText(scratch.string()));
             c.Connect();
             c.Select(
                 "select st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_tx, st_da, ksda, st_hj, "

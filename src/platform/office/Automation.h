@@ -19,6 +19,9 @@ struct TOfficeConfig {
     std::string Locale;                   // LANG and LC_ALL of a started office ("zh_CN.UTF-8"); empty: this process's
     int StartTimeoutMs = 60000;
     int StopTimeoutMs = 30000;  // for a started office to end before it is killed
+    // The graders reach only an office that this process started: an office on the pipe that is not
+    // this process's child (or its launcher's) is an error, never used.
+    bool OwnOfficeOnly = false;
 };
 
 // The session sets this once from the settings file; until then the defaults hold.

@@ -10,6 +10,8 @@
 #include <cppuhelper/bootstrap.hxx>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -18,6 +20,9 @@
 #include <cctype>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 #include <thread>
@@ -81,6 +86,58 @@ Reference<uno::XComponentContext> TryResolve(const std::string& pipe) {
     }
 }
 
+pid_t ParentOf(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return 0;
+    // pid (comm) state ppid ...: the name may hold spaces and brackets, so read after its last ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 1));
+    char state = 0;
+    long ppid = 0;
+    rest >> state >> ppid;
+    return static_cast<pid_t>(ppid);
+}
+
+// The process that listens on the office pipe, as the kernel tells it (the pipe is a local socket,
+// /tmp/OSL_PIPE_<uid>_<name>); 0 when nothing listens there.
+pid_t PipeHolder(const std::string& pipe) {
+    for (const char* dir : {"/tmp", "/var/tmp"}) {
+        const std::string path = std::string(dir) + "/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;
+        sockaddr_un addr{};
+        if (path.size() >= sizeof(addr.sun_path)) continue;
+        addr.sun_family = AF_UNIX;
+        std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0) return 0;
+        ucred cred{};
+        socklen_t len = sizeof(cred);
+        const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof(addr)) == 0 &&
+                        ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0;
+        ::close(fd);
+        if (ok) return cred.pid;
+    }
+    return 0;
+}
+
+// Whether the office on the pipe is the one started as launcher: the launcher itself or one of the
+// processes it started.
+bool HeldByOurOffice(const std::string& pipe, pid_t launcher) {
+    if (launcher <= 0) return false;
+    pid_t p = PipeHolder(pipe);
+    for (int depth = 0; p > 1 && depth < 4; ++depth, p = ParentOf(p))
+        if (p == launcher) return true;
+    return false;
+}
+
+void CheckOwnOffice(const TOfficeConfig& c, pid_t launcher) {
+    if (c.OwnOfficeOnly && !HeldByOurOffice(c.Pipe, launcher))
+        throw AutomationError("the office pipe " + c.Pipe +
+                              " is held by a process that this program did not start: close every other "
+                              "office and try again");
+}
+
 bool Reap(pid_t pid, int* status, bool block) {
     int st = 0;
     const pid_t r = waitpid(pid, &st, block ? 0 : WNOHANG);
@@ -126,8 +183,9 @@ pid_t Spawn(const TOfficeConfig& c) {
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
-    // Its own process group, so that ending it reaches the office process behind the launcher.
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    // Its own process group, so that ending it reaches the office process behind the launcher; and the
+    // real user and group, so that a client run set-group-ID gives the office none of its group.
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_RESETIDS);
     posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, c.Program.c_str(), &fa, &attr, raw.data(), envp.data());
@@ -155,6 +213,10 @@ void Connect(bool start) {
     CheckPipe(c.Pipe);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.StartTimeoutMs);
     Reference<uno::XComponentContext> remote = TryResolve(c.Pipe);
+    if (remote.is()) {
+        if (s.Pid > 0 && Reap(s.Pid, nullptr, false)) s.Pid = 0;
+        CheckOwnOffice(c, s.Pid);
+    }
     Reference<frame::XDesktop2> desk = remote.is() ? OpenDesktop(remote) : nullptr;
     if (!desk.is() && start) {
         // A second launcher with the same profile makes a running office accept and exits at once;
@@ -188,7 +250,19 @@ void Connect(bool start) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             remote = TryResolve(c.Pipe);
-            if (remote.is()) desk = OpenDesktop(remote);
+            if (remote.is()) {
+                // A launcher that handed the pipe to an office already running (the account's own)
+                // leaves that office on it.
+                if (c.OwnOfficeOnly && !HeldByOurOffice(c.Pipe, s.Pid)) {
+                    if (alive) {
+                        kill(-s.Pid, SIGKILL);
+                        Reap(s.Pid, nullptr, true);
+                    }
+                    s.Pid = 0;
+                    CheckOwnOffice(c, 0);
+                }
+                desk = OpenDesktop(remote);
+            }
         }
     }
     if (!desk.is()) return;

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The installed package keeps the candidate out: installs it, makes an account for the candidate, starts
+# the client in that account under a private Xvfb, logs in and builds a session, then tries from the
+# account each read and write that must be refused. Removes what it installed and the account.
+# Usage: install_test.sh BUILD-DIR SOURCE-DIR        (root only; exits 77, a skip, otherwise)
+set -uo pipefail
+build=$1 src=$2
+here=$(cd "$(dirname "$0")" && pwd)
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "the installation test runs as root only (it installs the package and makes an account)"
+for p in xdotool Xvfb setpriv useradd; do command -v "$p" >/dev/null || skip "$p is missing (scripts/setup.sh installs it)"; done
+if dpkg-query -W -f='${Status}' quarnel 2>/dev/null | grep -q installed || getent group quarnel >/dev/null ||
+   [ -e /etc/quarnel ] || [ -e /var/lib/quarnel ]; then
+  skip "this machine has a quarnel installation of its own, which the test leaves alone"
+fi
+
+tmp=$(mktemp -d)
+user="qcand$$"
+zkh=01010000001
+cpid="" xpid=""
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+ok() { echo "ok: $*"; }
+cleanup() {
+  [ -n "$cpid" ] && kill -KILL "$cpid" 2>/dev/null
+  if id "$user" >/dev/null 2>&1; then
+    # Whatever the client started in the account (the office, the file manager).
+    for p in $(ps -o pid= -u "$user"); do kill -KILL "$p" 2>/dev/null; done
+    sleep 1
+    userdel -r "$user" >/dev/null 2>&1
+  fi
+  [ -n "$xpid" ] && kill "$xpid" 2>/dev/null
+  dpkg --purge quarnel >/dev/null 2>&1
+  getent group quarnel >/dev/null && groupdel quarnel
+  rm -rf /etc/quarnel /var/lib/quarnel "$tmp"
+}
+trap cleanup EXIT
+
+deb=$("$here/build-package.sh" "$build" "$tmp") || { echo "FAIL: the package could not be built" >&2; exit 1; }
+dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log" >&2; echo "FAIL: the package did not install" >&2; exit 1; }
+[ "$(stat -c '%U:%G %a' /usr/bin/quarnel-client)" = "root:quarnel 2755" ] && ok "client set-group-ID" ||
+  fail "client is $(stat -c '%U:%G %a' /usr/bin/quarnel-client)"
+[ "$(stat -c '%U:%G %a' /etc/quarnel)" = "root:quarnel 750" ] && ok "/etc/quarnel" ||
+  fail "/etc/quarnel is $(stat -c '%U:%G %a' /etc/quarnel)"
+
+# The demo installation, as the administrator makes one, with the bank of the group only.
+inst=$tmp/inst
+"$src/demo/build-demo.sh" /usr/bin/quarnel-admin "$inst" >"$tmp/demo.log" 2>&1 ||
+  { cat "$tmp/demo.log" >&2; echo "FAIL: the demo installation could not be made" >&2; exit 1; }
+sed -i 's|^work_root = .*|work_root = /var/lib/quarnel/K|' "$inst/quarnel.conf"
+# The office's own launcher, a program: the soffice script's shell would drop the group by itself.
+sed -i 's|^program = .*|program = /usr/lib/libreoffice/program/oosplash|' "$inst/quarnel.conf"
+install -o root -g quarnel -m 0640 "$inst/quarnel.conf" /etc/quarnel/quarnel.conf
+bank=$(sed -n 's/^location = //p' "$inst/quarnel.conf")
+chmod 0755 "$tmp"
+chgrp -R quarnel "$inst" && chmod 0770 "$inst" && chmod 0660 "$bank"
+
+useradd -m -s /bin/bash "$user"
+uid=$(id -u "$user") gid=$(id -g "$user") home=$(getent passwd "$user" | cut -d: -f6)
+as_cand() { setpriv --reuid="$uid" --regid="$gid" --init-groups env -i HOME="$home" PATH=/usr/bin:/bin "$@"; }
+# A settings file of the candidate's, named by the override that the client must not follow.
+printf '[bank]\nlocation = %s/fake.db\n' "$home" >"$home/fake.conf"
+chown "$user" "$home/fake.conf"
+
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xpid=$!
+for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+display=":$(head -1 "$tmp/display")"
+setpriv --reuid="$uid" --regid="$gid" --init-groups env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" \
+  LANG=zh_CN.UTF-8 QUARNEL_CONFIG="$home/fake.conf" LD_LIBRARY_PATH="$home" QT_PLUGIN_PATH="$home" \
+  /usr/bin/quarnel-client >"$tmp/client.log" 2>&1 &
+cpid=$!
+
+# Keys go to the client's newest window.
+key() {
+  local w
+  w=$(DISPLAY=$display xdotool search --onlyvisible --pid "$cpid" 2>/dev/null | tail -1)
+  [ -n "$w" ] || return 1
+  DISPLAY=$display xdotool windowfocus --sync "$w" 2>/dev/null
+  DISPLAY=$display xdotool "$@"
+}
+for _ in $(seq 600); do
+  DISPLAY=$display xdotool search --onlyvisible --pid "$cpid" >/dev/null 2>&1 && break
+  kill -0 "$cpid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 1
+key type --delay 50 "$zkh"; key key Return; sleep 2   # the number, then the box "你的姓名…"
+key key Return; sleep 1                               # 是
+key key Return                                        # 开始考试
+folder=/var/lib/quarnel/K/$zkh
+for _ in $(seq 600); do [ -s "$folder/考生题库.dat" ] && break; sleep 0.1; done
+sleep 3
+if [ -s "$folder/考生题库.dat" ]; then ok "logged in, session built"; else
+  fail "no session was built"; cat "$tmp/client.log" >&2; exit 1
+fi
+kill -0 "$cpid" 2>/dev/null && ok "client running" || fail "the client ended: $(cat "$tmp/client.log")"
+
+# From the candidate's account: each of these must be refused.
+refused() {  # WHAT COMMAND...
+  local what=$1; shift
+  if as_cand "$@" >"$tmp/try.out" 2>&1; then fail "$what succeeded: $(head -c 300 "$tmp/try.out")"; else ok "refused: $what"; fi
+}
+refused "reading the settings file" cat /etc/quarnel/quarnel.conf
+refused "reading the client's environment" cat "/proc/$cpid/environ"
+refused "reading the client's memory" sh -c "dd if=/proc/$cpid/mem bs=1 skip=\$((0x$(awk -F- 'NR==1{print $1}' /proc/$cpid/maps))) count=16"
+refused "reading the bank file" cat "$bank"
+refused "changing the bank file" sh -c ": >> '$bank'"
+refused "listing the work root" ls /var/lib/quarnel/K
+# The installation's secret itself (as read on another workstation) opens no candidate's database.
+secret=$(sed -n 's/^db_password = //p' "$inst/quarnel.conf")
+refused "opening the candidate database with the installation's secret" \
+  sqlcipher -bail "$folder/考生题库.dat" "pragma key = '$secret'; select count(*) from 考生试题;"
+# ...while the candidate's own key, derived as the client derives it, does (the refusal above is the key's).
+if command -v openssl >/dev/null; then
+  own=$(printf 'quarnel candidate database\0%s' "$zkh" | openssl dgst -sha256 -hmac "$secret" | awk '{print $NF}')
+  as_cand sqlcipher -bail "$folder/考生题库.dat" "pragma key = '$own'; select count(*) from 考生试题;" >/dev/null 2>&1 &&
+    ok "the candidate's own key opens the database" || fail "the derived key does not open the database"
+fi
+[ "$(stat -c '%U %a' "$folder")" = "$user 700" ] && ok "working folder $user 0700" || fail "working folder is $(stat -c '%U %a' "$folder")"
+# Another candidate's folder, as the client makes it for an account of another workstation user.
+mkdir -m 0700 /var/lib/quarnel/K/01010000002 && echo answers >/var/lib/quarnel/K/01010000002/wordst.doc
+chown -R root /var/lib/quarnel/K/01010000002
+refused "reading another candidate's folder" cat /var/lib/quarnel/K/01010000002/wordst.doc
+refused "changing another candidate's folder" sh -c ': > /var/lib/quarnel/K/01010000002/x'
+grep -q "$home/fake.db" "$tmp/client.log" && fail "the client followed QUARNEL_CONFIG"
+
+# The office that the client starts runs with the candidate's groups only and none of its settings:
+# 操作题 on the main window, the second tab (the word-processor task), 启动.
+click() {  # WINDOW X Y
+  DISPLAY=$display xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+main=$(DISPLAY=$display xdotool search --onlyvisible --pid "$cpid" 2>/dev/null | tail -1)
+click "$main" 446 208
+sleep 3
+float=$(DISPLAY=$display xdotool search --onlyvisible --pid "$cpid" 2>/dev/null | tail -1)
+width=$(DISPLAY=$display xdotool getwindowgeometry --shell "$float" | sed -n 's/^WIDTH=//p')
+click "$float" 20 10
+DISPLAY=$display xdotool key --window "$float" Right
+sleep 1
+click "$float" $((width - 128 + 66)) 82
+for _ in $(seq 600); do
+  office=$(pgrep -u "$user" -f soffice.bin | head -1)
+  [ -n "$office" ] && break
+  sleep 0.2
+done
+if [ -n "${office:-}" ]; then
+  gids=$(awk '/^Gid:/{print $2, $3, $4, $5}' "/proc/$office/status")
+  [ "$gids" = "$gid $gid $gid $gid" ] && ok "office without the group" || fail "office groups $gids"
+  tr '\0' '\n' <"/proc/$office/environ" | grep -q '^QUARNEL_' && fail "office has QUARNEL_ variables"
+else
+  echo "note: the client started no office in this run; its group drop is covered where the office starts"
+fi
+
+[ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
+echo "the installation keeps the candidate out"
