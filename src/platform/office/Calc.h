@@ -6,12 +6,14 @@
 #include "platform/office/UnoObject.h"
 
 #include <com/sun/star/sheet/XFormulaParser.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 
@@ -47,8 +49,23 @@ struct TDocContext {
     std::int64_t LineSize(const Reference<css::sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index);
     // The sheet's used area: the cells with content lie in it.
     css::table::CellRangeAddress UsedArea(const Reference<css::sheet::XSpreadsheet>& sheet);
+    // The sheet's probe, a cell cursor kept for the run and moved onto the range: a range's
+    // properties cost the move and the read, not a new object and its interfaces. Null outside a
+    // read run or for a range beyond the sheet's last column or row.
+    Reference<css::uno::XInterface> ProbeAt(const Reference<css::sheet::XSpreadsheet>& sheet,
+                                            const css::table::CellRangeAddress& range);
+    // Whether the range lies within the sheet; outside a read run true.
+    bool Fits(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& range);
 
 private:
+    struct TProbe {
+        Reference<css::sheet::XSheetCellCursor> Cursor;
+        Reference<css::table::XCellCursor> Mover;
+        css::table::CellRangeAddress At;  // where the cursor stands
+        sal_Int32 LastColumn = 0, LastRow = 0;
+    };
+    std::shared_ptr<TProbe> Probe(const Reference<css::sheet::XSpreadsheet>& sheet);
+    TRunMap<const void*, std::shared_ptr<TProbe>> FProbes;
     TRunCached<Reference<css::util::XNumberFormats>> FFormats;
     TRunMap<sal_Int32, std::string> FFormatCodes;
     TRunMap<std::tuple<const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>, css::table::TableBorder2> FStrips;

@@ -115,11 +115,13 @@ protected:
         if (key == "name") return Variant(ToUtf8(Reference<container::XNamed>(FRef, UNO_QUERY_THROW)->getName()));
         if (key == "range") {
             const std::string a = ArgText(args, 0, "Worksheet.Range");
-            Reference<table::XCellRange> r = FRef->getCellRangeByName(FromUtf8(a));
             const bool pair = HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a;
-            // In a read run the address is worked out here rather than asked for.
+            // In a read run the address is worked out here rather than asked for, and the office's
+            // range is made only when a member needs it.
             if (!pair && ReadRun())
-                if (auto known = ParseA1(a, Index())) return Variant(MakeRange(FCtx, FRef, r, known));
+                if (auto known = ParseA1(a, Index()); known && FCtx->Fits(FRef, *known))
+                    return Variant(MakeRange(FCtx, FRef, nullptr, known));
+            Reference<table::XCellRange> r = FRef->getCellRangeByName(FromUtf8(a));
             if (pair) {
                 auto r2 = FRef->getCellRangeByName(FromUtf8(args[1].AsText()));
                 auto x = AddressOf(r), y = AddressOf(r2);
