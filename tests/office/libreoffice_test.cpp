@@ -253,6 +253,25 @@ TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
     EXPECT_TRUE(bold());
 }
 
+// A run reads ranges of any size one after another, up to the sheet's last column and row, each
+// where it stands: the order below moves from every size and corner to the next.
+TEST_F(LibreOfficeTest, ARunReadsEachRangeWhereItStandsUpToTheSheetsEdges) {
+    const std::string path = Xls("Edges.xls", "x");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const char* ranges[] = {"B2", "C3:E4", "XFD1048576", "XFA1048575:XFC1048576", "A1:H1",
+                            "A1048576:H1048576", "XFD1:XFD3", "D5"};
+    const auto grey = [](int i) { return std::int64_t{0x111111} * (i + 1); };  // the same in RGB and BGR
+    for (int i = 0; i < 8; ++i) SetProp(Cells(Live(path), ranges[i]), "CharColor", Any(sal_Int32(grey(i))));
+    TOfficeReadRun run;
+    for (int i = 0; i < 8; ++i) {
+        auto font = Obj(Obj(sheet->Get("Range", {Variant(ranges[i]), Variant(ranges[i])}))->Get("Font"));
+        EXPECT_EQ(font->Get("Color").AsInteger(), grey(i)) << ranges[i];
+    }
+    // Of two ranges, the one that differs in its cells reads as mixed.
+    EXPECT_TRUE(Obj(Obj(sheet->Get("Range", {Variant("B2:C3"), Variant("B2:C3")}))->Get("Font"))->Get("Color").IsNull());
+}
+
 // The sheet a file shows first survives a load without a window. The office's own export of a
 // document without a view always writes the first sheet as the active one, so the fixture's WINDOW1
 // record is set afterwards as an office with a window would have written it.
