@@ -8,6 +8,7 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
@@ -270,6 +271,36 @@ TEST_F(LibreOfficeTest, ARunReadsEachRangeWhereItStandsUpToTheSheetsEdges) {
     }
     // Of two ranges, the one that differs in its cells reads as mixed.
     EXPECT_TRUE(Obj(Obj(sheet->Get("Range", {Variant("B2:C3"), Variant("B2:C3")}))->Get("Font"))->Get("Color").IsNull());
+}
+
+// A run reads a formula as the sheet lists it and puts it in Excel's form; that must give what the
+// cell's own tokens give outside a run, for every part of the grammar that the two forms write apart.
+TEST_F(LibreOfficeTest, AFormulaReadsInExcelsFormInARunAsOutside) {
+    const std::string path = Xls("Formulas.xls", "x");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    Live(path)->getSheets()->insertNewByName("Data 2", 1);
+    const std::pair<const char*, const char*> cases[] = {
+        {"=SUM(B1:B40)", "=SUM(B1:B40)"},
+        {"=IF(A1>0;\"y;es, \";\"no\")", "=IF(A1>0,\"y;es, \",\"no\")"},
+        {"=$'Data 2'.A1+$Sheet1.$A$1", "='Data 2'!A1+Sheet1!$A$1"},
+        {"=VLOOKUP(A1;$B$1:$C$9;2;0)&\" x\"", "=VLOOKUP(A1,$B$1:$C$9,2,0)&\" x\""},
+        {"=TRUE()", "=TRUE()"},
+        {"=SUM(B:B)-A1%", "=SUM(B:B)-A1%"},
+    };
+    int row = 0;
+    for (const auto& [calc, excel] : cases) SetFormula(Live(path), "F" + std::to_string(++row), calc);
+    const auto formula = [&](int r) {
+        const std::string a = "F" + std::to_string(r);
+        return Obj(sheet->Get("Range", {Variant(a), Variant(a)}))->Get("Formula").AsText();
+    };
+    std::vector<std::string> outside;
+    for (int r = 1; r <= row; ++r) outside.push_back(formula(r));
+    TOfficeReadRun run;
+    for (int r = 1; r <= row; ++r) {
+        EXPECT_EQ(formula(r), cases[r - 1].second) << cases[r - 1].first;
+        EXPECT_EQ(outside[static_cast<std::size_t>(r - 1)], cases[r - 1].second) << cases[r - 1].first;
+    }
 }
 
 // The sheet a file shows first survives a load without a window. The office's own export of a

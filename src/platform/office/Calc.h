@@ -54,6 +54,11 @@ struct TDocContext {
     // read run or for a range beyond the sheet's last column or row.
     Reference<css::uno::XInterface> ProbeAt(const Reference<css::sheet::XSpreadsheet>& sheet,
                                             const css::table::CellRangeAddress& range);
+    // A cell's input as the sheet lists formulas ("" when empty, "=..." for a formula), from the used
+    // area read whole once per run; nullopt outside a run or when the area is too large for that.
+    std::optional<OUString> InputOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    // Reads formulas in the grammar the sheet lists them in.
+    Reference<css::sheet::XFormulaParser> ListParser();
     // Whether the range lies within the sheet; outside a read run true.
     bool Fits(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& range);
 
@@ -65,6 +70,13 @@ private:
         sal_Int32 LastColumn = 0, LastRow = 0;
     };
     std::shared_ptr<TProbe> Probe(const Reference<css::sheet::XSpreadsheet>& sheet);
+    struct TInputs {
+        bool Whole = false;  // the used area was small enough to read
+        css::table::CellRangeAddress Area;
+        css::uno::Sequence<css::uno::Sequence<OUString>> Rows;
+    };
+    TRunMap<const void*, TInputs> FInputs;
+    Reference<css::sheet::XFormulaParser> FListParser;
     TRunMap<const void*, std::shared_ptr<TProbe>> FProbes;
     TRunCached<Reference<css::util::XNumberFormats>> FFormats;
     TRunMap<sal_Int32, std::string> FFormatCodes;

@@ -159,6 +159,7 @@ struct TRangeData {
     // formula, else its text or number. peek: only when the run has read it already.
     std::optional<OUString> Input(bool peek = false) {
         if (!ReadRun() || !SingleKnown()) return std::nullopt;
+        if (auto whole = Doc->InputOf(Sheet, Known->StartColumn, Known->StartRow)) return whole;
         if (peek) return FInput.Find(0) ? std::optional(*FInput.Find(0)) : std::nullopt;
         return FInput.Get(0, [&] {
             const auto rows = Reference<sheet::XCellRangeFormula>(Target(), UNO_QUERY_THROW)->getFormulaArray();
@@ -642,6 +643,17 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         }, Variant());
     }
     if (key == "formula") {
+        // A single formula as the sheet lists it, read again in Excel's form: no request for the cell.
+        if (const auto input = FData->Input(); input && input->startsWith("=") && input->indexOf('#') < 0) {
+            const auto a = FData->Address();
+            const table::CellAddress pos(a.Sheet, a.StartColumn, a.StartRow);
+            try {
+                const auto tokens = FData->Doc->ListParser()->parseFormula(input->copy(1), pos);
+                return Variant("=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos)));
+            } catch (const uno::Exception&) {
+                // read from the cell's own tokens below
+            }
+        }
         // An array of differing formulas has no variant form here.
         Variant v = Common([&](const Reference<table::XCell>& c, const table::CellAddress& pos) {
             return Variant(CellFormula(c, pos));
@@ -795,6 +807,27 @@ std::shared_ptr<TDocContext::TProbe> TDocContext::Probe(const Reference<sheet::X
         p->Cursor = cursor;
     }
     return p;
+}
+
+std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+    if (!ReadRun()) return std::nullopt;
+    constexpr std::size_t kWholeCells = 1u << 14;  // a larger area is read cell by cell
+    const TInputs& in = FInputs.Get(sheet.get(), [&] {
+        TInputs r;
+        r.Area = UsedArea(sheet);
+        if (CellCount(r.Area) > kWholeCells) return r;
+        auto probe = ProbeAt(sheet, r.Area);
+        if (!probe.is()) return r;
+        r.Rows = Reference<sheet::XCellRangeFormula>(probe, UNO_QUERY_THROW)->getFormulaArray();
+        r.Whole = true;
+        return r;
+    });
+    if (!in.Whole) return std::nullopt;
+    const auto& a = in.Area;
+    if (column < a.StartColumn || column > a.EndColumn || row < a.StartRow || row > a.EndRow) return OUString();
+    const sal_Int32 r = row - a.StartRow, c = column - a.StartColumn;
+    if (r >= in.Rows.getLength() || c >= in.Rows[r].getLength()) return std::nullopt;
+    return in.Rows[r][c];
 }
 
 bool TDocContext::Fits(const Reference<sheet::XSpreadsheet>& sheet, const table::CellRangeAddress& a) {

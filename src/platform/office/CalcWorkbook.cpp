@@ -46,6 +46,21 @@ Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
     return p;
 }
 
+Reference<sheet::XFormulaParser> TDocContext::ListParser() {
+    if (FListParser.is()) return FListParser;
+    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
+    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"), UNO_QUERY_THROW);
+    Reference<sheet::XFormulaOpCodeMapper> mapper(
+        f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), UNO_QUERY_THROW);
+    auto props = Props(p);
+    props->setPropertyValue("OpCodeMap", Any(mapper->getAvailableMappings(sheet::FormulaLanguage::API,
+                                                                          sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::OOO));
+    props->setPropertyValue("CompileEnglish", Any(true));
+    FListParser = p;
+    return p;
+}
+
 int TDocContext::DigitWidth() {
     if (Mdw) return *Mdw;
     Reference<style::XStyleFamiliesSupplier> sf(Doc, UNO_QUERY_THROW);
