@@ -1,7 +1,5 @@
 # The exam-room load and outage runs against a private PostgreSQL server (the tests' support library
 # starts it).
-if(TARGET quarnel_test_support)
-  add_executable(bench_examroom ${CMAKE_CURRENT_LIST_DIR}/bench_examroom.cpp)
-  target_link_libraries(bench_examroom PRIVATE quarnel_options quarnel_test_support quarnel_session
-    benchmark::benchmark)
-endif()
+add_executable(bench_examroom ${CMAKE_CURRENT_LIST_DIR}/bench_examroom.cpp)
+target_link_libraries(bench_examroom PRIVATE quarnel_options quarnel_test_support quarnel_session
+  benchmark::benchmark)

@@ -1,5 +1,3 @@
 # Presentation grading speed against a private headless office (uses the presentation test support).
-if(TARGET quarnel_impress_testsupport)
-  add_executable(bench_ppt bench_ppt.cpp)
-  target_link_libraries(bench_ppt PRIVATE quarnel_grading quarnel_impress_testsupport benchmark::benchmark)
-endif()
+add_executable(bench_ppt bench_ppt.cpp)
+target_link_libraries(bench_ppt PRIVATE quarnel_grading quarnel_impress_testsupport benchmark::benchmark)

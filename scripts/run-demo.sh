@@ -22,7 +22,7 @@ export QUARNEL_CONFIG="$demo/quarnel.conf"
 echo "candidates 01010000001 (张小明) and 01010000002 (李华); proctor passwords: retake 'retake', continue 'continue'"
 echo "review the results with: $build/tools/admin/quarnel-admin --config $QUARNEL_CONFIG results"
 
-client="$build/src/session/quarnel-client"
+client="$build/src/app/quarnel-client"
 if [ ! -x "$client" ]; then
   echo "run-demo: the exam client was not built ($client is missing)" >&2
   exit 1

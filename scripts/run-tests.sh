@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, and runs the whole test suite.
+# Sets the machine up, builds, and runs the whole test suite: one short line per test while it runs,
+# then every failed test again with its whole output; then the fuzz step.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUARNEL_BUILD_DIR:-$here/build}
@@ -7,7 +8,22 @@ export QUARNEL_FUZZ=${QUARNEL_FUZZ:-ON}
 bash "$here/scripts/setup.sh" "$build"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
-ctest --output-on-failure -j"$(nproc)" --timeout 900
+status=0
+ctest -j"$(nproc)" --timeout 900 || status=$?
+failed=Testing/Temporary/LastTestsFailed.log
+if [ "$status" -ne 0 ] && [ -s "$failed" ]; then
+  echo
+  echo "==== failed tests, each with its whole output ===="
+  # LastTest.log holds every test's output in one block, from "N/M Testing: NAME" to "NAME" time elapsed.
+  awk -F'\n' '
+    FNR == NR { sub(/^[0-9]+:/, ""); want[$0] = 1; next }
+    /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); show = (name in want) }
+    show { print }
+    show && index($0, "\"" name "\" time elapsed:") == 1 { print ""; show = 0 }
+  ' "$failed" Testing/Temporary/LastTest.log
+  echo "==== $(wc -l <"$failed") failed; rerun one with: cd $build && ctest -R 'NAME' --output-on-failure ===="
+fi
+[ "$status" -eq 0 ] || exit "$status"
 
 # The fuzz step (QUARNEL_FUZZ=OFF skips it): the fuzz targets in a clang build of their own, each over its
 # seed corpus and then for a few seconds of new inputs (QUARNEL_FUZZ_SECONDS, 3 by default).

@@ -12,7 +12,7 @@ packages=(
   libsqlcipher-dev sqlcipher
   libpq-dev postgresql
   libreoffice-dev libreoffice-dev-common libreoffice-writer libreoffice-calc libreoffice-impress
-  xvfb xauth fonts-noto-cjk xdg-utils locales strace
+  xvfb xauth x11-utils fonts-noto-cjk xdg-utils locales strace
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev
 )
 # The fuzz targets' build (QUARNEL_FUZZ=ON): clang with the libFuzzer and sanitizer runtimes.

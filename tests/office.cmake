@@ -2,7 +2,8 @@
 # Each office test keeps an office busy beside itself: PROCESSORS tells a parallel ctest so.
 add_library(quarnel_office_testsupport STATIC office/OfficeTestSupport.cpp)
 target_include_directories(quarnel_office_testsupport PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/office)
-target_link_libraries(quarnel_office_testsupport PUBLIC quarnel_options quarnel_office quarnel_uno GTest::gtest)
+target_link_libraries(quarnel_office_testsupport PUBLIC quarnel_options quarnel_office quarnel_uno quarnel_test_display
+  GTest::gtest)
 
 add_executable(office_memory_test office/memory_object_test.cpp)
 target_link_libraries(office_memory_test PRIVATE quarnel_options quarnel_office_memory GTest::gtest_main)
@@ -34,6 +35,12 @@ set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PRO
 add_executable(office_values_test office/uno_values_test.cpp)
 target_link_libraries(office_values_test PRIVATE quarnel_office quarnel_uno GTest::gtest_main)
 add_test(NAME office_values_test COMMAND office_values_test)
+
+# Word's page, table, section and shape objects over real Writer documents.
+add_executable(office_writer_page_test office/writer_page_test.cpp)
+target_link_libraries(office_writer_page_test PRIVATE quarnel_office_testsupport GTest::gtest_main)
+add_test(NAME office_writer_page_test COMMAND office_writer_page_test)
+set_tests_properties(office_writer_page_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
 
 # An office in the Chinese locale (the set-up script makes zh_CN.UTF-8).
 add_executable(office_locale_test office/locale_test.cpp)

@@ -1,8 +1,4 @@
-# PostgreSQL: the database suite's server backend needs the test server of the support library, and
-# the tests that only a server shows.
-if(TARGET test_db)
-  target_link_libraries(test_db PRIVATE quarnel_test_support)
-endif()
+# PostgreSQL: the tests that only a server shows.
 add_executable(test_pg
   ${CMAKE_CURRENT_LIST_DIR}/platform/db/PgEngineTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/admin/admin_pg_test.cpp

@@ -13,9 +13,7 @@ target_link_libraries(test_typing_form PRIVATE quarnel_options quarnel_workspace
 gtest_discover_tests(test_typing_form DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
 
 # Entered from the real main window (the windows' library links the workspaces).
-if(TARGET quarnel_session_ui)
-  add_executable(test_typing_main ${CMAKE_CURRENT_LIST_DIR}/workspaces/typing_main_test.cpp)
-  target_link_libraries(test_typing_main PRIVATE quarnel_options quarnel_session_ui quarnel_gui_test_support
-    quarnel_test_support)
-  gtest_discover_tests(test_typing_main DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)
-endif()
+add_executable(test_typing_main ${CMAKE_CURRENT_LIST_DIR}/workspaces/typing_main_test.cpp)
+target_link_libraries(test_typing_main PRIVATE quarnel_options quarnel_session_ui quarnel_gui_test_support
+  quarnel_test_support)
+gtest_discover_tests(test_typing_main DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_PLATFORM=offscreen)

@@ -11,3 +11,8 @@ gtest_discover_tests(test_ui DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT QT_QPA_
 # Renders the screenshots under docs/ (run by hand: render_screens docs).
 add_executable(render_screens ui/render_screens.cpp)
 target_link_libraries(render_screens PRIVATE quarnel_session_ui quarnel_test_support Qt6::Test)
+
+# Window titles on a real X display (a private Xvfb), as a window manager reads them.
+add_executable(test_titles ui/title_test.cpp)
+target_link_libraries(test_titles PRIVATE quarnel_ui quarnel_test_display Qt6::Test GTest::gtest)
+add_test(NAME test_titles COMMAND test_titles)

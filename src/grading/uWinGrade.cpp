@@ -44,6 +44,12 @@ std::string TrimControls(const std::string& s) {
     return s.substr(b, e - b);
 }
 
+// A key value of n bytes is matched by a file of a few bytes per byte (UTF-16, CR LF) and some blanks;
+// a longer file cannot match, and is read no further.
+std::size_t ContentLimit(const std::string& standard) { return 4 * standard.size() + 4096; }
+// Building a key from a file reads this much at most.
+constexpr std::size_t kKeyContentLimit = 1 << 20;
+
 }  // namespace
 
 std::string FlattenText(const std::string& text) {
@@ -53,13 +59,31 @@ std::string FlattenText(const std::string& text) {
     return out;
 }
 
-std::string TWinGrade::GetFileContent(const std::filesystem::path& fileName) const {
+std::string TWinGrade::GetFileContent(const std::filesystem::path& base,
+                                      const std::filesystem::path& fileName, std::size_t limit,
+                                      bool& whole) const {
+    whole = true;
     try {
-        const auto bytes = shell::ReadFile(fileName);
-        if (!bytes) return "NULL";
-        const auto decoded = DecodeText(*bytes, FCodepage);
+        auto head = shell::ReadFileHead(base, fileName, limit);
+        if (!head) return "NULL";
+        whole = head->Whole;
+        // A cut may fall inside a character.
+        std::string& bytes = head->Bytes;
+        if (!whole && !text::IsValidUtf8(bytes))
+            for (std::size_t drop = 1; drop <= 3 && drop < bytes.size(); ++drop)
+                if (text::IsValidUtf8(std::string_view(bytes).substr(0, bytes.size() - drop))) {
+                    bytes.resize(bytes.size() - drop);
+                    break;
+                }
+        auto decoded = DecodeText(bytes, FCodepage);
+        for (int drop = 0; !decoded && !whole && drop < 3 && !bytes.empty(); ++drop) {
+            bytes.pop_back();
+            decoded = DecodeText(bytes, FCodepage);
+        }
         if (!decoded) return "NULL";
-        return TrimControls(FlattenText(JoinLines(SplitLines(*decoded))));
+        std::string value = TrimControls(FlattenText(JoinLines(SplitLines(*decoded))));
+        if (!whole) value += "\u2026";  // the file goes on
+        return value;
     } catch (const std::exception&) {
         return "NULL";
     }
@@ -69,6 +93,7 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
     // A path from the key that would leave the working folder names nothing there.
     const auto examined = shell::TryResolveBelow(path, gradeinfo.ObjStr);
     std::string value;
+    bool whole = true;
     switch (gradeinfo.ID) {
         case 1:
             value = examined && shell::FileExists(*examined) ? "-1" : "1";
@@ -77,7 +102,13 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
             value = examined && shell::FolderExists(*examined) ? "-1" : "1";
             break;
         case 3:
-            value = examined ? GetFileContent(*examined) : "NULL";
+            if (!examined) {
+                value = "NULL";
+                break;
+            }
+            value =
+                GetFileContent(path, *examined,
+                               aMode == -1 ? kKeyContentLimit : ContentLimit(gradeinfo.StandardValue), whole);
             break;
         case 4:
             if (examined && shell::FileExists(*examined)) {
@@ -91,6 +122,8 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
     }
     StoreValue(gradeinfo, value, aMode);
     SettleVerdict(gradeinfo, aMode, kFileSystemVerdict);
+    // A file longer than the key could match is read only in part, and is not right.
+    if (!whole && aMode != -1) gradeinfo.IsRight = kFileSystemVerdict.Wrong;
 }
 
 const TGradeRun& TWinGrade::Run() {

@@ -32,7 +32,10 @@ class TWinGrade final : public TGrader {
     void FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, int aMode) const;
 
   private:
-    std::string GetFileContent(const std::filesystem::path& fileName) const;
+    // The content check's value for a file inside the working folder base, read no further than limit
+    // bytes; whole is false when the file goes on beyond them.
+    std::string GetFileContent(const std::filesystem::path& base, const std::filesystem::path& fileName,
+                               std::size_t limit, bool& whole) const;
 
     text::Codepage FCodepage;
     std::string FPath;

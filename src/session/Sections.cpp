@@ -4,6 +4,7 @@
 #include "grading/uExcelGrade.h"
 #include "grading/uPptGrade.h"
 #include "grading/uWinGrade.h"
+#include "grading/uWordGrade.h"
 
 #include <array>
 
@@ -19,14 +20,17 @@ void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandl
     TExcelGrade::ExcelGrade(lines, target, pbHandle);
 }
 
+void GradeWord(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
+    TWordGrade::WordGrade(lines, target, pbHandle);
+}
+
 void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
     TPptGrade::PptGrade(lines, target, pbHandle);
 }
 
 constexpr const char* kNotGraded = "";
 
-// A new grader is its row's Grader: the word processor (kind 4) is named here and graded once its
-// grader lands.
+// A new grader is its row's Grader.
 constinit const std::array<TSection, section::kCount> kSections{{
     {section::SingleChoice, "single", "A", "xz1_fs", kDefaultSeparator, "NULL", MarksRule::CountRight, nullptr,
      kNotGraded, "", "正在对　单项选择题　评分！", 1},
@@ -36,7 +40,7 @@ constinit const std::array<TSection, section::kCount> kSections{{
      kNotGraded, "", "", 0},
     {section::Windows, "windows", "D", "win_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradeWindows,
      "file-system", "", "", 0},
-    {section::Word, "word", "E", "word_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, nullptr,
+    {section::Word, "word", "E", "word_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradeWord,
      "word processor", "wordst.doc", "", 0},
     {section::Excel, "excel", "F", "excel_fs", kExcelSeparator, "NULL", MarksRule::SumTenths, &GradeExcel,
      "spreadsheet", "Excelst.xls", "", 0},

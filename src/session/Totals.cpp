@@ -3,6 +3,8 @@
 #include "common/Lines.h"
 #include "session/Sections.h"
 
+#include <stdexcept>
+
 namespace quarnel {
 
 std::vector<TScoreInfo> ParseSectionLines(int kind, const std::string& decoded) {
@@ -58,6 +60,9 @@ std::int32_t ComputeTotal(const std::array<std::string, 7>& decoded) {
         // Rounded to single precision after every addition, as the client's total is.
         total = total + SectionContribution(kind, ParseSectionLines(kind, decoded[static_cast<std::size_t>(kind)]));
     }
+    // Truncated into 32 bits only where it fits; beyond, the conversion has no meaning.
+    if (!(total > -2147483904.0f && total < 2147483648.0f))
+        throw std::range_error("the total " + std::to_string(total) + " is beyond the 32-bit range");
     return static_cast<std::int32_t>(total);
 }
 

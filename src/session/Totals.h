@@ -30,7 +30,7 @@ float SectionContribution(int kind, const std::vector<TScoreInfo>& lines);
 std::optional<std::int64_t> SectionTenths(int kind, const std::string& decoded);
 
 // The total of the seven decoded section texts: a single-precision sum, rounded after every addition,
-// truncated towards zero.
+// truncated towards zero. A sum beyond the 32-bit range raises std::range_error.
 std::int32_t ComputeTotal(const std::array<std::string, 7>& decoded);
 
 }  // namespace quarnel

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
 namespace quarnel::test {
 
@@ -16,6 +17,9 @@ using AnyInstallation = Installation;
 inline std::string BackendName(const ::testing::TestParamInfo<Backend>& info) {
     return info.param == Backend::Server ? "Server" : "File";
 }
+
+// A failure names the backend, not its bytes.
+inline void PrintTo(Backend b, std::ostream* os) { *os << (b == Backend::Server ? "Server" : "File"); }
 
 #define QUARNEL_ON_BOTH_BACKENDS(Suite)                                                                   \
     INSTANTIATE_TEST_SUITE_P(Banks, Suite, ::testing::Values(test::Backend::File, test::Backend::Server), \

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace quarnel {
@@ -28,6 +29,8 @@ std::string WriteFile(const std::string& path, const std::string& bytes) {
 struct AdminConfig : ::testing::TestWithParam<test::Backend> {};
 struct AdminAttach : ::testing::TestWithParam<test::Backend> {};
 struct AdminCandidates : ::testing::TestWithParam<test::Backend> {};
+struct AdminCheck : ::testing::TestWithParam<test::Backend> {};
+QUARNEL_ON_BOTH_BACKENDS(AdminCheck);
 QUARNEL_ON_BOTH_BACKENDS(AdminConfig);
 QUARNEL_ON_BOTH_BACKENDS(AdminAttach);
 QUARNEL_ON_BOTH_BACKENDS(AdminCandidates);
@@ -40,15 +43,76 @@ TEST(AdminTool, InitMakesAnInstallationAndRefusesToOverwriteIt) {
     EXPECT_EQ(s.FieldKey.size(), 7u);
     EXPECT_EQ((r.Out + r.Err).find(s.BankPassword), std::string::npos) << "init printed a secret";
     EXPECT_EQ((r.Out + r.Err).find(s.CandidatePassword), std::string::npos) << "init printed a secret";
+    {
+        // A formal exam with the score on the server unless asked otherwise.
+        db::Connection bank;
+        admin::ConnectBank(s, bank);
+        const auto config = admin::ReadConfig(s, bank);
+        EXPECT_EQ(config.Type, "正式考试");
+        EXPECT_EQ(config.DisplayScore, "服务器");
+        // The proctor passwords made at random are printed once, and shown again on request.
+        const auto pw = admin::ReadProctorPasswords(s, bank);
+        EXPECT_EQ(pw.Retry.size(), 12u);
+        EXPECT_NE(r.Out.find(pw.Retry), std::string::npos) << r.Out;
+        EXPECT_NE(r.Out.find(pw.Continue), std::string::npos) << r.Out;
+        const auto shown = Admin("config --show-proctor-passwords " + ConfigArg(s.File));
+        ASSERT_EQ(shown.Status, 0) << shown.Err;
+        EXPECT_NE(shown.Out.find("重考密码: " + pw.Retry + "\n"), std::string::npos) << shown.Out;
+        EXPECT_NE(shown.Out.find("续考密码: " + pw.Continue + "\n"), std::string::npos) << shown.Out;
+        EXPECT_EQ(Admin("config " + ConfigArg(s.File)).Out.find(pw.Retry), std::string::npos);
+    }
     const auto again = Admin("init " + dir.Path() + "/x");
     EXPECT_NE(again.Status, 0);
     EXPECT_NE(again.Err.find("exists"), std::string::npos) << again.Err;
 }
 
+TEST(AdminTool, InitTakesThePasswordsFromStandardInputAndRefusesUnknownTexts) {
+    test::TempDir dir;
+    const auto r =
+        Admin("init " + dir.Path() + "/x --retry-password - --continue-password -", "重考-1\r\nc-2\n");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const Settings s = Settings::Load(dir.Path() + "/x/quarnel.conf");
+    db::Connection bank;
+    admin::ConnectBank(s, bank);
+    const auto pw = admin::ReadProctorPasswords(s, bank);
+    EXPECT_EQ(pw.Retry, "重考-1");
+    EXPECT_EQ(pw.Continue, "c-2");
+    EXPECT_EQ(r.Out.find("c-2"), std::string::npos) << "a password given was printed";
+
+    for (const char* bad : {"--type 正试考试", "--display 客户", "--type ''"}) {
+        const auto refused = Admin("init " + dir.Path() + "/y " + bad);
+        EXPECT_NE(refused.Status, 0) << bad;
+        EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/y/quarnel.conf")) << bad;
+    }
+}
+
+TEST(AdminTool, CommandsAreFoundWhereverTheSettingsOptionStandsAndMisspeltOnesAreNamed) {
+    test::Installation inst;
+    for (const std::string& cmd :
+         {ConfigArg(inst.Config().File) + " config", "config " + ConfigArg(inst.Config().File)}) {
+        const auto r = Admin(cmd);
+        EXPECT_EQ(r.Status, 0) << cmd << r.Err;
+        EXPECT_NE(r.Out.find("名称: 测试考试"), std::string::npos) << cmd << r.Out;
+    }
+    struct Case {
+        const char* typed;
+        const char* nearest;
+    } cases[] = {{"resluts", "results"}, {"import-candidate", "import-candidates"}, {"chek", "check"}};
+    for (const auto& c : cases) {
+        const auto r = Admin(ConfigArg(inst.Config().File) + " " + c.typed);
+        EXPECT_NE(r.Status, 0) << c.typed;
+        EXPECT_NE(r.Err.find(std::string("\"") + c.typed + "\""), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(std::string("\"") + c.nearest + "\"?"), std::string::npos) << r.Err;
+    }
+}
+
 TEST(AdminTool, CandidatesAreAddedShownAndNotDuplicated) {
     test::Installation inst;
     const std::string conf = ConfigArg(inst.Config().File);
-    ASSERT_EQ(Admin(conf + " add-candidate 0101A000007 王五 --time 3600").Status, 0);
+    const auto added = Admin(conf + " add-candidate 0101A000007 王五 --time 3600");
+    ASSERT_EQ(added.Status, 0) << added.Err;
+    EXPECT_NE(added.Out.find("0101A000007 王五 registered, exam time 3600 seconds"), std::string::npos)
+        << added.Out;
     const auto dup = Admin(conf + " add-candidate 0101a000007 赵六");
     EXPECT_NE(dup.Status, 0);
     const auto show = Admin(conf + " show 0101A000007");
@@ -77,8 +141,9 @@ TEST(AdminTool, AMissingSettingsFileIsAClearError) {
 }
 
 TEST(AdminTool, EveryCommandHasHelp) {
-    for (const char* cmd : {"init", "config", "import-questions", "attach", "import-candidates",
-                            "add-candidate", "show", "results", "reset", "grade", "encode", "decode"}) {
+    for (const char* cmd :
+         {"init", "config", "import-questions", "attach", "import-candidates", "add-candidate", "show",
+          "results", "reset", "check", "grade", "encode", "decode"}) {
         const auto r = Admin(std::string(cmd) + " --help");
         EXPECT_EQ(r.Status, 0) << cmd;
         EXPECT_NE(r.Out.find("Usage:"), std::string::npos) << cmd;
@@ -120,6 +185,11 @@ TEST_P(AdminConfig, ABadStrategyLineIsRefusedAndNamedAndNothingChanges) {
         const char* strategy;
         const char* named;
     };
+    for (const char* bad : {"--type 正试考试", "--display 客户", "--type 'mock exam'"}) {
+        const auto r = Admin(conf + " config " + bad);
+        EXPECT_NE(r.Status, 0) << bad;
+        EXPECT_NE(r.Err.find("neither"), std::string::npos) << r.Err;
+    }
     for (const Case& c :
          {Case{"1,单选,1,1,A%,2,\n2,多选,1,1,X%,二,\n", "strategy line 2"},
           Case{"1,单选,2,1,A%,2,\n", "strategy line 1"}, Case{"1,单选,1,1,A%,11,\n", "strategy line 1"},
@@ -131,6 +201,8 @@ TEST_P(AdminConfig, ABadStrategyLineIsRefusedAndNamedAndNothingChanges) {
     }
     const auto stored = admin::ReadConfig(inst.Config(), inst.Bank());
     EXPECT_EQ(stored.Name, "测试考试");
+    EXPECT_EQ(stored.Type, "模拟考试");
+    EXPECT_EQ(stored.DisplayScore, "客户端");
     EXPECT_EQ(stored.Strategy, std::vector<std::string>{"1,单选,1,1,A%,2,"});
 }
 
@@ -140,9 +212,13 @@ TEST_P(AdminAttach, StoresAndReplacesATaskDocumentButNeverTheTemplate) {
     const std::string conf = ConfigArg(inst.Config().File);
     const std::string doc =
         WriteFile(dir.Path() + "/wordst.doc", std::string("\xD0\xCF\x11\xE0\0\x01 first", 12));
-    ASSERT_EQ(Admin(conf + " attach 2 " + doc).Status, 0);
+    const auto first = Admin(conf + " attach 2 " + doc);
+    ASSERT_EQ(first.Status, 0) << first.Err;
+    EXPECT_EQ(first.Out.find("replacing"), std::string::npos) << first.Out;
     WriteFile(doc, "second");
-    ASSERT_EQ(Admin(conf + " attach 2 " + doc).Status, 0);
+    const auto second = Admin(conf + " attach 2 " + doc);
+    ASSERT_EQ(second.Status, 0) << second.Err;
+    EXPECT_NE(second.Out.find("replacing wordst.doc (12 bytes)"), std::string::npos) << second.Out;
     const auto rows =
         inst.Bank().Select("select Guid, FileName, Filestream from 附加文件 order by Guid", {}, nullptr);
     ASSERT_EQ(rows.size(), 2u);
@@ -171,8 +247,9 @@ TEST_P(AdminCandidates, ACsvRoundTripsThroughTheResults) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto out = Admin(conf + " results --csv");
     ASSERT_EQ(out.Status, 0) << out.Err;
+    ASSERT_EQ(out.Out.rfind("\xEF\xBB\xBF", 0), 0u) << "no byte-order mark";
     std::string firstColumns;
-    for (std::size_t pos = 0; pos < out.Out.size();) {
+    for (std::size_t pos = 3; pos < out.Out.size();) {
         const std::size_t end = out.Out.find("\r\n", pos);
         const std::string line = out.Out.substr(pos, end - pos);
         // zkh, xm and zsj come first; the name may be quoted and hold commas, so cut after the third field.
@@ -187,7 +264,8 @@ TEST_P(AdminCandidates, ACsvRoundTripsThroughTheResults) {
         pos = end + 2;
     }
     EXPECT_EQ(firstColumns,
-              "zkh,xm,zsj\r\n01010000001,张三,5400\r\n01010000002,\"李,四\",3000\r\n01010000003,\"王\"\"五\","
+              "准考证号,姓名,剩余秒数\r\n01010000001,张三,5400\r\n01010000002,\"李,四\",3000\r\n01010000003,"
+              "\"王\"\"五\","
               "60\r\n");
 }
 
@@ -214,6 +292,23 @@ TEST_P(AdminCandidates, ABadLineRefusesTheWholeFileAndNamesIt) {
     ASSERT_EQ(rows.size(), 1u) << "a refused file stored candidates";
 }
 
+TEST_P(AdminCandidates, AnAdmissionNumberThatCannotNameAWorkingFolderIsRefused) {
+    test::AnyInstallation inst(GetParam());
+    test::TempDir dir;
+    const std::string conf = ConfigArg(inst.Config().File);
+    for (const std::string zkh : {"0101/000004", "../../tmp/x", "0101\\00000x", "0101:000004", "0101*00000?",
+                                  "0101000000.", "0101 000004", "010100004", "0101000000四"}) {
+        const auto one = Admin(conf + " add-candidate '" + zkh + "' 张三");
+        EXPECT_NE(one.Status, 0) << zkh;
+        EXPECT_NE(one.Err.find("cannot name a working folder"), std::string::npos) << zkh << one.Err;
+        const auto csv = Admin(conf + " import-candidates " +
+                               WriteFile(dir.Path() + "/c.csv", "01010000001,李四\n\"" + zkh + "\",张三\n"));
+        EXPECT_NE(csv.Status, 0) << zkh;
+        EXPECT_NE(csv.Err.find("line 2"), std::string::npos) << zkh << csv.Err;
+    }
+    EXPECT_TRUE(inst.Bank().Select("select zkh from 考生信息", {}, nullptr).empty());
+}
+
 TEST_P(AdminCandidates, ACsvInTheCodePageIsRead) {
     test::AnyInstallation inst(GetParam());
     test::TempDir dir;
@@ -224,6 +319,71 @@ TEST_P(AdminCandidates, ACsvInTheCodePageIsRead) {
     const auto show = admin::ShowCandidate(inst.Config(), inst.Bank(), "01010000001");
     EXPECT_EQ(show[1].second, "张三");
     EXPECT_EQ(show[2].second, "4000");
+}
+
+TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
+    test::AnyInstallation inst(GetParam());
+    test::TempDir dir;
+    const Settings& s = inst.Config();
+    const std::string conf = ConfigArg(s.File);
+    // The strategy asks for two single-choice questions; the bank has one, and a task whose document
+    // is not attached.
+    const std::string pack = WriteFile(dir.Path() + "/p.yaml", R"(questions:
+  - number: A00001
+    text: 题一
+    options: [甲, 乙, 丙, 丁]
+    answer: A
+  - number: E00001
+    text: 文字处理
+    instructions: ["md,,文档,,", "file,2,,,wordst.doc,"]
+    grade: ["1,a,b,c,10,,0,"]
+)");
+    ASSERT_EQ(Admin(conf + " import-questions " + pack).Status, 0);
+    inst.AddCandidate("01010000001", "张三");
+    // Written past the tool's checks, as another tool might.
+    const text::Codepage cp(s.Codepage);
+    inst.Bank().Execute("insert into 考生信息 (zkh, xm, zsj, status, zf) values (:z, :x, 5400, :s, :s)",
+                        {{"z", db::Value("0101/000004")},
+                         {"x", db::Value("李四")},
+                         {"s", db::Value(EncodeField("0", s.FieldKey, cp))}});
+    const db::Blob tmpl = inst.Bank()
+                              .Select("select Filestream from 附加文件 where Guid = 1", {}, nullptr)[0]
+                              .Values[0]
+                              .AsBlob();
+    inst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1",
+                        {{"b", db::Value(db::Blob{'n', 'o', 'n', 'e'})}});
+    std::filesystem::remove_all(s.WorkRoot);
+
+    const auto r = Admin("check " + conf);
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    for (const char* found :
+         {"strategy line 1 (1,单选,1,1,A%,2,), item 1 (A%) asks for 2 questions; the bank has 1 that match",
+          "question E00001, instruction line 2 (file,2,,,wordst.doc,) unpacks record 2 of 附加文件",
+          "what to do: quarnel-admin attach 2 wordst.doc", "candidate \"0101/000004\" (李四)",
+          "the candidate database template does not open", "the work root"})
+        EXPECT_NE(r.Out.find(found), std::string::npos) << found << "\n" << r.Out;
+    std::size_t findings = 0, todos = 0;
+    for (std::size_t p = 0; (p = r.Out.find("finding: ", p)) != std::string::npos; ++p) ++findings;
+    for (std::size_t p = 0; (p = r.Out.find("\n    what to do: ", p)) != std::string::npos; ++p) ++todos;
+    EXPECT_EQ(findings, 5u) << r.Out;
+    EXPECT_EQ(todos, findings) << r.Out;
+
+    // Mended, the installation passes.
+    ASSERT_EQ(Admin(conf + " import-questions " + WriteFile(dir.Path() + "/q.yaml", R"(questions:
+  - number: A00002
+    text: 题二
+    options: [甲, 乙, 丙, 丁]
+    answer: B
+)"))
+                  .Status,
+              0);
+    ASSERT_EQ(Admin(conf + " attach 2 " + WriteFile(dir.Path() + "/wordst.doc", "doc")).Status, 0);
+    inst.Bank().Execute("delete from 考生信息 where zkh = :z", {{"z", db::Value("0101/000004")}});
+    inst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1", {{"b", db::Value(tmpl)}});
+    std::filesystem::create_directories(s.WorkRoot);
+    const auto ok = Admin(conf + " check");
+    EXPECT_EQ(ok.Status, 0) << ok.Out << ok.Err;
+    EXPECT_NE(ok.Out.find("no findings"), std::string::npos) << ok.Out;
 }
 
 }  // namespace

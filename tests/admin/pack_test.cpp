@@ -134,7 +134,11 @@ TEST_P(PackFixture, AStoredNumberIsReplacedOnlyWhenAsked) {
     EXPECT_NE(refused.Err.find("A00001"), std::string::npos) << refused.Err;
     EXPECT_EQ(Questions().size(), 6u) << "the transaction stored part of the pack";
 
-    ASSERT_EQ(Admin(conf + " import-questions --replace " + changed).Status, 0);
+    const auto replaced = Admin(conf + " import-questions --replace " + changed);
+    ASSERT_EQ(replaced.Status, 0) << replaced.Err;
+    EXPECT_NE(replaced.Out.find("2 questions stored, 1 of them in the place of stored ones: A00001\n"),
+              std::string::npos)
+        << replaced.Out;
     const auto rows = Questions();
     ASSERT_EQ(rows.size(), 7u);
     EXPECT_EQ(rows[0].Values[1].AsText(), "改过");

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 
 namespace quarnel {
 namespace {
@@ -61,11 +62,14 @@ TEST_P(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
     const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
     ASSERT_EQ(r.Status, 0) << r.Err;
     // 2 + 2 + 7 + 2 + 1.5 + 2.5 + 0.5 = 17.5, truncated to 17.
-    EXPECT_EQ(r.Out,
-              "zkh,xm,zsj,status,xz1_fs,pd_fs,dz_fs,win_fs,word_fs,excel_fs,ppt_fs,total,zf\r\n"
-              "01010000001,张三,5400,1,2,2,7,2,1.5,2.5,0.5,17,17\r\n"
-              "01010000002,李四,5400,1,-,-,0,-,-,-,-,-,0\r\n"
-              "01010000003,王五,3000,0,-,-,-,-,-,-,-,0,0\r\n");
+    // UTF-8 with a byte-order mark, so that a spreadsheet on a Chinese desktop reads it as such.
+    EXPECT_EQ(
+        r.Out,
+        "\xEF\xBB\xBF准考证号,姓名,剩余秒数,状态,交卷,单选,多选,打字,Windows,Word,Excel,PowerPoint,总分,"
+        "存储的总分\r\n"
+        "01010000001,张三,5400,1,是,2,2,7,2,1.5,2.5,0.5,17,17\r\n"
+        "01010000002,李四,5400,1,否,-,-,0,-,-,-,-,-,0\r\n"
+        "01010000003,王五,3000,0,否,-,-,-,-,-,-,-,0,0\r\n");
     const auto table = Admin(ConfigArg(inst.Config().File) + " results");
     ASSERT_EQ(table.Status, 0) << table.Err;
     EXPECT_NE(table.Out.find("张三"), std::string::npos);
@@ -103,12 +107,82 @@ TEST_P(Results, ACorruptRecordIsNamedAndTheOthersAreStillShown) {
     EXPECT_NE(r.Status, 0);
     EXPECT_NE(r.Err.find("01010000002"), std::string::npos) << r.Err;
     EXPECT_NE(r.Err.find("win_fs"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Out.find("01010000001,张三,5400,1,2,2,7,2,1.5,2.5,0.5,17,17"), std::string::npos) << r.Out;
-    EXPECT_NE(r.Out.find("01010000002,李四,5400,1,-,-,0,?,"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("01010000001,张三,5400,1,是,2,2,7,2,1.5,2.5,0.5,17,17"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("01010000002,李四,5400,1,否,-,-,0,无法解密,"), std::string::npos) << r.Out;
+}
+
+TEST_P(Results, ValuesBeyondRangeOrCipherAreShownAsSuch) {
+    // Typing points are whole marks: three lines of the largest 32-bit number overflow a 32-bit total.
+    As("01010000003");
+    InitSectionScores();
+    WriteExamStatus(1);
+    for (int k : {0, 1, 3, 4, 5, 6}) WriteSectionScore(k, "");
+    const std::string big = "C00001,1,type,2147483647,,-1,";
+    WriteSectionScore(2, JoinLines({big, big, big}));
+    inst.Bank().Execute("update 考生信息 set zf = :v where zkh = :z",
+                        {{"v", db::Value("not hex")}, {"z", db::Value("01010000003")}});
+    const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
+    EXPECT_NE(r.Status, 0);
+    EXPECT_NE(r.Err.find("01010000003"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Out.find("01010000003,王五,3000,1,是,-,-,6442450941,-,-,-,-,超出范围,无法解密\r\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_EQ(r.Out.find("-2147483648"), std::string::npos) << r.Out;
+}
+
+// Columns a text takes on a terminal, for the texts used here: ASCII one, Chinese two.
+std::size_t Columns(const std::string& s) {
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        if (c < 0x80)
+            ++n;
+        else if (c >= 0xC0)
+            n += 2;
+    return n;
+}
+
+TEST_P(Results, TheTableAlignsChineseNamesByDisplayWidth) {
+    inst.AddCandidate("01010000004", "欧阳小明");
+    inst.AddCandidate("01010000005", "Anna");
+    const auto r = Admin(ConfigArg(inst.Config().File) + " results");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    // Every line's third column (the remaining seconds) starts at the same display column.
+    std::set<std::size_t> starts;
+    std::size_t lines = 0;
+    for (std::size_t pos = 0; pos < r.Out.size(); ++lines) {
+        const std::size_t end = r.Out.find('\n', pos);
+        const std::string line = r.Out.substr(pos, end - pos);
+        pos = end + 1;
+        std::size_t at = line.find("  ");
+        at = line.find_first_not_of(' ', at);
+        at = line.find("  ", at);
+        at = line.find_first_not_of(' ', at);
+        starts.insert(Columns(line.substr(0, at)));
+        EXPECT_EQ(line.back() == ' ', false) << "a padded line end: " << line;
+    }
+    EXPECT_EQ(lines, 6u) << r.Out;
+    EXPECT_EQ(starts.size(), 1u) << r.Out;
+    EXPECT_NE(r.Out.find("交卷"), std::string::npos) << r.Out;
+}
+
+TEST_P(Results, ResetListsWhatItWipesAndAsksFirst) {
+    const std::string conf = ConfigArg(inst.Config().File);
+    for (const char* answer : {"", "no\n", "y es\n"}) {
+        const auto r = Admin(conf + " reset 01010000001", answer);
+        EXPECT_NE(r.Status, 0) << answer;
+        EXPECT_NE(r.Err.find("nothing changed"), std::string::npos) << r.Err;
+        for (const char* listed :
+             {"status: 1 -> 0", "total (zf): 17 -> 0", "xz1_fs", "3 score lines", "ppt_fs"})
+            EXPECT_NE(r.Out.find(listed), std::string::npos) << listed << "\n" << r.Out;
+    }
+    EXPECT_EQ(admin::CollectResults(inst.Config(), inst.Bank())[0].Status, "1");
+    const auto yes = Admin(conf + " reset 01010000001", "yes\n");
+    ASSERT_EQ(yes.Status, 0) << yes.Err;
+    EXPECT_EQ(admin::CollectResults(inst.Config(), inst.Bank())[0].Status, "0");
 }
 
 TEST_P(Results, ResetLetsTheCandidateStartAfresh) {
-    const auto r = Admin(ConfigArg(inst.Config().File) + " reset 01010000001");
+    const auto r = Admin(ConfigArg(inst.Config().File) + " reset 01010000001 --yes");
     ASSERT_EQ(r.Status, 0) << r.Err;
     const auto rows = admin::CollectResults(inst.Config(), inst.Bank());
     ASSERT_EQ(rows.size(), 3u);
@@ -126,8 +200,8 @@ TEST_P(Results, ResetLetsTheCandidateStartAfresh) {
     WriteExamStatus(1);
     EXPECT_EQ(admin::CollectResults(inst.Config(), inst.Bank())[0].Status, "1");
 
-    EXPECT_NE(Admin(ConfigArg(inst.Config().File) + " reset 09090909090").Status, 0);
-    EXPECT_NE(Admin(ConfigArg(inst.Config().File) + " reset 01010000001 --time 0").Status, 0);
+    EXPECT_NE(Admin(ConfigArg(inst.Config().File) + " reset 09090909090 --yes").Status, 0);
+    EXPECT_NE(Admin(ConfigArg(inst.Config().File) + " reset 01010000001 --time 0 --yes").Status, 0);
 }
 
 }  // namespace

@@ -278,9 +278,12 @@ TEST_F(Login, ContinuingReopensTheInterruptedSessionWithTheTimeLastSaved) {
 
 TEST_F(Login, ANumberThatClimbsOutOfTheWorkRootIsRefusedAtTheLookup) {
     const std::string climbing = "../../etc/x";  // 11 characters, found like any other number
-    Inst().AddCandidate(climbing, "王五", 3000);
-    Bank().Execute("update 考生信息 set status = :s where zkh = :z",
-                   {{"s", db::Value(dm->Encode("1"))}, {"z", db::Value(climbing)}});
+    // Stored past quarnel-admin, which refuses such a number, as another tool might store it.
+    Bank().Execute("insert into 考生信息 (zkh, xm, zsj, status, zf) values (:z, :x, 3000, :s, :f)",
+                   {{"z", db::Value(climbing)},
+                    {"x", db::Value("王五")},
+                    {"s", db::Value(dm->Encode("1"))},
+                    {"f", db::Value(dm->Encode("0"))}});
     TBoxScript boxes;
     boxes.Then(ui::mrOk);
     Enter(QString::fromStdString(climbing));

@@ -234,22 +234,15 @@ TEST_F(MainWindow, ATimeOutInsideAWorkspaceLeavesItAndClosesEverythingOnce) {
 }
 
 // A real workspace behind the main window's button, with work done inside its modal loop.
-template <class Form>
-class TFormWorkspace : public TWorkspace {
+template <class Form, void (Form::*Exit)()>
+class TLoopWorkspace : public TFormWorkspace<Form, Exit> {
 public:
-    QWidget* Window() override { return &FForm; }
     void ShowModal() override {
         if (InLoop) QTimer::singleShot(0, InLoop);
-        FForm.ShowModal();
+        TFormWorkspace<Form, Exit>::ShowModal();
     }
-    void ForcedExit() override { FForm.ExitBitBtnClick(); }
-    Form FForm;
     std::function<void()> InLoop;
 };
-template <>
-void TFormWorkspace<TSelectForm>::ForcedExit() {
-    FForm.ForcedReturn();
-}
 
 // The main window, which holds the clock, is hidden while a workspace is open: the workspace shows the
 // exam's remaining time itself, tick by tick.
@@ -264,17 +257,17 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
         return before + "|" + label->text().toStdString();
     };
     std::string objective, typed;
-    TFormWorkspace<TSelectForm> select;
+    TLoopWorkspace<TSelectForm, &TSelectForm::ForcedReturn> select;
     select.InLoop = [&] {
-        objective = shownInside(&select.FForm);
+        objective = shownInside(&select.Dialog());
         select.ForcedExit();
     };
     Workspaces().SelectForm = &select;
     // The typing window is made anew on every entry.
     Workspaces().MakeTypeForm = [&]() -> std::unique_ptr<TWorkspace> {
-        auto w = std::make_unique<TFormWorkspace<TTypeForm>>();
+        auto w = std::make_unique<TLoopWorkspace<TTypeForm, &TTypeForm::ExitBitBtnClick>>();
         w->InLoop = [&, raw = w.get()] {
-            typed = shownInside(&raw->FForm);
+            typed = shownInside(&raw->Dialog());
             raw->ForcedExit();
         };
         return w;

@@ -1,6 +1,7 @@
 #include "common/Progress.h"
 #include "grading/uWinGrade.h"
 #include "platform/shell/Shell.h"
+#include "platform/text/Utf.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,9 @@ class WinGradeTest : public ::testing::Test {
         Put(".hid.txt", "h");
         Put("plain.txt", "p");
         shell::WriteFile(FWork.parent_path() / "secret.txt", "secret");
+        fs::create_symlink(FWork.parent_path() / "secret.txt", FWork / "link-out.txt");
+        fs::create_directory_symlink(FWork.parent_path(), FWork / "up");
+        fs::create_symlink(FWork / "plain.txt", FWork / "link-in.txt");
     }
     void Put(const std::string& rel, const std::string& bytes) { shell::WriteFile(FWork / rel, bytes); }
 
@@ -105,6 +109,22 @@ TEST_F(WinGradeTest, ValueTable) {
         {1, "Docs\\..\\..\\secret.txt", "1"},
         {1, (fs::path(FDir.Path()) / "K" / "secret.txt").c_str(), "1"},
         {3, "C:\\secret.txt", "NULL"},
+        {1, "link-out.txt", "1"},
+        {3, "link-out.txt", "NULL"},
+        {4, "link-out.txt", ""},
+        {2, "up", "1"},
+        {3, "up\\secret.txt", "NULL"},
+        {1, "UP\\0101A000001\\plain.txt", "1"},
+        // a link that stays inside is followed
+        {1, "link-in.txt", "-1"},
+        {3, "link-in.txt", "p"},
+        {4, "link-in.txt", "32"},
+        // as Windows keys write paths: from the working folder, names without trailing dots and blanks
+        {1, "\\plain.txt", "-1"},
+        {3, "\\子目录\\文件.txt", "深"},
+        {2, "\\Docs.", "-1"},
+        {3, "Docs \\Readme.TXT. ", "a b  second"},
+        {1, "\\..\\secret.txt", "1"},
         // unknown checks
         {5, "plain.txt", "file not found"},
         {0, "", "file not found"},
@@ -132,6 +152,31 @@ TEST_F(WinGradeTest, KeyModeAndVerdict) {
     TGradeInfo none{4, "missing.txt", "", "d", 10, "x", 0};
     grader.FillGradeInfo(none, FWork.string(), 1);
     EXPECT_EQ(none.IsRight, -1);  // an empty key matches a missing file's empty attributes
+}
+
+TEST_F(WinGradeTest, AContentCheckReadsNoMoreThanTheKeyCouldMatch) {
+    // A sparse file far longer than its text: the key cannot match it, and it is not read to its end.
+    Put("huge.txt", "abc");
+    fs::resize_file(FWork / "huge.txt", std::uintmax_t{64} << 20);
+    TGradeInfo g{3, "huge.txt", "abc", "d", 10, "", 0};
+    TWinGrade().FillGradeInfo(g, FWork.string(), 1);
+    EXPECT_EQ(g.IsRight, 1);
+    EXPECT_EQ(g.ExamineValue, "abc\u2026");  // the text read, marked as going on
+
+    // Blank lines and a byte-order mark beyond the key's length still match.
+    Put("padded.txt", Utf16(u"\r\n  abc\r\n\r\n\r\n\r\n", false));
+    TGradeInfo p{3, "padded.txt", "abc", "d", 10, "", 0};
+    TWinGrade().FillGradeInfo(p, FWork.string(), 1);
+    EXPECT_EQ(p.ExamineValue, "abc");
+    EXPECT_EQ(p.IsRight, -1);
+
+    // A cut inside a character loses the character, not the text.
+    Put("long.txt", std::string(5000, 'x') + "中文");
+    TGradeInfo c{3, "long.txt", std::string(4, 'x'), "d", 10, "", 0};
+    TWinGrade().FillGradeInfo(c, FWork.string(), 1);
+    EXPECT_EQ(c.IsRight, 1);
+    EXPECT_TRUE(text::IsValidUtf8(c.ExamineValue));
+    EXPECT_LT(c.ExamineValue.size(), 5000u);
 }
 
 TEST_F(WinGradeTest, MissingWorkingFolderIsNoError) {

@@ -10,14 +10,8 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
-#include <fcntl.h>
 #include <filesystem>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace quarnel::office::test {
 
@@ -51,56 +45,9 @@ void EndOffice() {
     std::filesystem::remove_all(TempDir(), ec);
 }
 
-namespace {
-pid_t gXvfb = 0;
-}  // namespace
-
-// Starts Xvfb on a display that the server itself picks and reports: choosing a number here races
-// with the other test programs that start their own displays at the same time.
-bool StartXvfb() {
-    int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0) return false;
-    const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,  "-nolisten",
-                                     "tcp",  "-screen",    "0", "1280x1024x24"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], fds[1]);  // clears close-on-exec for the child
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    close(fds[1]);
-    if (rc != 0) {
-        close(fds[0]);
-        return false;
-    }
-    // The number arrives once the server accepts connections; end of file means it failed.
-    std::string number;
-    char c = 0;
-    while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-    close(fds[0]);
-    if (number.empty() || waitpid(pid, nullptr, WNOHANG) != 0) {
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        return false;
-    }
-    gXvfb = pid;
-    setenv("DISPLAY", (":" + number).c_str(), 1);
-    unsetenv("QT_QPA_PLATFORM");  // the office needs the X display, not an offscreen platform
-    return true;
-}
-
 void TDisplayEnvironment::TearDown() {
     TOfficeEnvironment::TearDown();
-    if (gXvfb > 0) {
-        kill(gXvfb, SIGTERM);
-        waitpid(gXvfb, nullptr, 0);
-        gXvfb = 0;
-    }
+    quarnel::test::StopXvfb();
 }
 
 Reference<sheet::XSpreadsheetDocument> NewWorkbook() {

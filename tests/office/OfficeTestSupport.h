@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/office/UnoBridge.h"
+#include "support/Xvfb.h"
 
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
@@ -35,8 +36,8 @@ public:
     void TearDown() override { EndOffice(); }
 };
 
-// Starts a private Xvfb for an office with windows and points DISPLAY at it; false when none starts.
-bool StartXvfb();
+using quarnel::test::StartXvfb;
+
 // Ends the office, then the Xvfb that StartXvfb started.
 class TDisplayEnvironment : public TOfficeEnvironment {
 public:

@@ -245,16 +245,19 @@ TEST_F(SessionBuildTest, StoredPathsThatLeaveTheWorkingFolderAreMalformed) {
     AddQuestion("A01");
     BuildExamSession();
     const auto before = Tree(Root());
-    for (const char* value : {"..\\out", "a\\..\\..\\out", "\\tmp\\out", "/tmp/out", "C:\\out", "D:out"}) {
+    for (const char* value :
+         {"..\\out", "a\\..\\..\\out", "\\..\\out", "\\\\server\\out", "C:\\out", "D:out"}) {
         for (std::int32_t id : {1, 2})
             EXPECT_THROW(ApplyEnvironmentInfo(dm->KsPath, {id, value, ""}), ParseError) << id << value;
         EXPECT_THROW(RunInstruction({"md", "", value, "", ""}), ParseError) << value;
         EXPECT_THROW(RunInstruction({"file", "1", "", "", value}), ParseError) << value;
     }
     EXPECT_EQ(Tree(Root()), before);
-    // Inside it, a climb that stays is fine.
+    // Inside it, a climb that stays is fine, and a leading backslash starts at the working folder.
     RunInstruction({"md", "", "a\\..\\b", "", ""});
     EXPECT_TRUE(shell::FolderExists(Work() / "b"));
+    RunInstruction({"md", "", "\\c", "", ""});
+    EXPECT_TRUE(shell::FolderExists(Work() / "c"));
 }
 
 TEST_F(SessionBuildTest, AdmissionNumbersThatAreNoFolderNameAreRefusedBeforeAnythingHappens) {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 namespace quarnel::shell {
@@ -86,20 +88,83 @@ TEST_F(ShellTest, ResolvesStoredPathsAsWindowsFindsThem) {
         {".\\docs\\\\.\\readme.txt", "Docs/Readme.TXT"},
         {"x\\..\\docs\\readme.txt", "Docs/Readme.TXT"},
         {"", ""},
+        // a leading separator starts at the folder itself
+        {"\\Docs\\Readme.TXT", "Docs/Readme.TXT"},
+        {"/docs/readme.txt", "Docs/Readme.TXT"},
+        {"\\", ""},
+        // trailing dots and blanks of names go, as Windows drops them
+        {"Docs.\\Readme.TXT.", "Docs/Readme.TXT"},
+        {"docs . \\readme.txt  ", "Docs/Readme.TXT"},
+        {"Docs\\new. \\x.txt...", "Docs/new/x.txt"},
+        {"Docs\\...\\Readme.TXT", "Docs/Readme.TXT"},
+        {"Docs\\.. ", "Docs"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ResolveBelow(Root(), c.stored), *c.expected ? Root() / c.expected : Root()) << c.stored;
 }
 
 TEST_F(ShellTest, RefusesStoredPathsThatLeaveTheirFolder) {
-    for (const char* stored : {"..\\x", "a\\..\\..\\x", "..", "\\etc\\passwd", "/etc/passwd",
-                               "\\\\server\\share", "C:\\x", "c:x", "a\\b:stream"}) {
+    for (const char* stored : {"..\\x", "a\\..\\..\\x", "..", "\\..\\x", "\\\\server\\share",
+                               "//server/share", "\\/x", "C:\\x", "c:x", "a\\b:stream"}) {
         EXPECT_THROW(ResolveBelow(Root(), stored), UnsafePathError) << stored;
         EXPECT_EQ(TryResolveBelow(Root(), stored), std::nullopt) << stored;
     }
     // The file system ends a name at a NUL: "..\0x" is ".." there.
     for (const std::string& stored : {std::string("..\0x", 4), std::string("a\\..\\..\0", 8)})
         EXPECT_THROW(ResolveBelow(Root(), stored), UnsafePathError);
+}
+
+TEST_F(ShellTest, NoLinkLeadsAStoredPathOutOfItsFolder) {
+    Touch("outside/secret.txt", "secret");
+    const fs::path work = Root() / "work";
+    Touch("work/Docs/a.txt", "inside");
+    fs::create_symlink(Root() / "outside/secret.txt", work / "to-file");
+    fs::create_directory_symlink(Root() / "outside", work / "to-dir");
+    fs::create_symlink("../..", work / "Docs/up");
+    fs::create_symlink(Root() / "outside/none", work / "to-nothing");
+    fs::create_symlink(work / "Docs/a.txt", work / "near");
+    fs::create_directory_symlink("Docs", work / "docs-again");
+    for (const char* stored : {"to-file", "TO-FILE", "to-dir\\secret.txt", "to-dir\\missing.txt", "to-dir",
+                               "Docs\\up\\outside\\secret.txt", "to-nothing"}) {
+        EXPECT_THROW(ResolveBelow(work, stored), UnsafePathError) << stored;
+        EXPECT_EQ(TryResolveBelow(work, stored), std::nullopt) << stored;
+    }
+    // Links that stay inside are followed, as a shortcut would be.
+    EXPECT_EQ(ResolveBelow(work, "NEAR"), work / "near");
+    EXPECT_EQ(ResolveBelow(work, "docs-again\\A.TXT"), work / "docs-again/a.txt");
+}
+
+TEST_F(ShellTest, ReadFileHeadReadsNoFurtherThanAskedAndNothingOutside) {
+    const fs::path work = Root() / "work";
+    const fs::path file = Touch("work/f.txt", "0123456789");
+    Touch("outside.txt", "secret");
+    fs::create_symlink(Root() / "outside.txt", work / "out");
+    fs::create_symlink(file, work / "in");
+    MakeFolder(work / "dir");
+    ASSERT_EQ(::mkfifo((work / "pipe").c_str(), 0600), 0);
+
+    struct Case {
+        const char* name;
+        std::size_t max;
+        std::optional<std::string> bytes;
+        bool whole;
+    } cases[] = {
+        {"f.txt", 100, "0123456789", true}, {"f.txt", 10, "0123456789", true},
+        {"f.txt", 4, "0123", false},        {"f.txt", 0, "", false},
+        {"in", 100, "0123456789", true},    {"out", 100, std::nullopt, false},
+        {"dir", 100, std::nullopt, false},  {"pipe", 100, std::nullopt, false},
+        {"none", 100, std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const auto head = ReadFileHead(work, work / c.name, c.max);
+        ASSERT_EQ(head.has_value(), c.bytes.has_value()) << c.name;
+        if (!head) continue;
+        EXPECT_EQ(head->Bytes, *c.bytes) << c.name << " " << c.max;
+        EXPECT_EQ(head->Whole, c.whole) << c.name << " " << c.max;
+    }
+    // The check is on the file itself, whatever path names it.
+    EXPECT_EQ(ReadFileHead(work, Root() / "outside.txt", 100), std::nullopt);
+    EXPECT_TRUE(ReadFileHead(Root(), work / "out", 100).has_value());
 }
 
 TEST(PlainFolderName, AcceptsOneNameOnly) {

@@ -41,16 +41,7 @@ using namespace quarnel::office::test;
 using namespace com::sun::star;
 using css::uno::UNO_QUERY_THROW;
 
-class TFloatWorkspace : public TWorkspace {
-public:
-    explicit TFloatWorkspace(TFloatWindow& form) : FForm(form) {}
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { FForm.ExitBitBtnClick(); }
-
-private:
-    TFloatWindow& FForm;
-};
+using TFloatWorkspace = TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnClick>;
 
 // The open workbook of a file, as the candidate's office holds it.
 Reference<sheet::XSpreadsheetDocument> OpenWorkbook(const std::string& path) {

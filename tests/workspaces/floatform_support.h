@@ -3,15 +3,11 @@
 #pragma once
 
 #include "common/Settings.h"
+#include "support/Xvfb.h"
 
 #include <string>
 
 namespace quarnel::test {
-
-// Starts Xvfb on a display that the server picks and points DISPLAY at it, so that the office and the
-// windows of this process share it. False when no server could be started.
-bool StartXvfb();
-void StopXvfb();
 
 // Builds the demo installation in dir with its own script (the real office converts its documents).
 // Raises with the script's output when it fails.

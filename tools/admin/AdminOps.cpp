@@ -5,16 +5,22 @@
 #include "common/Lines.h"
 #include "common/uFnPublic.h"
 #include "common/uGrade.h"
+#include "platform/shell/Shell.h"
 #include "platform/text/Utf.h"
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
+#include "session/Sections.h"
 #include "session/publicunit.h"
 
+#include <unistd.h>
+
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <random>
 #include <set>
 
@@ -74,8 +80,37 @@ std::string RandomSecret(std::size_t length) {
     return out;
 }
 
+void CheckExamType(const std::string& type) {
+    if (type != "模拟考试" && type != "正式考试")
+        throw AdminError("the exam type \"" + type +
+                         "\" is neither 模拟考试 (a mock exam) nor 正式考试 (a formal exam)");
+}
+
+void CheckDisplayScore(const std::string& display) {
+    if (display != "客户端" && display != "服务器")
+        throw AdminError("where the score is shown, \"" + display +
+                         "\", is neither 客户端 (on the client) nor 服务器 (on the server only)");
+}
+
+std::string AdmissionNumberFault(const std::string& zkh) {
+    if (text::Utf8Length(zkh) != 11)
+        return "it has " + std::to_string(text::Utf8Length(zkh)) + " characters, not 11";
+    for (char ch : zkh)
+        if (static_cast<unsigned char>(ch) < 0x21 || static_cast<unsigned char>(ch) > 0x7E)
+            return "it holds a blank, a control or a non-ASCII character";
+    // It names the working folder: one plain name that Windows could make too.
+    if (!shell::IsPlainFolderName(zkh) || zkh.find_first_of("\\/:*?\"<>|") != std::string::npos)
+        return "it holds a character that a folder name cannot hold (/ \\ : * ? \" < > |)";
+    if (zkh.back() == '.') return "it ends with a dot, which Windows drops from a folder name";
+    return {};
+}
+
 Settings InitInstallation(const std::string& dir, const ExamConfig& config, const std::string& bankLocation,
-                          const std::string& bankUser, const std::string& bankPassword) {
+                          const std::string& bankUser, const std::string& bankPassword,
+                          ProctorPasswords* made) {
+    CheckExamType(config.Type);
+    CheckDisplayScore(config.DisplayScore);
+    if (made) *made = {};
     fs::create_directories(dir);
     const std::string dirAbs = fs::absolute(dir).lexically_normal().string();
     const std::string conf = dirAbs + "/quarnel.conf";
@@ -111,6 +146,10 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
                      {{"v_name", db::Value("考生题库.dat")}, {"v_file", db::Value(tmpl)}});
         const std::string retry = config.RetryPassword.empty() ? RandomSecret(12) : config.RetryPassword;
         const std::string cont = config.ContinuePassword.empty() ? RandomSecret(12) : config.ContinuePassword;
+        if (made) {
+            if (config.RetryPassword.empty()) made->Retry = retry;
+            if (config.ContinuePassword.empty()) made->Continue = cont;
+        }
         bank.Execute(
             "insert into sysconfig (名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略) "
             "values (:v_name, :v_type, :v_disp, :v_retry, :v_cont, :v_strategy)",
@@ -140,7 +179,8 @@ void ConnectBank(const Settings& s, db::Connection& conn) {
 
 void AddCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, const std::string& xm,
                   std::int32_t seconds) {
-    if (zkh.empty()) throw AdminError("an admission number is needed");
+    if (const std::string fault = AdmissionNumberFault(zkh); !fault.empty())
+        throw AdminError("admission number \"" + zkh + "\" cannot name a working folder: " + fault);
     const auto existing = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
                                       {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (!existing.empty()) throw AdminError("admission number " + zkh + " is registered already");
@@ -237,6 +277,8 @@ void ConfigureExam(const Settings& s, db::Connection& bank, const ConfigChange& 
         throw AdminError("the retake password must not be empty");
     if (change.ContinuePassword && change.ContinuePassword->empty())
         throw AdminError("the continue password must not be empty");
+    if (change.Type) CheckExamType(*change.Type);
+    if (change.DisplayScore) CheckDisplayScore(*change.DisplayScore);
     if (change.Name) RequireWidth("the exam name", *change.Name, 100);
     if (change.Strategy) CheckStrategy(*change.Strategy);
 
@@ -273,7 +315,15 @@ StoredConfig ReadConfig(const Settings& s, db::Connection& bank) {
     return c;
 }
 
-void AttachFile(db::Connection& bank, std::int64_t guid, const std::string& path) {
+ProctorPasswords ReadProctorPasswords(const Settings& s, db::Connection& bank) {
+    const auto rows = bank.Select("select 重考密码, 续考密码 from sysconfig limit 1", {}, nullptr);
+    if (rows.empty()) throw AdminError("table sysconfig has no row");
+    const text::Codepage cp(s.Codepage);
+    return {DecodeField(rows[0].Values[0].AsText(), s.FieldKey, cp),
+            DecodeField(rows[0].Values[1].AsText(), s.FieldKey, cp)};
+}
+
+std::optional<AttachedFile> AttachFile(db::Connection& bank, std::int64_t guid, const std::string& path) {
     if (guid == 1) throw AdminError("record 1 of 附加文件 is the candidate database template");
     if (guid < 1) throw AdminError("a record number of 附加文件 is 2 or more");
     std::ifstream in(path, std::ios::binary);
@@ -282,8 +332,15 @@ void AttachFile(db::Connection& bank, std::int64_t guid, const std::string& path
     if (in.bad()) throw AdminError("file " + path + " cannot be read");
     const std::string name = fs::path(path).filename().string();
     RequireWidth("the file name", name, 100);
+    std::optional<AttachedFile> before;
     bank.BeginTransaction();
     try {
+        const auto old = bank.Select("select FileName, length(Filestream) from 附加文件 where Guid = :v_guid",
+                                     {{"v_guid", db::Value(guid)}}, nullptr);
+        if (!old.empty())
+            before = AttachedFile{
+                old[0].Values[0].AsText(),
+                old[0].Values[1].IsNull() ? 0 : static_cast<std::size_t>(old[0].Values[1].AsInteger())};
         const std::int64_t changed = bank.Execute(
             "update 附加文件 set FileName = :v_name, Filestream = :v_file where Guid = :v_guid",
             {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
@@ -296,6 +353,7 @@ void AttachFile(db::Connection& bank, std::int64_t guid, const std::string& path
         bank.Rollback();
         throw;
     }
+    return before;
 }
 
 std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std::string& csvText,
@@ -327,13 +385,10 @@ std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std:
         if (r.Fields.size() < 2 || r.Fields.size() > 3)
             throw AdminError(where + "expected admission number, name and optionally the time in seconds");
         Candidate c{trim(r.Fields[0]), trim(r.Fields[1]), 5400};
-        // The login takes exactly 11 characters.
-        if (text::Utf8Length(c.zkh) != 11)
-            throw AdminError(where + "admission number " + c.zkh + " is not 11 characters");
-        for (char ch : c.zkh)
-            if (static_cast<unsigned char>(ch) < 0x21 || static_cast<unsigned char>(ch) > 0x7E)
-                throw AdminError(where + "admission number " + c.zkh +
-                                 " holds a character other than a letter or digit");
+        // The login takes exactly 11 characters, and the number names the working folder.
+        if (const std::string fault = AdmissionNumberFault(c.zkh); !fault.empty())
+            throw AdminError(where + "admission number \"" + c.zkh +
+                             "\" cannot name a working folder: " + fault);
         if (c.xm.empty()) throw AdminError(where + "the name is empty");
         if (text::Utf8Length(c.xm) > 8)
             throw AdminError(where + "name " + c.xm + " is longer than 8 characters");
@@ -379,6 +434,317 @@ void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& 
          {"v_zf", db::Value(Enc(s, "0"))},
          {"v_zsj", db::Value(std::int64_t{seconds})},
          {"v_zkh", db::Value(stored)}});
+}
+
+}  // namespace quarnel::admin
+
+namespace quarnel::admin {
+
+namespace {
+
+const char* const kSectionNames[] = {"single choice",  "multiple choice", "typing",      "file system",
+                                     "word processor", "spreadsheet",     "presentation"};
+
+// A stored value for the administrator's eyes: deciphered, or said to be beyond that.
+std::string Deciphered(const Settings& s, const db::Value& v) {
+    try {
+        return DecodeField(v.AsText(), s.FieldKey, text::Codepage(s.Codepage));
+    } catch (const std::exception&) {
+        return "(undecipherable)";
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> DescribeReset(const Settings& s, db::Connection& bank, const std::string& zkh,
+                                       std::int32_t seconds) {
+    std::vector<std::string> cols;
+    const auto rows = bank.Select("select * from 考生信息 where lower(zkh) = lower(:v_zkh)",
+                                  {{"v_zkh", db::Value(zkh)}}, &cols);
+    if (rows.empty()) throw AdminError("no candidate with admission number " + zkh);
+    auto value = [&](const std::string& name) -> const db::Value& {
+        for (std::size_t i = 0; i < cols.size(); ++i)
+            if (cols[i] == name) return rows[0].Values[i];
+        throw db::DbError("table 考生信息 has no column " + name);
+    };
+    std::vector<std::string> out;
+    out.push_back("candidate " + value("zkh").AsText() + " " + value("xm").AsText());
+    out.push_back("status: " + Deciphered(s, value("status")) + " -> 0 (not started)");
+    out.push_back("total (zf): " + Deciphered(s, value("zf")) + " -> 0");
+    out.push_back("remaining time (zsj): " + value("zsj").AsText() + " -> " + std::to_string(seconds) +
+                  " seconds");
+    for (int k = 0; k < 7; ++k) {
+        const db::Value& v = value(SectionColumn(k));
+        std::string now;
+        if (v.IsNull() || v.AsText().empty()) {
+            now = "empty";
+        } else {
+            const std::string plain = Deciphered(s, v);
+            now = plain == "NULL"               ? "not graded"
+                  : plain == "(undecipherable)" ? plain
+                                                : std::to_string(SplitLines(plain).size()) + " score lines";
+        }
+        out.push_back(SectionColumn(k) + " (" + kSectionNames[k] + "): " + now + " -> empty");
+    }
+    return out;
+}
+
+namespace {
+
+bool ProgramFound(const std::string& program) {
+    if (program.find('/') != std::string::npos) return ::access(program.c_str(), X_OK) == 0;
+    const char* path = std::getenv("PATH");
+    std::string dirs = path ? path : "";
+    for (std::size_t start = 0; start <= dirs.size();) {
+        const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+        const std::string dir = dirs.substr(start, end - start);
+        if (!dir.empty() && ::access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+std::string Trimmed(const std::string& v) {
+    const auto b = v.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return v.substr(b, v.find_last_not_of(" \t") - b + 1);
+}
+
+class Preflight {
+  public:
+    Preflight(const Settings& s, db::Connection& bank) : FS(s), FBank(bank) {}
+
+    std::vector<Finding> Run() {
+        Step("the settings", [&] { CheckSettings(); });
+        Step("sysconfig", [&] { CheckSysconfig(); });
+        Step("the candidate database template", [&] { CheckTemplate(); });
+        Step("the task documents", [&] { CheckDocuments(); });
+        Step("the candidates", [&] { CheckCandidates(); });
+        return std::move(FFindings);
+    }
+
+  private:
+    void Add(std::string what, std::string todo) { FFindings.push_back({std::move(what), std::move(todo)}); }
+
+    // A step that cannot be carried out is a finding itself; the others still run.
+    template <class F>
+    void Step(const char* what, F f) {
+        try {
+            f();
+        } catch (const std::exception& e) {
+            Add(std::string(what) + " could not be checked: " + e.what(),
+                "mend what the message names, then run check again");
+        }
+    }
+
+    void CheckSettings() {
+        std::error_code ec;
+        if (!fs::is_directory(FS.WorkRoot, ec))
+            Add("the work root " + FS.WorkRoot + " is not a folder",
+                "make it (mkdir -p), owned by the account the client runs as, or set [candidate] work_root "
+                "in " +
+                    FS.File);
+        else if (::access(FS.WorkRoot.c_str(), W_OK | X_OK) != 0)
+            Add("the work root " + FS.WorkRoot + " cannot be written by this account",
+                "give the account that runs the client write access to it (chown or chmod)");
+        try {
+            text::Codepage cp(FS.Codepage);
+        } catch (const std::exception&) {
+            Add("the code page " + FS.Codepage + " is unknown",
+                "set [cipher] codepage in " + FS.File + " (CP936)");
+        }
+        if (!ProgramFound(FS.OfficeProgram))
+            Add("the office program " + FS.OfficeProgram + " is not found",
+                "install LibreOffice (scripts/setup.sh) or set [office] program in " + FS.File);
+    }
+
+    void CheckSysconfig() {
+        const auto rows = FBank.Select(
+            "select 名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略 from sysconfig", {}, nullptr);
+        if (rows.size() != 1) {
+            Add("table sysconfig holds " + std::to_string(rows.size()) +
+                    " rows; the client reads only the first",
+                "leave exactly one row (a new installation has one)");
+            if (rows.empty()) return;
+        }
+        const auto& v = rows[0].Values;
+        if (Trimmed(v[0].AsText()).empty()) Add("the exam has no name", "quarnel-admin config --name NAME");
+        const std::string type = Deciphered(FS, v[1]), display = Deciphered(FS, v[2]);
+        try {
+            CheckExamType(type);
+        } catch (const AdminError& e) {
+            Add(e.what(), "quarnel-admin config --type 正式考试 (or 模拟考试)");
+        }
+        try {
+            CheckDisplayScore(display);
+        } catch (const AdminError& e) {
+            Add(e.what(), "quarnel-admin config --display 服务器 (or 客户端)");
+        }
+        const char* names[] = {"retake", "continue"};
+        for (int i = 0; i < 2; ++i) {
+            const std::string pw = Deciphered(FS, v[static_cast<std::size_t>(3 + i)]);
+            if (pw.empty() || pw == "(undecipherable)")
+                Add(std::string("the ") + names[i] + " password is " +
+                        (pw.empty() ? "empty" : "undecipherable"),
+                    std::string("quarnel-admin config --") + (i == 0 ? "retry" : "continue") + "-password -");
+        }
+        CheckStrategy(SplitLines(v[5].AsText()));
+    }
+
+    void CheckStrategy(const TStrings& lines) {
+        if (lines.empty()) {
+            Add("there is no exam strategy: no paper can be drawn", "quarnel-admin config --strategy FILE");
+            return;
+        }
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            const std::string where = "strategy line " + std::to_string(i + 1) + " (" + lines[i] + ")";
+            WGradeRecord rec;
+            try {
+                rec = ParseStrategyLine(lines[i]);
+            } catch (const std::exception& e) {
+                Add(where + ": " + e.what(),
+                    "correct it and store the strategy again (config --strategy FILE)");
+                continue;
+            }
+            for (std::size_t j = 0; j < rec.Items.size(); ++j) {
+                const FontParaItem& item = rec.Items[j];
+                const std::string pattern = Trimmed(item.Param1);
+                const std::string at = where + ", item " + std::to_string(j + 1) + " (" + pattern + ")";
+                if (item.Points > 10 || item.Points < 0) {
+                    Add(at + " asks for " + std::to_string(item.Points) + " questions; 0 to 10 are possible",
+                        "lower the count and store the strategy again (config --strategy FILE)");
+                    continue;
+                }
+                // Counted as the draw finds them.
+                const auto n = FBank
+                                   .Select("select count(*) from 试题 where st_no like :v_stno",
+                                           {{"v_stno", db::Value(pattern)}}, nullptr)[0]
+                                   .Values[0]
+                                   .AsInteger();
+                if (item.Points > n)
+                    Add(at + " asks for " + std::to_string(item.Points) + " questions; the bank has " +
+                            std::to_string(n) + " that match",
+                        "import more questions whose number matches " + pattern +
+                            " (import-questions), or ask for fewer (config --strategy FILE)");
+            }
+        }
+    }
+
+    void CheckTemplate() {
+        const auto rows =
+            FBank.Select("select FileName, Filestream from 附加文件 where Guid = 1", {}, nullptr);
+        const std::string todo = "make a new installation (init), or store a template as record 1 again";
+        if (rows.empty() || rows[0].Values[1].IsNull() || rows[0].Values[1].AsBlob().empty()) {
+            Add("record 1 of 附加文件, the candidate database template, is missing or empty", todo);
+            return;
+        }
+        // It must open with the candidate database password and hold the client's columns.
+        const fs::path scratch = fs::temp_directory_path() / ("quarnel-check-" + RandomSecret(12));
+        fs::create_directory(scratch);
+        struct Remove {
+            fs::path p;
+            ~Remove() {
+                std::error_code ec;
+                fs::remove_all(p, ec);
+            }
+        } remove{scratch};
+        const db::Blob& bytes = rows[0].Values[1].AsBlob();
+        std::ofstream(scratch / Settings::CandidateDatabaseName(), std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        try {
+            db::Connection c;
+            c.SetConnectionText(FS.CandidateConnectionText(scratch.string()));
+            c.Connect();
+            c.Select(
+                "select st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_tx, st_da, ksda, st_hj, "
+                "st_da1 from 考生试题 where 0 = 1",
+                {}, nullptr);
+            c.Select(
+                "select zkh, xm, zsj, status, xz1_fs, pd_fs, dz_fs, win_fs, word_fs, excel_fs, ppt_fs, "
+                "ie_fs, Outlook_fs, zf from 考生信息 where 0 = 1",
+                {}, nullptr);
+            c.Disconnect();
+        } catch (const std::exception& e) {
+            Add(std::string("the candidate database template does not open as a candidate database: ") +
+                    e.what(),
+                "check [candidate] db_password in " + FS.File + "; else " + todo);
+        }
+    }
+
+    void CheckDocuments() {
+        std::map<std::int64_t, std::string> stored;  // Guid -> file name, for records that hold bytes
+        for (const auto& r :
+             FBank.Select("select Guid, FileName, length(Filestream) from 附加文件", {}, nullptr))
+            if (!r.Values[2].IsNull() && r.Values[2].AsInteger() > 0)
+                stored[r.Values[0].AsInteger()] = r.Values[1].AsText();
+        for (const char* kind : {"E%", "F%", "G%"}) {
+            for (const auto& q :
+                 FBank.Select("select st_no, st_hj from 试题 where st_no like :v_stno order by st_no",
+                              {{"v_stno", db::Value(kind)}}, nullptr)) {
+                const std::string stno = q.Values[0].AsText();
+                const TStrings lines = SplitLines(q.Values[1].AsText());
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    const std::string where = "question " + stno + ", instruction line " +
+                                              std::to_string(i + 1) + " (" + lines[i] + ")";
+                    TInstruction f;
+                    try {
+                        f = SplitInstruction(lines[i]);
+                    } catch (const std::exception& e) {
+                        Add(where + ": " + e.what(),
+                            "correct the question in its pack and import it with --replace");
+                        continue;
+                    }
+                    if (f[0] != "file") continue;
+                    std::int64_t guid = 0;
+                    try {
+                        guid = StrToIntStrict(Trimmed(f[1]));
+                    } catch (const std::exception&) {
+                        Add(where + " names record \"" + f[1] + "\", which is not a number",
+                            "correct the question in its pack and import it with --replace");
+                        continue;
+                    }
+                    const std::string name = fs::path(f[4]).filename().string();
+                    if (guid == 1)
+                        Add(where + " unpacks record 1, the candidate database template, as " + f[4],
+                            "give the document a record of its own (attach N FILE) and name N in the "
+                            "instruction");
+                    else if (!stored.count(guid))
+                        Add(where + " unpacks record " + std::to_string(guid) + " of 附加文件 as " + f[4] +
+                                ", and no such record holds a file",
+                            "quarnel-admin attach " + std::to_string(guid) + " " +
+                                (name.empty() ? "FILE" : name));
+                }
+            }
+        }
+    }
+
+    void CheckCandidates() {
+        const auto rows = FBank.Select("select zkh, xm, status from 考生信息 order by zkh", {}, nullptr);
+        if (rows.empty()) Add("no candidate is registered", "quarnel-admin import-candidates FILE");
+        for (const auto& r : rows) {
+            const std::string zkh = r.Values[0].AsText();
+            const std::string who = "candidate \"" + zkh + "\" (" + r.Values[1].AsText() + ")";
+            if (const std::string fault = AdmissionNumberFault(zkh); !fault.empty())
+                Add(who + ": the admission number cannot name a working folder: " + fault,
+                    "register the candidate again under a number of 11 letters and digits");
+            try {
+                StrToIntStrict(DecodeField(r.Values[2].AsText(), FS.FieldKey, text::Codepage(FS.Codepage)));
+            } catch (const std::exception&) {
+                Add(who + ": the status cannot be read, so the login would fail",
+                    "quarnel-admin reset " + zkh);
+            }
+        }
+    }
+
+    const Settings& FS;
+    db::Connection& FBank;
+    std::vector<Finding> FFindings;
+};
+
+}  // namespace
+
+std::vector<Finding> CheckInstallation(const Settings& s, db::Connection& bank) {
+    return Preflight(s, bank).Run();
 }
 
 }  // namespace quarnel::admin

@@ -312,9 +312,10 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
     return out;
 }
 
-void StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions, bool replace,
-                    const std::string& sourceName) {
+std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions,
+                                        bool replace, const std::string& sourceName) {
     auto opt = [](const std::string& v) { return v.empty() ? db::Value() : db::Value(v); };
+    std::vector<std::string> replaced;
     bank.BeginTransaction();
     try {
         for (const PackQuestion& q : questions) {
@@ -326,6 +327,7 @@ void StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& quest
                         sourceName + ", line " + std::to_string(q.Line) + ": number " + q.st_no +
                         " is in the bank already (--replace puts the pack's question in its place)");
                 bank.Execute("delete from 试题 where st_no = :v_stno", {{"v_stno", db::Value(q.st_no)}});
+                replaced.push_back(q.st_no);
             }
             bank.Execute(
                 "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, "
@@ -348,6 +350,7 @@ void StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& quest
         bank.Rollback();
         throw;
     }
+    return replaced;
 }
 
 }  // namespace quarnel::admin

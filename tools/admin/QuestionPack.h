@@ -31,8 +31,8 @@ struct PackQuestion {
 std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const std::string& sourceName);
 
 // Stores the questions in one transaction. A number already in the bank is refused unless replace is set,
-// which puts the pack's question in the place of the stored one.
-void StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions, bool replace,
+// which puts the pack's question in the place of the stored one. Gives the numbers so replaced.
+std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions, bool replace,
                     const std::string& sourceName);
 
 }  // namespace quarnel::admin

@@ -7,16 +7,47 @@
 #include "platform/text/Utf.h"
 #include "session/Sections.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
+#include <stdexcept>
+#include <vector>
 
 namespace quarnel::admin {
 
 namespace {
 
-std::string Pad(const std::string& s, std::size_t width) {
-    const std::size_t len = text::Utf8Length(s);
-    return len >= width ? s : s + std::string(width - len, ' ');
+// Columns a text takes on a terminal: two for an East Asian wide or full-width character.
+std::size_t DisplayWidth(const std::string& s) {
+    std::size_t width = 0;
+    for (char32_t c : text::Utf8ToUtf16(s)) {
+        const bool wide =
+            (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF) ||
+            (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF) ||
+            (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xD800 && c <= 0xDBFF) ||  // a pair: CJK beyond
+            (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF60) ||
+            (c >= 0xFFE0 && c <= 0xFFE6);
+        if (c >= 0xDC00 && c <= 0xDFFF) continue;  // the second half of a pair
+        width += wide ? 2 : 1;
+    }
+    return width;
+}
+
+// Rows of cells printed in columns two blanks apart; the last column is not padded.
+void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream& out) {
+    std::vector<std::size_t> widths;
+    for (const auto& row : rows)
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            if (widths.size() <= i) widths.push_back(0);
+            widths[i] = std::max(widths[i], DisplayWidth(row[i]));
+        }
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            out << row[i];
+            if (i + 1 < row.size()) out << std::string(widths[i] - DisplayWidth(row[i]) + 2, ' ');
+        }
+        out << "\n";
+    }
 }
 
 }  // namespace
@@ -44,7 +75,7 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
             if (r.Error.empty()) r.Error = what;
         };
         try {
-            r.zsj = static_cast<std::int32_t>(row.Values[iZsj].AsInteger());
+            r.zsj = row.Values[iZsj].AsInteger();
         } catch (const std::exception& e) {
             fault(std::string("zsj: ") + e.what());
         }
@@ -56,8 +87,8 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
                 return std::nullopt;
             }
         };
-        r.Status = decode(iStatus, "status").value_or("?");
-        r.StoredTotal = decode(iZf, "zf").value_or("?");
+        r.Status = decode(iStatus, "status").value_or(kUndecipherable);
+        r.StoredTotal = decode(iZf, "zf").value_or(kUndecipherable);
         std::array<std::string, 7> decoded;
         bool allGraded = true;
         for (int k = 0; k < 7; ++k) {
@@ -65,7 +96,7 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
             const auto text = decode(iSection[ks], SectionColumn(k));
             SectionResult& sec = r.Sections[ks];
             if (!text) {
-                sec.Error = "cannot be deciphered";
+                sec.Error = kUndecipherable;
                 allGraded = false;
                 continue;
             }
@@ -74,14 +105,28 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
                 sec.Tenths = SectionTenths(k, *text);
                 if (*text == "NULL") allGraded = false;
             } catch (const std::exception& e) {
-                sec.Error = e.what();
+                sec.Error = kUnreadable;
                 fault(SectionColumn(k) + ": " + e.what());
                 allGraded = false;
             }
         }
         // A section still "NULL" means the exam was not graded to the end; the final grading gives no
         // total then either.
-        if (allGraded) r.Total = ComputeTotal(decoded);
+        if (allGraded) {
+            try {
+                r.Total = ComputeTotal(decoded);
+            } catch (const std::range_error& e) {
+                r.TotalNote = kOutOfRange;
+                fault(e.what());
+            }
+        }
+        std::int32_t status = 0;
+        try {
+            status = StrToIntStrict(r.Status);
+        } catch (const std::exception&) {
+            if (r.Status != kUndecipherable) fault("status \"" + r.Status + "\" is not a whole number");
+        }
+        r.HandedIn = status >= 1 && allGraded;
         out.push_back(std::move(r));
     }
     return out;
@@ -99,28 +144,30 @@ std::string FormatTenths(std::int64_t tenths) {
 void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out, bool csv) {
     static const char* const kHeads[] = {"单选", "多选", "打字", "Windows", "Word", "Excel", "PowerPoint"};
     auto section = [](const SectionResult& sec) -> std::string {
-        if (!sec.Error.empty()) return "?";
+        if (!sec.Error.empty()) return sec.Error;
         return sec.Tenths ? FormatTenths(*sec.Tenths) : "-";
     };
-    if (csv) {
-        out << "zkh,xm,zsj,status";
-        for (int k = 0; k < 7; ++k) out << ',' << SectionColumn(k);
-        out << ",total,zf\r\n";
-        for (const auto& r : results) {
-            out << CsvField(r.zkh) << ',' << CsvField(r.xm) << ',' << r.zsj << ',' << CsvField(r.Status);
-            for (const auto& sec : r.Sections) out << ',' << section(sec);
-            out << ',' << (r.Total ? std::to_string(*r.Total) : "-") << ',' << CsvField(r.StoredTotal)
-                << "\r\n";
-        }
+    std::vector<std::vector<std::string>> rows;
+    rows.push_back({"准考证号", "姓名", "剩余秒数", "状态", "交卷"});
+    for (const char* h : kHeads) rows.back().push_back(h);
+    rows.back().push_back("总分");
+    rows.back().push_back("存储的总分");
+    for (const auto& r : results) {
+        std::vector<std::string> row = {r.zkh, r.xm, std::to_string(r.zsj), r.Status,
+                                        r.HandedIn ? "是" : "否"};
+        for (const auto& sec : r.Sections) row.push_back(section(sec));
+        row.push_back(r.Total ? std::to_string(*r.Total) : r.TotalNote.empty() ? "-" : r.TotalNote);
+        row.push_back(r.StoredTotal);
+        rows.push_back(std::move(row));
+    }
+    if (!csv) {
+        PrintTable(rows, out);
         return;
     }
-    out << Pad("准考证号", 12) << Pad("姓名", 9) << Pad("剩余秒", 7) << Pad("状态", 5);
-    for (const char* h : kHeads) out << Pad(h, 11);
-    out << Pad("总分", 5) << "zf\n";
-    for (const auto& r : results) {
-        out << Pad(r.zkh, 12) << Pad(r.xm, 9) << Pad(std::to_string(r.zsj), 7) << Pad(r.Status, 5);
-        for (const auto& sec : r.Sections) out << Pad(section(sec), 11);
-        out << Pad(r.Total ? std::to_string(*r.Total) : "-", 5) << r.StoredTotal << "\n";
+    out << "\xEF\xBB\xBF";
+    for (const auto& row : rows) {
+        for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "," : "") << CsvField(row[i]);
+        out << "\r\n";
     }
 }
 

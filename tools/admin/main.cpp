@@ -9,12 +9,45 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
+#include <vector>
 
 using namespace quarnel;
 
 namespace {
+
+// Edit distance between two command names.
+std::size_t Distance(std::string_view a, std::string_view b) {
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = up;
+        }
+    }
+    return row[b.size()];
+}
+
+// The first word of the command line that is no option of the tool itself: the subcommand, when there is one.
+std::optional<std::string> CommandWord(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--config") {
+            ++i;
+            continue;
+        }
+        if (a.starts_with("-")) continue;
+        return std::string(a);
+    }
+    return std::nullopt;
+}
 
 // A password from an option or its environment variable; "-" reads one line of standard input, so that
 // it need not stand on a command line that other accounts can see.
@@ -32,6 +65,8 @@ std::optional<std::string> Secret(const std::string& given, bool set) {
 int main(int argc, char** argv) {
     CLI::App app{"Administrator tool of the Quarnel exam: set-up, review of results, re-grading"};
     app.require_subcommand(1);
+    // --config may stand before or after the subcommand.
+    app.fallthrough();
     std::string configFile;
     app.add_option("--config", configFile,
                    "settings file (default: $QUARNEL_CONFIG or /etc/quarnel/quarnel.conf)");
@@ -42,14 +77,20 @@ int main(int argc, char** argv) {
     init->add_option("DIR", initDir, "folder of the new installation (settings file, work root, file bank)")
         ->required();
     init->add_option("--name", exam.Name, "exam name")->capture_default_str();
-    init->add_option("--type", exam.Type, "exam type: 模拟考试 or 正式考试")->capture_default_str();
-    init->add_option("--display", exam.DisplayScore, "where the score is shown (客户端 on the client)")
+    init->add_option("--type", exam.Type, "exam type: 正式考试 (formal) or 模拟考试 (mock)")
         ->capture_default_str();
-    init->add_option("--retry-password", exam.RetryPassword, "proctor's retake password (default: random)")
-        ->envname("QUARNEL_RETRY_PASSWORD");
-    init->add_option("--continue-password", exam.ContinuePassword,
-                     "proctor's continue password (default: random)")
-        ->envname("QUARNEL_CONTINUE_PASSWORD");
+    init->add_option("--display", exam.DisplayScore,
+                     "where the score is shown: 服务器 (the server only) or 客户端 (on the client)")
+        ->capture_default_str();
+    std::string initRetry, initCont;
+    auto* oInitRetry = init->add_option("--retry-password", initRetry,
+                                        "proctor's retake password (default: random, printed once); "
+                                        "- reads it from standard input")
+                           ->envname("QUARNEL_RETRY_PASSWORD");
+    auto* oInitCont = init->add_option("--continue-password", initCont,
+                                       "proctor's continue password (default: random, printed once); "
+                                       "- reads it from standard input")
+                          ->envname("QUARNEL_CONTINUE_PASSWORD");
     init->add_option("--bank", bankLocation, "system bank on a server: postgresql://host:port/dbname");
     init->add_option("--bank-user", bankUser, "account on the bank server");
     init->add_option("--bank-password", bankPassword, "password of that account (needed for a server bank; a file bank gets a random one)")
@@ -71,6 +112,9 @@ int main(int argc, char** argv) {
             ->envname("QUARNEL_CONTINUE_PASSWORD");
     auto* oStrategy = config->add_option("--strategy", cfgStrategy,
                                          "file of strategy lines, one per line (- for standard input)");
+    bool showPasswords = false;
+    config->add_flag("--show-proctor-passwords", showPasswords,
+                     "show the retake and continue passwords too, for the proctors");
 
     auto* importQ = app.add_subcommand("import-questions", "store the questions of a YAML pack, all or none");
     std::string packFile;
@@ -112,8 +156,15 @@ int main(int argc, char** argv) {
     auto* reset = app.add_subcommand("reset", "set a candidate back to a first start (status 0, full time)");
     std::string resetZkh;
     std::int32_t resetSeconds = 5400;
+    bool resetYes = false;
     reset->add_option("ZKH", resetZkh, "admission number")->required();
     reset->add_option("--time", resetSeconds, "exam time in seconds")->capture_default_str();
+    reset->add_flag("--yes", resetYes, "do not ask before wiping the record's results");
+
+    auto* check = app.add_subcommand(
+        "check",
+        "pre-flight before the exam: settings, strategy against the bank, documents, template, "
+        "candidates (exit status 1 on any finding)");
 
     auto* grade = app.add_subcommand("grade", "grade a folder or document with a key's grade lines");
     std::string kindName, target, linesFile;
@@ -127,6 +178,24 @@ int main(int argc, char** argv) {
     auto* enc = app.add_subcommand("encode", "encipher each line of standard input");
     auto* dec = app.add_subcommand("decode", "decipher each line of standard input");
 
+    // A misspelt command is named with the one meant, rather than with a general usage error.
+    if (const auto word = CommandWord(argc, argv)) {
+        const auto subs = app.get_subcommands([](CLI::App*) { return true; });
+        if (std::none_of(subs.begin(), subs.end(), [&](CLI::App* a) { return a->get_name() == *word; })) {
+            std::string nearest;
+            std::size_t best = SIZE_MAX;
+            for (CLI::App* a : subs)
+                if (const std::size_t d = Distance(*word, a->get_name()); d < best) {
+                    best = d;
+                    nearest = a->get_name();
+                }
+            std::cerr << "quarnel-admin: there is no command \"" << *word << "\"";
+            if (best <= std::max<std::size_t>(2, nearest.size() / 3))
+                std::cerr << "; did you mean \"" << nearest << "\"?";
+            std::cerr << "\n(quarnel-admin --help lists the commands)\n";
+            return 2;
+        }
+    }
     CLI11_PARSE(app, argc, argv);
 
     auto loadSettings = [&] {
@@ -134,9 +203,22 @@ int main(int argc, char** argv) {
     };
     try {
         if (*init) {
-            const Settings s = admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword);
+            exam.RetryPassword =
+                Secret(initRetry, oInitRetry->count() > 0 || !initRetry.empty()).value_or("");
+            exam.ContinuePassword =
+                Secret(initCont, oInitCont->count() > 0 || !initCont.empty()).value_or("");
+            admin::ProctorPasswords made;
+            const Settings s =
+                admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword, &made);
             std::cout << "installation made: settings " << s.File << ", bank " << s.BankLocation
-                      << ", work root " << s.WorkRoot << "\n";
+                      << ", work root " << s.WorkRoot << "\n"
+                      << "exam: " << exam.Type << ", score shown on " << exam.DisplayScore << "\n";
+            if (!made.Retry.empty() || !made.Continue.empty()) {
+                std::cout << "proctor passwords made at random (config --show-proctor-passwords shows them "
+                             "again):\n";
+                if (!made.Retry.empty()) std::cout << "    重考密码 (retake):   " << made.Retry << "\n";
+                if (!made.Continue.empty()) std::cout << "    续考密码 (continue): " << made.Continue << "\n";
+            }
             return 0;
         }
         if (*grade) {
@@ -172,20 +254,44 @@ int main(int argc, char** argv) {
             if (*oStrategy) change.Strategy = admin::ReadInputText(cfgStrategy, s.Codepage);
             const bool any = change.Name || change.Type || change.DisplayScore || change.RetryPassword ||
                              change.ContinuePassword || change.Strategy;
-            if (any) admin::ConfigureExam(s, bank, change);
+            if (any) {
+                admin::ConfigureExam(s, bank, change);
+                std::string changed;
+                const std::pair<bool, const char*> what[] = {
+                    {change.Name.has_value(), "名称"},
+                    {change.Type.has_value(), "类型"},
+                    {change.DisplayScore.has_value(), "显示成绩"},
+                    {change.RetryPassword.has_value(), "重考密码"},
+                    {change.ContinuePassword.has_value(), "续考密码"},
+                    {change.Strategy.has_value(), "试题策略"}};
+                for (const auto& [set, name] : what)
+                    if (set) changed += (changed.empty() ? "" : ", ") + std::string(name);
+                std::cout << "changed: " << changed << "\n";
+            }
             const admin::StoredConfig c = admin::ReadConfig(s, bank);
             std::cout << "名称: " << c.Name << "\n类型: " << c.Type << "\n显示成绩: " << c.DisplayScore
                       << "\n试题策略:\n";
             for (const auto& l : c.Strategy) std::cout << "    " << l << "\n";
+            if (showPasswords) {
+                const admin::ProctorPasswords p = admin::ReadProctorPasswords(s, bank);
+                std::cout << "重考密码: " << p.Retry << "\n续考密码: " << p.Continue << "\n";
+            }
         } else if (*importQ) {
             const std::string source = packFile == "-" ? "standard input" : packFile;
             const auto questions =
                 admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
-            admin::StoreQuestions(bank, questions, replace, source);
-            std::cout << questions.size() << " questions stored\n";
+            const auto replaced = admin::StoreQuestions(bank, questions, replace, source);
+            std::cout << questions.size() << " questions stored";
+            if (!replaced.empty()) {
+                std::cout << ", " << replaced.size() << " of them in the place of stored ones:";
+                for (const auto& n : replaced) std::cout << " " << n;
+            }
+            std::cout << "\n";
         } else if (*attach) {
-            admin::AttachFile(bank, guid, attachFile);
-            std::cout << attachFile << " stored as record " << guid << " of 附加文件\n";
+            const auto before = admin::AttachFile(bank, guid, attachFile);
+            std::cout << attachFile << " stored as record " << guid << " of 附加文件";
+            if (before) std::cout << ", replacing " << before->FileName << " (" << before->Bytes << " bytes)";
+            std::cout << "\n";
         } else if (*importC) {
             const std::string source = csvFile == "-" ? "standard input" : csvFile;
             const std::size_t n =
@@ -193,6 +299,8 @@ int main(int argc, char** argv) {
             std::cout << n << " candidates registered\n";
         } else if (*add) {
             admin::AddCandidate(s, bank, zkh, xm, seconds);
+            std::cout << "candidate " << zkh << " " << xm << " registered, exam time " << seconds
+                      << " seconds\n";
         } else if (*show) {
             for (const auto& [col, value] : admin::ShowCandidate(s, bank, showZkh)) {
                 std::cout << col << ": ";
@@ -215,8 +323,35 @@ int main(int argc, char** argv) {
                 }
             return faults ? 1 : 0;
         } else if (*reset) {
+            if (resetSeconds <= 0) throw admin::AdminError("the exam time must be more than 0 seconds");
+            const auto wiped = admin::DescribeReset(s, bank, resetZkh, resetSeconds);
+            std::cout << wiped[0] << ": reset sets\n";
+            for (std::size_t i = 1; i < wiped.size(); ++i) std::cout << "    " << wiped[i] << "\n";
+            if (!resetYes) {
+                std::cout << "wipe these results? type yes: " << std::flush;
+                std::string answer;
+                std::getline(std::cin, answer);
+                if (!answer.empty() && answer.back() == '\r') answer.pop_back();
+                if (answer != "yes" && answer != "y") {
+                    std::cout << "\n";
+                    std::cerr
+                        << "quarnel-admin: not confirmed, nothing changed (--yes resets without asking)\n";
+                    return 1;
+                }
+            }
             admin::ResetCandidate(s, bank, resetZkh, resetSeconds);
             std::cout << "candidate " << resetZkh << " starts afresh\n";
+        } else if (*check) {
+            const auto findings = admin::CheckInstallation(s, bank);
+            for (const auto& f : findings)
+                std::cout << "finding: " << f.What << "\n    what to do: " << f.ToDo << "\n";
+            if (!findings.empty()) {
+                std::cerr << "quarnel-admin: " << findings.size()
+                          << (findings.size() == 1 ? " finding" : " findings")
+                          << "; the installation is not ready\n";
+                return 1;
+            }
+            std::cout << "no findings: the installation is ready\n";
         }
         return 0;
     } catch (const std::exception& e) {

@@ -116,6 +116,111 @@ constexpr std::int64_t xlBubble = 15;
 constexpr std::int64_t wdUndefined = 9999999;
 constexpr std::int64_t wdToggle = 9999998;
 
+// WdColorIndex
+constexpr std::int64_t wdAuto = 0;
+constexpr std::int64_t wdBlack = 1;
+constexpr std::int64_t wdBlue = 2;
+constexpr std::int64_t wdTurquoise = 3;
+constexpr std::int64_t wdBrightGreen = 4;
+constexpr std::int64_t wdPink = 5;
+constexpr std::int64_t wdRed = 6;
+constexpr std::int64_t wdYellow = 7;
+constexpr std::int64_t wdWhite = 8;
+constexpr std::int64_t wdDarkBlue = 9;
+constexpr std::int64_t wdTeal = 10;
+constexpr std::int64_t wdGreen = 11;
+constexpr std::int64_t wdViolet = 12;
+constexpr std::int64_t wdDarkRed = 13;
+constexpr std::int64_t wdDarkYellow = 14;
+constexpr std::int64_t wdGray50 = 15;
+constexpr std::int64_t wdGray25 = 16;
+// WdColor: automatic
+constexpr std::int64_t wdColorAutomatic = -16777216;
+
+// WdUnderline
+constexpr std::int64_t wdUnderlineNone = 0;
+constexpr std::int64_t wdUnderlineSingle = 1;
+constexpr std::int64_t wdUnderlineWords = 2;
+constexpr std::int64_t wdUnderlineDouble = 3;
+constexpr std::int64_t wdUnderlineDotted = 4;
+constexpr std::int64_t wdUnderlineThick = 6;
+constexpr std::int64_t wdUnderlineDash = 7;
+constexpr std::int64_t wdUnderlineDotDash = 9;
+constexpr std::int64_t wdUnderlineDotDotDash = 10;
+constexpr std::int64_t wdUnderlineWavy = 11;
+constexpr std::int64_t wdUnderlineDottedHeavy = 20;
+constexpr std::int64_t wdUnderlineDashHeavy = 23;
+constexpr std::int64_t wdUnderlineDotDashHeavy = 25;
+constexpr std::int64_t wdUnderlineDotDotDashHeavy = 26;
+constexpr std::int64_t wdUnderlineWavyHeavy = 27;
+constexpr std::int64_t wdUnderlineDashLong = 39;
+constexpr std::int64_t wdUnderlineWavyDouble = 43;
+constexpr std::int64_t wdUnderlineDashLongHeavy = 55;
+
+// WdParagraphAlignment
+constexpr std::int64_t wdAlignParagraphLeft = 0;
+constexpr std::int64_t wdAlignParagraphCenter = 1;
+constexpr std::int64_t wdAlignParagraphRight = 2;
+constexpr std::int64_t wdAlignParagraphJustify = 3;
+constexpr std::int64_t wdAlignParagraphDistribute = 4;
+
+// WdDropPosition
+constexpr std::int64_t wdDropNone = 0;
+constexpr std::int64_t wdDropNormal = 1;
+constexpr std::int64_t wdDropMargin = 2;
+
+// WdTextureIndex: tenths of a per cent
+constexpr std::int64_t wdTextureNone = 0;
+constexpr std::int64_t wdTextureSolid = 1000;
+
+// WdLineStyle
+constexpr std::int64_t wdLineStyleNone = 0;
+constexpr std::int64_t wdLineStyleSingle = 1;
+constexpr std::int64_t wdLineStyleDot = 2;
+constexpr std::int64_t wdLineStyleDashSmallGap = 3;
+constexpr std::int64_t wdLineStyleDashLargeGap = 4;
+constexpr std::int64_t wdLineStyleDashDot = 5;
+constexpr std::int64_t wdLineStyleDashDotDot = 6;
+constexpr std::int64_t wdLineStyleDouble = 7;
+constexpr std::int64_t wdLineStyleThinThickSmallGap = 9;
+constexpr std::int64_t wdLineStyleThickThinSmallGap = 10;
+constexpr std::int64_t wdLineStyleThinThickMedGap = 12;
+constexpr std::int64_t wdLineStyleThickThinMedGap = 13;
+constexpr std::int64_t wdLineStyleThinThickLargeGap = 15;
+constexpr std::int64_t wdLineStyleThickThinLargeGap = 16;
+constexpr std::int64_t wdLineStyleEmboss3D = 21;
+constexpr std::int64_t wdLineStyleEngrave3D = 22;
+constexpr std::int64_t wdLineStyleOutset = 23;
+constexpr std::int64_t wdLineStyleInset = 24;
+// WdLineWidth, eighths of a point
+constexpr std::int64_t wdLineWidth025pt = 2;
+constexpr std::int64_t wdLineWidth050pt = 4;
+constexpr std::int64_t wdLineWidth075pt = 6;
+constexpr std::int64_t wdLineWidth100pt = 8;
+constexpr std::int64_t wdLineWidth150pt = 12;
+constexpr std::int64_t wdLineWidth225pt = 18;
+constexpr std::int64_t wdLineWidth300pt = 24;
+constexpr std::int64_t wdLineWidth450pt = 36;
+constexpr std::int64_t wdLineWidth600pt = 48;
+
+// WdLineSpacing
+constexpr std::int64_t wdLineSpaceSingle = 0;
+constexpr std::int64_t wdLineSpace1pt5 = 1;
+constexpr std::int64_t wdLineSpaceDouble = 2;
+constexpr std::int64_t wdLineSpaceAtLeast = 3;
+constexpr std::int64_t wdLineSpaceExactly = 4;
+constexpr std::int64_t wdLineSpaceMultiple = 5;
+
+// WdFindWrap, WdReplace
+constexpr std::int64_t wdFindStop = 0;
+constexpr std::int64_t wdReplaceNone = 0;
+// WdOpenFormat
+constexpr std::int64_t wdOpenFormatAuto = 0;
+// WdSaveOptions
+constexpr std::int64_t wdDoNotSaveChanges = 0;
+constexpr std::int64_t wdSaveChanges = -1;
+constexpr std::int64_t wdPromptToSaveChanges = -2;
+
 // --- pp: PowerPoint -----------------------------------------------------------------------------
 
 constexpr std::int64_t ppAlignmentMixed = msoTriStateMixed;

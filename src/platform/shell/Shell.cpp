@@ -2,6 +2,10 @@
 
 #include <QString>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -63,11 +67,78 @@ std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& na
     return best;
 }
 
+// Whether real (a path with its links resolved) lies in base or below it.
+bool Within(const fs::path& base, const fs::path& real) {
+    std::error_code ec;
+    const fs::path b = fs::weakly_canonical(base, ec);
+    if (ec) return false;
+    const auto [bi, ri] = std::mismatch(b.begin(), b.end(), real.begin(), real.end());
+    return bi == b.end() || (std::next(bi) == b.end() && bi->empty());  // a trailing separator of base
+}
+
+bool StaysInside(const fs::path& base, const fs::path& p) {
+    fs::path at = p;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        const fs::path real = fs::weakly_canonical(at, ec);
+        if (ec) return false;
+        // weakly_canonical keeps a dangling link as written; where it points counts too.
+        if (!fs::is_symlink(real, ec)) return Within(base, real);
+        const fs::path target = fs::read_symlink(real, ec);
+        if (ec) return false;
+        at = target.is_absolute() ? target : real.parent_path() / target;
+    }
+    return false;  // a loop of links
+}
+
+class Fd {
+  public:
+    explicit Fd(int fd) : FFd(fd) {}
+    ~Fd() {
+        if (FFd >= 0) ::close(FFd);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return FFd; }
+
+  private:
+    int FFd;
+};
+
+// Up to maxBytes of an opened regular file.
+std::optional<FileHead> ReadHead(const Fd& fd, std::size_t maxBytes) {
+    struct stat st {};
+    if (fd.Get() < 0 || ::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    FileHead head;
+    // One byte more than wanted tells whether the file goes on.
+    const std::size_t want = maxBytes + 1;
+    head.Bytes.resize(std::min<std::size_t>(want, 65536));
+    std::size_t got = 0;
+    while (got < want) {
+        if (got == head.Bytes.size()) head.Bytes.resize(std::min(want, head.Bytes.size() * 2));
+        const ssize_t n = ::read(fd.Get(), head.Bytes.data() + got, head.Bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    head.Whole = got <= maxBytes;
+    head.Bytes.resize(std::min(got, maxBytes));
+    return head;
+}
+
+// The desktop's list of hidden names is small; a huge or linked one is not read.
+constexpr std::size_t kHiddenListLimit = 1 << 20;
+
 bool ListedInHiddenFile(const fs::path& path) {
-    const auto content = ReadFile(path.parent_path() / ".hidden");
-    if (!content) return false;
+    const Fd fd(
+        ::open((path.parent_path() / ".hidden").c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    const auto head = ReadHead(fd, kHiddenListLimit);
+    if (!head) return false;
     const std::string name = path.filename().string();
-    std::istringstream in(*content);
+    std::istringstream in(head->Bytes);
     for (std::string line; std::getline(in, line);) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line == name) return true;
@@ -105,6 +176,16 @@ std::optional<std::string> ReadFile(const fs::path& path) {
     return content;
 }
 
+std::optional<FileHead> ReadFileHead(const fs::path& base, const fs::path& path, std::size_t maxBytes) {
+    // Non-blocking, so that a pipe planted under the name cannot stall the reader.
+    const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    if (fd.Get() < 0) return std::nullopt;
+    std::error_code ec;
+    const fs::path opened = fs::read_symlink("/proc/self/fd/" + std::to_string(fd.Get()), ec);
+    if (ec || !Within(base, opened)) return std::nullopt;
+    return ReadHead(fd, maxBytes);
+}
+
 bool FileExists(const fs::path& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -119,8 +200,10 @@ bool EntryExists(const fs::path& path) { return Present(path); }
 
 fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
     const std::string text(stored);
-    if (!text.empty() && (text.front() == '\\' || text.front() == '/'))
-        throw UnsafePathError("absolute path \"" + text + "\"");
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    // One leading separator starts at the working folder, as Windows keys write it; two name a server.
+    if (text.size() >= 2 && separator(text[0]) && separator(text[1]))
+        throw UnsafePathError("network path \"" + text + "\"");
     if (text.find(':') != std::string::npos) throw UnsafePathError("drive or stream in \"" + text + "\"");
     // The file system ends a name at a NUL, so "..\0" would climb out after the check.
     if (text.find('\0') != std::string::npos) throw UnsafePathError("a NUL in path \"" + text + "\"");
@@ -129,28 +212,37 @@ fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t end = std::min(text.find_first_of("\\/", start), text.size());
-        const std::string part = text.substr(start, end - start);
+        std::string part = text.substr(start, end - start);
+        start = end + 1;
         if (part == "..") {
             if (parts.empty()) throw UnsafePathError("path \"" + text + "\" leaves its folder");
             parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
+            continue;
         }
-        start = end + 1;
+        // Windows drops trailing dots and blanks of a name: "a.txt. " opens "a.txt".
+        part.erase(part.find_last_not_of(". ") + 1);
+        if (!part.empty()) parts.push_back(std::move(part));
     }
 
+    auto leadsOut = [&] {
+        return UnsafePathError("path \"" + text + "\" leads out of its folder through a link");
+    };
     fs::path out = base;
     bool onDisk = true;
     for (const auto& part : parts) {
         if (onDisk) {
             if (auto match = MatchEntry(out, part)) {
                 out /= *match;
+                // Checked at each step, so that no folder outside is even listed.
+                std::error_code ec;
+                if (fs::is_symlink(out, ec) && !StaysInside(base, out)) throw leadsOut();
                 continue;
             }
             onDisk = false;
         }
         out /= part;
     }
+    if (!StaysInside(base, out)) throw leadsOut();
     return out;
 }
 

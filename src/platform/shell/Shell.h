@@ -44,16 +44,27 @@ void WriteFile(const fs::path& path, std::string_view bytes);
 // The whole file; nothing when it cannot be read.
 std::optional<std::string> ReadFile(const fs::path& path);
 
+// The first bytes of a file, and whether they are all it holds.
+struct FileHead {
+    std::string Bytes;
+    bool Whole = true;
+};
+// At most maxBytes of the regular file at path, which must lie inside base once every link is followed.
+// The check is made on the file as opened, so a link changed in between cannot lead out. Nothing when
+// the file is elsewhere, is not a regular file, or cannot be read.
+std::optional<FileHead> ReadFileHead(const fs::path& base, const fs::path& path, std::size_t maxBytes);
+
 // Follow symbolic links, as a Windows program sees a shortcut's target.
 bool FileExists(const fs::path& path);
 bool FolderExists(const fs::path& path);
 // Anything at the path, a dangling link included.
 bool EntryExists(const fs::path& path);
 
-// A stored relative path ("文件夹\文件.txt", "/" accepted too) resolved below base: "." and ".." are taken
-// as Windows takes them, each existing component is matched ignoring letter case (an exact match
-// first), the rest is kept as written. Raises UnsafePathError for an absolute path, a drive or stream
-// name (a colon), or a ".." above base.
+// A stored relative path ("文件夹\文件.txt", "/" accepted too) resolved below base as Windows takes it:
+// a leading backslash starts at base ("\Sub\a.txt"), "." and ".." are resolved, trailing dots and
+// blanks of every name are dropped, each existing component is matched ignoring letter case (an exact
+// match first), the rest is kept as written. Raises UnsafePathError for a network path ("\\server"),
+// a drive or stream name (a colon), a ".." above base, or a path that a symbolic link leads out of base.
 fs::path ResolveBelow(const fs::path& base, std::string_view stored);
 // The same; nothing where ResolveBelow refuses.
 std::optional<fs::path> TryResolveBelow(const fs::path& base, std::string_view stored);

@@ -20,6 +20,24 @@ public:
     virtual void ForcedExit() = 0;
 };
 
+// A window of the exam as a workspace. Exit is the window's way out that asks nothing (its return, or the
+// forced form of it), which the clock runs at the time-out. Made on a window, it refers to it; made
+// without one, it owns a window of its own (the typing window is made anew for each entry).
+template <class Form, void (Form::*Exit)()>
+class TFormWorkspace : public TWorkspace {
+public:
+    TFormWorkspace() : FOwned(std::make_unique<Form>()), FForm(*FOwned) {}
+    explicit TFormWorkspace(Form& form) : FForm(form) {}
+    QWidget* Window() override { return &FForm; }
+    void ShowModal() override { FForm.ShowModal(); }
+    void ForcedExit() override { (FForm.*Exit)(); }
+    Form& Dialog() { return FForm; }
+
+private:
+    std::unique_ptr<Form> FOwned;
+    Form& FForm;
+};
+
 struct TExamWorkspaces {
     TWorkspace* SelectForm = nullptr;   // objective questions, exists for the whole exam
     TWorkspace* FloatWindow = nullptr;  // operation tasks, exists for the whole exam; shows the clock too

@@ -125,8 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Backends, ConnectionTest, ::testing::ValuesIn(test::Bac
 TEST(SqlCipherFile, PasswordEncryptsTheFileAndNoPasswordLeavesItPlain) {
     TempDir dir;
     const std::string header = "SQLite format 3";
-    auto secret = dir.Path() / "secret.db";
-    auto plain = dir.Path() / "plain.db";
+    auto secret = std::filesystem::path(dir.Path()) / "secret.db";
+    auto plain = std::filesystem::path(dir.Path()) / "plain.db";
     Connection::CreateDatabase({"sqlcipher", secret.string(), "", kPassword});
     Connection::CreateDatabase({"sqlite", plain.string(), "", ""});
     for (const auto& path : {secret, plain}) {
@@ -152,7 +152,7 @@ TEST(SqlCipherFile, PasswordEncryptsTheFileAndNoPasswordLeavesItPlain) {
 
 TEST(SqlCipherFile, MissingFileStaysMissing) {
     TempDir dir;
-    auto path = dir.Path() / "nothing.db";
+    auto path = std::filesystem::path(dir.Path()) / "nothing.db";
     Connection c;
     c.SetParams({"sqlcipher", path.string(), "", ""});
     EXPECT_THROW(c.Connect(), DbError);

@@ -293,7 +293,7 @@ TEST_P(DatasetTest, BlobSavedToFileReplacesIt) {
     Table t(FConn, "附加文件");
     t.Open();
     t.AppendRecord({Value::Null(), "考生题库.dat", bytes});
-    auto path = FDir.Path() / "考生题库.dat";
+    auto path = std::filesystem::path(FDir.Path()) / "考生题库.dat";
     test::WriteFile(path, std::string(10000, 'o'));  // longer than the BLOB: nothing of it may stay
     t.FieldByName("Filestream").SaveToFile(path.string());
     auto written = test::ReadFile(path);
@@ -302,7 +302,7 @@ TEST_P(DatasetTest, BlobSavedToFileReplacesIt) {
     t.FieldByName("FileName").SaveToFile(path.string());  // a text's bytes
     EXPECT_EQ(test::ReadFile(path), "考生题库.dat");
 
-    EXPECT_THROW(t.FieldByName("Filestream").SaveToFile((FDir.Path() / "no" / "such" / "x").string()),
+    EXPECT_THROW(t.FieldByName("Filestream").SaveToFile((std::filesystem::path(FDir.Path()) / "no" / "such" / "x").string()),
                  DbError);
 }
 

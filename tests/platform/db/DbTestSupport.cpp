@@ -9,17 +9,6 @@
 
 namespace quarnel::db::test {
 
-TempDir::TempDir() {
-    std::string templ = (std::filesystem::temp_directory_path() / "quarnel-db-XXXXXX").string();
-    if (!mkdtemp(templ.data())) throw std::runtime_error("cannot make a temporary folder");
-    FPath = templ;
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(FPath, ec);
-}
-
 std::vector<Backend> Backends() {
     return {
         {"sqlcipher",

@@ -1,7 +1,8 @@
-// What the database suites share: a temporary folder and the list of backends they run on.
+// What the database suites share: the list of backends they run on, and file helpers.
 #pragma once
 
 #include "platform/db/Database.h"
+#include "support/TempDir.h"
 
 #include <filesystem>
 #include <functional>
@@ -11,17 +12,7 @@
 
 namespace quarnel::db::test {
 
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return FPath; }
-
-private:
-    std::filesystem::path FPath;
-};
+using quarnel::test::TempDir;
 
 // One backend the suites run on. Params names a database that need not exist yet.
 struct Backend {

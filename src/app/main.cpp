@@ -21,40 +21,9 @@ namespace {
 
 using namespace quarnel;
 
-// A typing window for one entry, as the main window and the clock reach it.
-class TTypeWorkspace : public TWorkspace {
-public:
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { FForm.ExitBitBtnClick(); }
-
-private:
-    TTypeForm FForm;
-};
-
-// The objective-question window, created with the main window and kept for the whole exam.
-class TSelectWorkspace : public TWorkspace {
-public:
-    explicit TSelectWorkspace(TSelectForm& form) : FForm(form) {}
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { FForm.ForcedReturn(); }
-
-private:
-    TSelectForm& FForm;
-};
-
-// The operation-task window, created after the login and kept for the whole exam.
-class TFloatWorkspace : public TWorkspace {
-public:
-    explicit TFloatWorkspace(TFloatWindow& form) : FForm(form) {}
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { FForm.ExitBitBtnClick(); }
-
-private:
-    TFloatWindow& FForm;
-};
+using TTypeWorkspace = TFormWorkspace<TTypeForm, &TTypeForm::ExitBitBtnClick>;
+using TSelectWorkspace = TFormWorkspace<TSelectForm, &TSelectForm::ForcedReturn>;
+using TFloatWorkspace = TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnClick>;
 
 }  // namespace
 

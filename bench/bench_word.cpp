@@ -1,0 +1,145 @@
+// Word grade points on a warm office (40 points of mixed groups, and each group alone), and a
+// 30-point task from cold: start the office, open the document, grade, close and quit.
+#include "grading/uWordGrade.h"
+
+#include "WriterTestSupport.h"
+
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+using namespace quarnel;
+using namespace quarnel::office::test;
+using namespace com::sun::star;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+// A task document of the usual size: a title, twelve paragraphs of body text, a header, a table.
+const std::string& Document() {
+    static const std::string path = [] {
+        UseOffice(true);
+        const std::string p = TempDir() + "/wordst.doc";
+        auto doc = NewTextDocument();
+        auto page = PageStyle(doc);
+        Set(page, "HeaderIsOn", Any(true));
+        Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8("计算机基础"));
+        auto title = AddParagraph(doc, "计算机的发展");
+        Set(title, "CharFontNameAsian", Any(lo::FromUtf8("黑体")));
+        Set(title, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        Set(title, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_CENTER)));
+        for (int i = 1; i <= 12; ++i)
+            AddParagraph(doc, "第" + std::to_string(i) + "段：世界上第一台电子数字计算机于1946年诞生，计算机经历了电子管、"
+                                                       "晶体管、集成电路和大规模集成电路四个发展阶段。");
+        auto at = AddParagraph(doc, "表格");
+        Reference<text::XTextTable> table(
+            Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance("com.sun.star.text.TextTable"),
+            UNO_QUERY_THROW);
+        table->initialize(3, 3);
+        doc->getText()->insertTextContent(at->getEnd(), Reference<text::XTextContent>(table.get()), false);
+        AddParagraph(doc, "结束");
+        SaveDocAndClose(doc, p);
+        return p;
+    }();
+    return path;
+}
+
+// The mix of a typical key: mostly located text, some paragraph and document checks.
+const char* const kMix[] = {"11,计算机的发展", "12,计算机的发展", "15,计算机的发展", "53,计算机的发展",
+                            "13,第3段", "57,第4段", "54,第5段", "58,第6段", "71,第7段", "90,第8段",
+                            "201,计算机", "450,第9段-第10段", "132,", "151,1", "191,", "183,"};
+
+TStrings Lines(const std::vector<std::string>& kinds, int n) {
+    TStrings lines;
+    for (int i = 0; i < n; ++i) lines.push_back(kinds[static_cast<std::size_t>(i) % kinds.size()] + ",,t,5,,0,");
+    return lines;
+}
+
+void GradeWarm(benchmark::State& state, const TStrings& lines) {
+    const std::string& path = Document();
+    TStrings warm = lines;
+    TWordGrade::WordGrade(warm, path, 0);  // opens the document once
+    for (auto _ : state) {
+        TStrings run = lines;
+        TWordGrade::WordGrade(run, path, 0);
+        benchmark::DoNotOptimize(run);
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(lines.size()) * state.iterations());  // items: grade points
+}
+
+// 40 points of mixed groups with the document open: the time per point is the time over 40.
+void BM_WordPointsWarm(benchmark::State& state) {
+    GradeWarm(state, Lines(std::vector<std::string>(std::begin(kMix), std::end(kMix)), 40));
+}
+BENCHMARK(BM_WordPointsWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// Each group alone: the cost of one more point of the group, (11 points - 1 point) / 10, which leaves
+// out what a grading run pays once (attach, find the document, report).
+void BM_WordGroupPoint(benchmark::State& state) {
+    const std::string kind = kMix[state.range(0)];
+    state.SetLabel(kind);
+    const std::string& path = Document();
+    const TStrings one = Lines({kind}, 1), eleven = Lines({kind}, 11);
+    TStrings warm = one;
+    TWordGrade::WordGrade(warm, path, 0);
+    for (auto _ : state) {
+        const auto time = [&](const TStrings& lines) {
+            TStrings run = lines;
+            const auto t0 = std::chrono::steady_clock::now();
+            TWordGrade::WordGrade(run, path, 0);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        };
+        const double t1 = time(one), t11 = time(eleven);
+        state.SetIterationTime(std::max(0.0, (t11 - t1) / 10));
+    }
+}
+BENCHMARK(BM_WordGroupPoint)
+    ->DenseRange(0, std::size(kMix) - 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// One office round trip (a document's URL), the unit for the figures above.
+void BM_OneRoundTrip(benchmark::State& state) {
+    const std::string& path = Document();
+    TStrings warm{"11,计算机的发展,,t,5,,0,"};
+    TWordGrade::WordGrade(warm, path, 0);
+    Reference<frame::XModel> model(lo::Documents(lo::DocKind::Text).at(0), UNO_QUERY_THROW);
+    for (auto _ : state) benchmark::DoNotOptimize(model->getURL());
+}
+BENCHMARK(BM_OneRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+
+// From no office: 30 points of the mix with a progress window (the office is quit at the end).
+void BM_WordTaskCold(benchmark::State& state) {
+    const std::string& path = Document();
+    const TStrings lines = Lines(std::vector<std::string>(std::begin(kMix), std::end(kMix)), 30);
+    for (auto _ : state) {
+        state.PauseTiming();
+        lo::EndStartedOffice();
+        state.ResumeTiming();
+        TStrings run = lines;
+        TWordGrade::WordGrade(run, path, 1);
+        benchmark::DoNotOptimize(run);
+    }
+}
+BENCHMARK(BM_WordTaskCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    EndOffice();
+}

@@ -1,0 +1,478 @@
+// The word-processor grader on real documents: built through UNO, saved as .doc, reopened and graded.
+#include "grading/uWordGrade.h"
+
+#include "WriterTestSupport.h"
+#include "platform/office/Automation.h"
+
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/FontUnderline.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/style/DropCapFormat.hpp>
+#include <com/sun/star/style/LineSpacing.hpp>
+#include <com/sun/star/style/LineSpacingMode.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
+#include <com/sun/star/table/BorderLineStyle.hpp>
+#include <com/sun/star/text/TextColumn.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextColumns.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+
+#include <com/sun/star/awt/Size.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/drawing/XShape.hpp>
+#include <com/sun/star/graphic/XGraphicProvider.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/GraphicCrop.hpp>
+#include <com/sun/star/text/PageNumberType.hpp>
+#include <com/sun/star/text/TextContentAnchorType.hpp>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+using namespace quarnel;
+using namespace quarnel::office::test;
+using namespace com::sun::star;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TOfficeEnvironment);
+
+table::BorderLine2 Line(sal_Int32 color, sal_uInt32 width) {
+    table::BorderLine2 l;
+    l.Color = color;
+    l.LineStyle = table::BorderLineStyle::SOLID;
+    l.LineWidth = width;
+    l.OuterLineWidth = static_cast<sal_Int16>(width);
+    return l;
+}
+
+Reference<uno::XInterface> Create(const Reference<text::XTextDocument>& doc, const char* service) {
+    return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance(OUString::createFromAscii(service));
+}
+
+// Twips on Word's grid as Writer's 1/100 mm.
+sal_Int32 Tw(int twips) { return static_cast<sal_Int32>(std::lround(twips * 2540.0 / 1440.0)); }
+
+// The document that most checks read. Page: A4, left and right margins of 1800 twips, so the text
+// is 8306 twips (415.3 pt) wide.
+void BuildDocument(const std::string& path) {
+    auto doc = NewTextDocument();
+    auto page = PageStyle(doc);
+    Set(page, "LeftMargin", Any(Tw(1800)));
+    Set(page, "RightMargin", Any(Tw(1800)));
+    Set(page, "HeaderIsOn", Any(true));
+    auto header = Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW);
+    header->setString(lo::FromUtf8("页眉第一段\n页眉第二段 只在页眉 重复词"));
+
+    auto title = AddParagraph(doc, "计算机的发展");
+    Set(title, "CharFontNameAsian", Any(lo::FromUtf8("黑体")));
+    Set(title, "CharHeightAsian", Any(16.0f));
+    Set(title, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+    Set(title, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_CENTER)));
+
+    AddParagraph(doc, "Mixed bold and sized text");
+    Set(Find(doc, "Mixed"), "CharWeight", Any(awt::FontWeight::BOLD));
+    Set(Find(doc, "sized"), "CharHeight", Any(14.0f));
+
+    auto mixed = AddParagraph(doc, "中文English混排");
+    Set(mixed, "CharFontName", Any(OUString("Liberation Sans")));
+    Set(mixed, "CharFontNameAsian", Any(lo::FromUtf8("楷体")));
+
+    AddParagraph(doc, "红色文字 斜体 单下划线 双下划线 加宽 缩放 底纹文字");
+    Set(Find(doc, "红色文字"), "CharColor", Any(sal_Int32(0xFF0000)));
+    Set(Find(doc, "斜体"), "CharPostureAsian", Any(awt::FontSlant_ITALIC));
+    Set(Find(doc, "单下划线"), "CharUnderline", Any(awt::FontUnderline::SINGLE));
+    Set(Find(doc, "双下划线"), "CharUnderline", Any(awt::FontUnderline::DOUBLE));
+    Set(Find(doc, "加宽"), "CharKerning", Any(sal_Int16(Tw(40))));
+    Set(Find(doc, "缩放"), "CharScaleWidth", Any(sal_Int16(150)));
+    Set(Find(doc, "底纹文字"), "CharBackColor", Any(sal_Int32(0xFFFF00)));
+
+    auto para = AddParagraph(doc, "段落格式的测试");
+    Set(para, "ParaLeftMargin", Any(Tw(360)));
+    Set(para, "ParaRightMargin", Any(Tw(240)));
+    Set(para, "ParaFirstLineIndent", Any(Tw(420)));
+    Set(para, "ParaTopMargin", Any(Tw(240)));
+    Set(para, "ParaBottomMargin", Any(Tw(120)));
+    Set(para, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_RIGHT)));
+    style::LineSpacing exactly;
+    exactly.Mode = style::LineSpacingMode::FIX;
+    exactly.Height = static_cast<sal_Int16>(Tw(400));
+    Set(para, "ParaLineSpacing", Any(exactly));
+
+    auto drop = AddParagraph(doc, "首字下沉的段落，有足够的文字让它下沉三行。");
+    style::DropCapFormat dc;
+    dc.Lines = 3;
+    dc.Count = 1;
+    dc.Distance = static_cast<sal_Int16>(Tw(120));
+    Set(drop, "DropCapFormat", Any(dc));
+    Set(Find(doc, "首"), "CharFontNameAsian", Any(lo::FromUtf8("隶书")));
+
+    auto bordered = AddParagraph(doc, "边框段落");
+    for (const char* side : {"TopBorder", "BottomBorder", "LeftBorder", "RightBorder"})
+        Set(bordered, side, Any(Line(0x0000FF, 35)));
+    Set(bordered, "LeftBorderDistance", Any(Tw(80)));
+
+    AddParagraph(doc, "第一项 重复词");
+    AddParagraph(doc, "第二项 重复词");
+    AddParagraph(doc, "第三项");
+    AddParagraph(doc, "第四项");
+
+    // Two columns of 2500 and 5406 twips with 400 twips between them, in a section of their own.
+    auto columned = AddParagraph(doc, "分栏测试段落");
+    auto section = Create(doc, "com.sun.star.text.TextSection");
+    Reference<text::XTextColumns> cols(Create(doc, "com.sun.star.text.TextColumns"), UNO_QUERY_THROW);
+    cols->setColumnCount(2);
+    Sequence<text::TextColumn> tc = cols->getColumns();
+    const double ref = cols->getReferenceValue();
+    tc.getArray()[0].Width = static_cast<sal_Int32>(std::lround(ref * 2700 / 8306));
+    tc.getArray()[0].LeftMargin = 0;
+    tc.getArray()[0].RightMargin = Tw(200);
+    tc.getArray()[1].Width = static_cast<sal_Int32>(ref) - tc[0].Width;
+    tc.getArray()[1].LeftMargin = Tw(200);
+    tc.getArray()[1].RightMargin = 0;
+    cols->setColumns(tc);
+    Set(section, "TextColumns", Any(cols));
+    doc->getText()->insertTextContent(columned, Reference<text::XTextContent>(section, UNO_QUERY_THROW), true);
+
+    auto frameAt = AddParagraph(doc, "After the frame");
+    Reference<text::XTextFrame> frame(Create(doc, "com.sun.star.text.TextFrame"), UNO_QUERY_THROW);
+    doc->getText()->insertTextContent(frameAt->getStart(), Reference<text::XTextContent>(frame.get()), false);
+    frame->getText()->setString(lo::FromUtf8("框中文字"));
+
+    auto tableAt = AddParagraph(doc, "表格之前");
+    Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
+    table->initialize(2, 2);
+    doc->getText()->insertTextContent(tableAt->getEnd(), Reference<text::XTextContent>(table.get()), false);
+    Reference<text::XText> cell(table->getCellByName("A1"), UNO_QUERY_THROW);
+    cell->setString(lo::FromUtf8("表格文字"));
+    Set(cell->createTextCursorByRange(cell->getStart()), "CharWeight", Any(awt::FontWeight::BOLD));
+    Reference<text::XTextCursor> all = cell->createTextCursor();
+    all->gotoEnd(true);
+    Set(all, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+    AddParagraph(doc, "最后一段 重复词");
+    SaveDocAndClose(doc, path);
+}
+
+void Insert(const Reference<text::XTextRange>& at, const Reference<uno::XInterface>& content) {
+    Reference<text::XTextCursor> c = at->getText()->createTextCursorByRange(at);
+    at->getText()->insertTextContent(Reference<text::XTextRange>(c.get()),
+                                     Reference<text::XTextContent>(content, UNO_QUERY_THROW), false);
+}
+
+Reference<uno::XInterface> Floating(const Reference<text::XTextDocument>& doc, const char* service,
+                                    const Reference<text::XTextRange>& at) {
+    auto shape = Create(doc, service);
+    Set(shape, "AnchorType", Any(text::TextContentAnchorType_AT_PARAGRAPH));
+    Insert(at->getStart(), shape);
+    return shape;
+}
+
+// A small picture file.
+std::string PictureFile() {
+    static const unsigned char png[] = {
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
+        0x08, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3C, 0xAF, 0xE9, 0xA7, 0x00, 0x00, 0x00, 0x11, 0x49,
+        0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8, 0xCF, 0xC0, 0x80, 0x15, 0x31, 0x50, 0x4F, 0x02, 0x00, 0x5A, 0x5E, 0x1F,
+        0xE1, 0x0D, 0x76, 0xD8, 0xE3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+    const std::string path = TempDir() + "/picture.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
+    return path;
+}
+
+// The objects' document: no table; a header with a centred page number; in this order a text box
+// without text, a cropped picture, a half transparent rectangle and a WordArt.
+void BuildObjectsDocument(const std::string& path) {
+    auto doc = NewTextDocument();
+    auto page = PageStyle(doc);
+    Set(page, "HeaderIsOn", Any(true));
+    Reference<text::XText> header(Get(page, "HeaderText"), UNO_QUERY_THROW);
+    Reference<text::XTextCursor> hc = header->createTextCursor();
+    Reference<text::XTextRange> at(hc.get());
+    header->insertString(at, lo::FromUtf8("第 "), false);
+    auto field = Create(doc, "com.sun.star.text.TextField.PageNumber");
+    Set(field, "NumberingType", Any(sal_Int16(4)));
+    Set(field, "SubType", Any(text::PageNumberType_CURRENT));
+    header->insertTextContent(at, Reference<text::XTextContent>(field, UNO_QUERY_THROW), false);
+    Set(hc, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_CENTER)));
+
+    auto p1 = AddParagraph(doc, "Empty box here");
+    auto p2 = AddParagraph(doc, "Picture");
+    auto p3 = AddParagraph(doc, "Rectangle here");
+    auto p4 = AddParagraph(doc, "WordArt here");
+    auto box = Floating(doc, "com.sun.star.text.TextFrame", p1);
+    Set(box, "Width", Any(sal_Int32(3000)));
+    auto picture = Create(doc, "com.sun.star.text.TextGraphicObject");
+    Reference<graphic::XGraphicProvider> provider(
+        lo::RemoteContext()->getServiceManager()->createInstanceWithContext("com.sun.star.graphic.GraphicProvider",
+                                                                             lo::RemoteContext()),
+        UNO_QUERY_THROW);
+    Sequence<beans::PropertyValue> url(1);
+    url.getArray()[0].Name = "URL";
+    url.getArray()[0].Value <<= lo::ToUrl(PictureFile());
+    Set(picture, "Graphic", Any(provider->queryGraphic(url)));
+    Set(picture, "AnchorType", Any(text::TextContentAnchorType_AT_PARAGRAPH));
+    Insert(p2->getStart(), picture);
+    Set(picture, "Width", Any(sal_Int32(4000)));
+    Set(picture, "Height", Any(sal_Int32(2000)));
+    text::GraphicCrop crop;
+    crop.Left = Tw(72);
+    crop.Bottom = Tw(144);
+    Set(picture, "GraphicCrop", Any(crop));
+    auto rect = Floating(doc, "com.sun.star.drawing.RectangleShape", p3);
+    Reference<drawing::XShape>(rect, UNO_QUERY_THROW)->setSize(awt::Size(3000, 2000));
+    Set(rect, "FillStyle", Any(drawing::FillStyle_SOLID));
+    Set(rect, "FillColor", Any(sal_Int32(0x336699)));
+    Set(rect, "FillTransparence", Any(sal_Int16(50)));
+    auto art = Floating(doc, "com.sun.star.drawing.CustomShape", p4);
+    Reference<drawing::XShape>(art, UNO_QUERY_THROW)->setSize(awt::Size(8000, 2000));
+    Sequence<beans::PropertyValue> textPath(1), geometry(2);
+    textPath.getArray()[0].Name = "TextPath";
+    textPath.getArray()[0].Value <<= true;
+    geometry.getArray()[0].Name = "Type";
+    geometry.getArray()[0].Value <<= OUString("fontwork-plain-text");
+    geometry.getArray()[1].Name = "TextPath";
+    geometry.getArray()[1].Value <<= textPath;
+    Set(art, "CustomShapeGeometry", Any(geometry));
+    Reference<text::XText>(art, UNO_QUERY_THROW)->setString("WordArt");
+    Set(art, "CharWeight", Any(awt::FontWeight::BOLD));
+    Set(art, "CharHeight", Any(36.0f));
+    SaveDocAndClose(doc, path);
+}
+
+class WordGradeTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        UseOffice(true);
+        Doc = TempDir() + "/wordst.doc";
+        BuildDocument(Doc);
+        Objects = TempDir() + "/objects.doc";
+        BuildObjectsDocument(Objects);
+    }
+    static std::string Doc, Objects;
+
+    static TGradeInfo Grade(const std::string& line, const std::string& file = Doc) {
+        TStrings lines{line};
+        TWordGrade::WordGrade(lines, file, 0);
+        return ParseGradeInfo(lines[0]);
+    }
+};
+std::string WordGradeTest::Doc, WordGradeTest::Objects;
+
+struct Check {
+    int ID;
+    const char* ObjStr;
+    const char* Expected;
+};
+
+TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
+    const Check checks[] = {
+        // the title: a Chinese font on Chinese text, found whatever the case of the key
+        {11, "计算机的发展", "黑体"}, {12, "计算机的发展", "16.000"}, {15, "计算机的发展", "-1"},
+        {53, "计算机的发展", "1"}, {15, "mixed BOLD", "9999999"}, {12, "bold and sized", "9999999.000"},
+        {15, "and", "0"}, {12, "and", "12.000"},
+        // Chinese and Latin side by side with fonts of their own
+        {11, "中文", "楷体"}, {11, "English", "Liberation Sans"}, {11, "中文English", ""}, {11, "glish混", ""},
+        {13, "红色文字", "6"}, {13, "斜体", "0"}, {14, "斜体", "-1"}, {14, "红色文字", "0"},
+        {18, "单下划线", "1"}, {18, "双下划线", "3"}, {18, "斜体", "0"}, {16, "加宽", "2.000"},
+        {16, "斜体", "0.000"}, {17, "缩放", "150"}, {17, "斜体", "100"},
+        {32, "底纹文字", "7"}, {30, "底纹文字", "0"}, {31, "底纹文字", "0"}, {32, "斜体", "0"},
+        {19, "斜体", ""},
+        // paragraph format in twips: 21 pt reads 21.000
+        {51, "段落格式", "18.000"}, {52, "段落格式", "12.000"}, {57, "段落格式", "21.000"},
+        {54, "段落格式", "12.000"}, {55, "段落格式", "6.000"}, {56, "段落格式", "20.000"}, {53, "段落格式", "2"},
+        {53, "斜体", "0"}, {57, "斜体", "0.000"},
+        // drop cap, and none
+        {58, "首字下沉", "1"}, {59, "首字下沉", "隶书"}, {60, "首字下沉", "3"}, {61, "首字下沉", "6.000"},
+        {58, "计算机的发展", "0"}, {59, "计算机的发展", "NULL"}, {60, "计算机的发展", "NULL"},
+        {61, "计算机的发展", "NULL"},
+        // one column
+        {71, "计算机的发展", "1"}, {72, "计算机的发展", "-1"}, {73, "计算机的发展", "NULL"},
+        {74, "计算机的发展", "NULL"}, {75, "计算机的发展", "NULL"}, {76, "计算机的发展", "415.300"},
+        {77, "计算机的发展", "NULL"}, {78, "计算机的发展", "NULL"}, {79, "计算机的发展", "NULL"},
+        // two unequal columns
+        {71, "分栏测试", "2"}, {72, "分栏测试", "0"}, {73, "分栏测试", "NULL"}, {75, "分栏测试", "NULL"},
+        {79, "分栏测试", "NULL"},
+        // borders: 1 pt blue on four sides, 4 pt from the text
+        {90, "边框段落", "-1"}, {91, "边框段落", "1"}, {92, "边框段落", "8"}, {93, "边框段落", "2"},
+        {95, "边框段落", "4"}, {90, "斜体", "0"}, {91, "斜体", "0"},
+        {62, "斜体", ""}, {94, "斜体", ""},
+        // found in a body table, not in a frame or the header
+        {15, "表格文字", "-1"},
+        // counts: one less than the occurrences in the body (three, and one in the header)
+        {201, "重复词", "2"}, {201, "最后一段", "0"}, {201, "没有的文字", "0"}, {201, "页眉第一段", "0"},
+        // paragraph order
+        {450, "第一项-第二项", "True"}, {450, "第一项-第三项", "False"}, {450, "第一项-第二项-第三项", "False"},
+        {450, "第一 项-第二项", "False"}, {450, "\"第一项\"-\"第二项\"", "True"}, {450, "没有-第二项", "False"},
+        {450, "第二项-第一项", "False"}, {450, "第二项-重复", "False"}, {451, "第一项-第二项", ""},
+    };
+    TStrings lines;
+    for (const auto& c : checks) lines.push_back(std::to_string(c.ID) + "," + c.ObjStr + "," + c.Expected + ",t,5,,0,");
+    TWordGrade::WordGrade(lines, Doc, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const TGradeInfo g = ParseGradeInfo(lines[i]);
+        EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
+        EXPECT_EQ(g.IsRight, -1) << checks[i].ID << " " << checks[i].ObjStr;
+    }
+}
+
+void ExpectGraded(const Check* checks, std::size_t n, const std::string& file) {
+    TStrings lines;
+    for (std::size_t i = 0; i < n; ++i)
+        lines.push_back(std::to_string(checks[i].ID) + "," + checks[i].ObjStr + "," + checks[i].Expected + ",t,5,,0,");
+    TWordGrade::WordGrade(lines, file, 0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const TGradeInfo g = ParseGradeInfo(lines[i]);
+        EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
+        EXPECT_EQ(g.IsRight, -1) << checks[i].ID << " " << checks[i].ObjStr;
+    }
+}
+
+TEST_F(WordGradeTest, PageTableHeaderAndShapeChecksOfTheTextDocument) {
+    const Check checks[] = {
+        {131, "", "7"}, {134, "", "90.000"}, {135, "", "90.000"},
+        {151, "1", "1"}, {152, "1", "2"}, {153, "1", "2"}, {151, "", "0"}, {151, " ", "0"}, {155, "1", ""},
+        // the two-paragraph header: its paragraph mark inside, the last one gone
+        {191, "", "页眉第一段\r页眉第二段 只在页眉 重复词"}, {193, "", "页眉第一段\r页眉第二段 只在页眉 重复词"},
+        {192, "", "0"}, {181, "", "0"}, {183, "", "-1"}, {184, "", "0"}, {186, "", "-1"},
+        // the frame is shape 1; 2 is one past the count
+        {300, "1", "17"}, {306, "1", "框中文字"}, {320, "1", "After "},
+        {300, "2", "NULL"}, {330, "2", "NULL"}, {350, "1", "NULL"}, {360, "2", "无该索引的形状!"},
+        {380, "2", "无该索引的形状!"}, {400, "2", "无该索引的形状!"}, {400, "1", "无该索引的形状!"},
+    };
+    ExpectGraded(checks, std::size(checks), Doc);
+    // A table number past the count fails every table check, 151 too.
+    for (const char* line : {"151,2,1,t,5,old,1,", "152,2,2,t,5,old,1,", "151,x,1,t,5,old,1,"})
+        EXPECT_EQ(FormatGradeInfo(Grade(line)), line);
+}
+
+TEST_F(WordGradeTest, ShapesOfTheObjectsDocument) {
+    const Check checks[] = {
+        {151, "1", "0"}, {160, "1", "0"}, {180, "", "0"},
+        {181, "", "1"}, {183, "", "1"}, {182, "", "0"},
+        // an empty text box
+        {300, "1", "NULL"}, {301, "1", "NULL"}, {306, "1", "NULL"}, {320, "1", "Empty "},
+        // the picture: its crop; a picture has no fill
+        {351, "2", "0.000"}, {357, "2", "NULL"}, {320, "2", "Picture"},
+        // the rectangle: solid, half transparent; no picture, no WordArt
+        {360, "3", "10053171"}, {361, "3", "0.5"}, {362, "3", "Null"}, {363, "3", "Null"}, {370, "3", "Null"},
+        {366, "3", ""}, {350, "3", "NULL"}, {400, "3", "无该索引的形状!"},
+        // the WordArt
+        {400, "4", "WordArt"}, {403, "4", "4294967295"}, {404, "4", "36.000"}, {411, "4", ""},
+        {300, "5", "NULL"}, {360, "5", "无该索引的形状!"}, {400, "5", "无该索引的形状!"},
+    };
+    ExpectGraded(checks, std::size(checks), Objects);
+    // The Word file keeps a crop as a fraction of the picture: a twip may go.
+    EXPECT_NEAR(std::stod(Grade("350,2,,t,5,,0,", Objects).ExamineValue), 3.6, 0.06);
+    EXPECT_NEAR(std::stod(Grade("353,2,,t,5,,0,", Objects).ExamineValue), 7.2, 0.06);
+    EXPECT_EQ(FormatGradeInfo(Grade("300,0,x,t,5,old,1,", Objects)), "300,0,x,t,5,old,1,");
+    EXPECT_EQ(FormatGradeInfo(Grade("360,,x,t,5,old,1,", Objects)), "360,,x,t,5,old,1,");
+}
+
+TEST_F(WordGradeTest, UnequalColumnsGiveTheirWidthsAndSpacing) {
+    // The relative widths come back through the .doc within a twip.
+    const auto value = [](int id) {
+        const TGradeInfo g = Grade(std::to_string(id) + ",分栏测试,,t,5,,0,");
+        return std::stod(g.ExamineValue);
+    };
+    EXPECT_NEAR(value(76), 125.0, 0.1);
+    EXPECT_NEAR(value(77), 20.0, 0.1);
+    EXPECT_NEAR(value(78), 270.3, 0.1);
+}
+
+TEST_F(WordGradeTest, TextOutsideTheBodyIsNotFoundAndTheLineKeepsItsValue) {
+    // Nothing is stored; the verdict compares the value that the line came with.
+    for (const char* text : {"只在页眉", "框中文字", "没有的文字"}) {
+        const std::string line = std::string("11,") + text + ",x,t,5,old,1,";
+        EXPECT_EQ(FormatGradeInfo(Grade(line)), std::string("11,") + text + ",x,t,5,old,0,");
+    }
+    EXPECT_EQ(FormatGradeInfo(Grade("53,只在页眉,x,t,5,x,0,")), "53,只在页眉,x,t,5,x,-1,");
+    // the paragraph order check stores False when the first text is missing
+    EXPECT_EQ(Grade("450,只在页眉-第二项,True,t,5,old,1,").ExamineValue, "False");
+}
+
+TEST_F(WordGradeTest, FailingChecksKeepTheLineAndOutsideEveryGroupComparesItsOwnValues) {
+    // The last paragraph has no next one: the order check fails and the line stays as it came.
+    EXPECT_EQ(FormatGradeInfo(Grade("450,最后一段-x,True,t,5,old,1,")), "450,最后一段-x,True,t,5,old,1,");
+    EXPECT_EQ(FormatGradeInfo(Grade("120,x,y,t,5,y,0,")), "120,x,y,t,5,y,-1,");
+    EXPECT_EQ(FormatGradeInfo(Grade("500,x,y,t,5,z,-1,")), "500,x,y,t,5,z,0,");
+}
+
+TEST_F(WordGradeTest, OpenDocumentIsGradedLiveAndOtherCaseIsOpenedAnew) {
+    const std::string path = TempDir() + "/Live.doc";
+    const std::string other = TempDir() + "/live.doc";
+    {
+        auto doc = NewTextDocument();
+        AddParagraph(doc, "保存的文字");
+        SaveDocAndClose(doc, path);
+        std::filesystem::copy_file(path, other);
+    }
+    auto app = office::Attach("word.application");
+    office::ToObject(app->Get("Documents"), "Documents")
+        ->Call("Open", {office::Variant(path)});
+    Reference<text::XTextDocument> live;
+    for (auto& d : lo::Documents(lo::DocKind::Text)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path) live.set(d, UNO_QUERY_THROW);
+    }
+    ASSERT_TRUE(live.is());
+    Set(Find(live, "保存的文字"), "CharWeightAsian", Any(awt::FontWeight::BOLD));
+    const int before = OpenCount(lo::DocKind::Text);
+    EXPECT_EQ(Grade("15,保存的文字,,t,5,,0,", path).ExamineValue, "-1");
+    EXPECT_EQ(OpenCount(lo::DocKind::Text), before);
+    EXPECT_EQ(Grade("15,保存的文字,,t,5,,0,", other).ExamineValue, "0");
+    EXPECT_EQ(OpenCount(lo::DocKind::Text), before + 1);
+}
+
+TEST_F(WordGradeTest, WithAProgressWindowNothingTheGraderStartedIsLeftRunning) {
+    lo::EndStartedOffice();
+    TStrings lines{"11,计算机的发展,黑体,t,5,,0,"};
+    TWordGrade::WordGrade(lines, Doc, 1);
+    EXPECT_EQ(ParseGradeInfo(lines[0]).IsRight, -1);
+    EXPECT_FALSE(lo::StartedHere());
+}
+
+TEST_F(WordGradeTest, AModifiedDocumentIsNotClosedSilently) {
+    const std::string path = TempDir() + "/Edited.doc";
+    {
+        auto doc = NewTextDocument();
+        AddParagraph(doc, "原来的文字");
+        SaveDocAndClose(doc, path);
+    }
+    office::TOfficeKeepAlive keep;
+    auto app = office::Attach("word.application");
+    office::ToObject(app->Get("Documents"), "Documents")->Call("Open", {office::Variant(path)});
+    for (auto& d : lo::Documents(lo::DocKind::Text)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path) AddParagraph(Reference<text::XTextDocument>(d, UNO_QUERY_THROW), "未保存");
+    }
+    TStrings lines{"201,未保存,0,t,5,,0,"};
+    TWordGrade::WordGrade(lines, path, 1);
+    EXPECT_EQ(lines[0], "201,未保存,0,t,5,0,-1,");
+    // still open, with the candidate's edit
+    bool open = false;
+    for (auto& d : lo::Documents(lo::DocKind::Text)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path) open = true;
+    }
+    EXPECT_TRUE(open);
+}
+
+TEST_F(WordGradeTest, MissingDocumentLetsTheErrorThroughAfterTheCleanUp) {
+    lo::EndStartedOffice();
+    TStrings lines{"11,x,x,t,5,old,1,"};
+    EXPECT_THROW(TWordGrade::WordGrade(lines, TempDir() + "/missing.doc", 1), office::AutomationError);
+    EXPECT_EQ(lines[0], "11,x,x,t,5,old,1,");
+    EXPECT_FALSE(lo::StartedHere());
+}
+
+}  // namespace
