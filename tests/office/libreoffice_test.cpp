@@ -9,6 +9,7 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
@@ -301,6 +302,38 @@ TEST_F(LibreOfficeTest, AFormulaReadsInExcelsFormInARunAsOutside) {
         EXPECT_EQ(formula(r), cases[r - 1].second) << cases[r - 1].first;
         EXPECT_EQ(outside[static_cast<std::size_t>(r - 1)], cases[r - 1].second) << cases[r - 1].first;
     }
+}
+
+// A run takes a text cell's text from the sheet read whole, unless its number format shows texts its
+// own way; numbers and formulas show as formatted. The same in a run as outside.
+TEST_F(LibreOfficeTest, ACellsTextReadsAsShownInARunAsOutside) {
+    const std::string path = Xls("Texts.xls", "x");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    auto doc = Live(path);
+    auto formats = Reference<util::XNumberFormatsSupplier>(doc, UNO_QUERY_THROW)->getNumberFormats();
+    const auto format = [&](const char* cell, const char* code) {
+        const lang::Locale en("en", "US", "");
+        sal_Int32 key = formats->queryKey(OUString::createFromAscii(code), en, false);
+        if (key < 0) key = formats->addNew(OUString::createFromAscii(code), en);
+        SetProp(Cells(doc, cell), "NumberFormat", Any(key));
+    };
+    const auto string = [&](const char* cell, const char* s) {
+        Reference<text::XTextRange>(Cells(doc, cell), UNO_QUERY_THROW)->setString(lo::FromUtf8(s));
+    };
+    string("A1", "plain 文本");
+    string("A2", "5");
+    format("A2", "@\" kg\"");
+    SetValue(doc, "A3", 1.5);
+    format("A3", "0.00");
+    string("A4", "007");
+    SetFormula(doc, "A5", "=A1&\"!\"");
+    const std::pair<const char*, const char*> cases[] = {
+        {"A1", "plain 文本"}, {"A2", "5 kg"}, {"A3", "1.50"}, {"A4", "007"}, {"A5", "plain 文本!"}, {"A6", ""}};
+    const auto text = [&](const char* a) { return Obj(sheet->Get("Range", {Variant(a), Variant(a)}))->Get("Text").AsText(); };
+    for (const auto& [cell, shown] : cases) EXPECT_EQ(text(cell), shown) << cell;
+    TOfficeReadRun run;
+    for (const auto& [cell, shown] : cases) EXPECT_EQ(text(cell), shown) << cell << " in a run";
 }
 
 // The sheet a file shows first survives a load without a window. The office's own export of a

@@ -57,6 +57,8 @@ struct TDocContext {
     // A cell's input as the sheet lists formulas ("" when empty, "=..." for a formula), from the used
     // area read whole once per run; nullopt outside a run or when the area is too large for that.
     std::optional<OUString> InputOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    // A text cell's own text (no formula, no number) from the used area read whole; nullopt otherwise.
+    std::optional<OUString> TextOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
     // Reads formulas in the grammar the sheet lists them in.
     Reference<css::sheet::XFormulaParser> ListParser();
     // Whether the range lies within the sheet; outside a read run true.
@@ -74,7 +76,9 @@ private:
         bool Whole = false;  // the used area was small enough to read
         css::table::CellRangeAddress Area;
         css::uno::Sequence<css::uno::Sequence<OUString>> Rows;
+        css::uno::Sequence<css::uno::Sequence<css::uno::Any>> Values;  // a text as a string, a number as a double
     };
+    const TInputs& Inputs(const Reference<css::sheet::XSpreadsheet>& sheet);
     TRunMap<const void*, TInputs> FInputs;
     Reference<css::sheet::XFormulaParser> FListParser;
     TRunMap<const void*, std::shared_ptr<TProbe>> FProbes;

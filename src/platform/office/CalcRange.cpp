@@ -11,6 +11,7 @@
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XFormulaTokens.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
@@ -623,6 +624,12 @@ std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table
 }
 
 Variant TRange::DoGet(const std::string& key, const Args& args) {
+    // A text cell shows its own text unless its number format has a section for texts.
+    if (key == "text" && FData->SingleKnown() && ReadRun())
+        if (const auto text = FData->Doc->TextOf(FData->Sheet, FData->Known->StartColumn, FData->Known->StartRow))
+            if (const auto format = FData->Value("NumberFormat");
+                format && FData->Doc->FormatCode(static_cast<sal_Int32>(AnyLong(*format))).find('@') == std::string::npos)
+                return Variant(ToUtf8(*text));
     if (key == "text")
         return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
             return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
@@ -809,19 +816,35 @@ std::shared_ptr<TDocContext::TProbe> TDocContext::Probe(const Reference<sheet::X
     return p;
 }
 
-std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
-    if (!ReadRun()) return std::nullopt;
+const TDocContext::TInputs& TDocContext::Inputs(const Reference<sheet::XSpreadsheet>& sheet) {
     constexpr std::size_t kWholeCells = 1u << 14;  // a larger area is read cell by cell
-    const TInputs& in = FInputs.Get(sheet.get(), [&] {
+    return FInputs.Get(sheet.get(), [&] {
         TInputs r;
         r.Area = UsedArea(sheet);
         if (CellCount(r.Area) > kWholeCells) return r;
         auto probe = ProbeAt(sheet, r.Area);
         if (!probe.is()) return r;
         r.Rows = Reference<sheet::XCellRangeFormula>(probe, UNO_QUERY_THROW)->getFormulaArray();
-        r.Whole = true;
+        r.Values = Reference<sheet::XCellRangeData>(probe, UNO_QUERY_THROW)->getDataArray();
+        r.Whole = r.Rows.getLength() == r.Values.getLength();
         return r;
     });
+}
+
+std::optional<OUString> TDocContext::TextOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+    const auto input = InputOf(sheet, column, row);
+    if (!input || input->isEmpty() || input->startsWith("=")) return std::nullopt;
+    const TInputs& in = Inputs(sheet);
+    const sal_Int32 r = row - in.Area.StartRow, c = column - in.Area.StartColumn;
+    if (c >= in.Values[r].getLength()) return std::nullopt;
+    OUString text;
+    if (!(in.Values[r][c] >>= text)) return std::nullopt;
+    return text;
+}
+
+std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+    if (!ReadRun()) return std::nullopt;
+    const TInputs& in = Inputs(sheet);
     if (!in.Whole) return std::nullopt;
     const auto& a = in.Area;
     if (column < a.StartColumn || column > a.EndColumn || row < a.StartRow || row > a.EndRow) return OUString();
