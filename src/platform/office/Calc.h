@@ -61,6 +61,8 @@ struct TDocContext {
     std::optional<OUString> TextOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
     // Reads formulas in the grammar the sheet lists them in.
     Reference<css::sheet::XFormulaParser> ListParser();
+    // The whole sheet's address: its index, last column and last row.
+    css::table::CellRangeAddress SheetArea(const Reference<css::sheet::XSpreadsheet>& sheet);
     // Whether the range lies within the sheet; outside a read run true.
     bool Fits(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& range);
 
@@ -80,6 +82,8 @@ private:
     };
     const TInputs& Inputs(const Reference<css::sheet::XSpreadsheet>& sheet);
     TRunMap<const void*, TInputs> FInputs;
+    TRunMap<const void*, std::shared_ptr<int>> FInputAsks;  // single cells asked for before the whole read
+    TRunMap<const void*, css::table::CellRangeAddress> FSheetAreas;
     Reference<css::sheet::XFormulaParser> FListParser;
     TRunMap<const void*, std::shared_ptr<TProbe>> FProbes;
     TRunCached<Reference<css::util::XNumberFormats>> FFormats;

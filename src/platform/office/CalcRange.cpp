@@ -806,9 +806,9 @@ table::TableBorder2 TDocContext::StripBorder(const Reference<sheet::XSpreadsheet
 std::shared_ptr<TDocContext::TProbe> TDocContext::Probe(const Reference<sheet::XSpreadsheet>& sheet) {
     auto p = FProbes.Get(sheet.get(), [] { return std::make_shared<TProbe>(); });
     if (!p->Cursor.is()) {
-        // A cursor over the whole sheet first: its end is the sheet's last column and row.
+        // The new cursor stands on the whole sheet.
         Reference<sheet::XSheetCellCursor> cursor = sheet->createCursor();
-        p->At = AddressOf(Reference<table::XCellRange>(cursor.get()));
+        p->At = SheetArea(sheet);
         p->LastColumn = p->At.EndColumn, p->LastRow = p->At.EndRow;
         p->Mover.set(cursor, UNO_QUERY_THROW);
         p->Cursor = cursor;
@@ -844,6 +844,9 @@ std::optional<OUString> TDocContext::TextOf(const Reference<sheet::XSpreadsheet>
 
 std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
     if (!ReadRun()) return std::nullopt;
+    // A run that asks for a few cells reads them one by one; from the third on, the area whole.
+    const auto& asks = FInputAsks.Get(sheet.get(), [] { return std::make_shared<int>(0); });
+    if (!FInputs.Find(sheet.get()) && ++*asks < 3) return std::nullopt;
     const TInputs& in = Inputs(sheet);
     if (!in.Whole) return std::nullopt;
     const auto& a = in.Area;
@@ -851,6 +854,12 @@ std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet
     const sal_Int32 r = row - a.StartRow, c = column - a.StartColumn;
     if (r >= in.Rows.getLength() || c >= in.Rows[r].getLength()) return std::nullopt;
     return in.Rows[r][c];
+}
+
+table::CellRangeAddress TDocContext::SheetArea(const Reference<sheet::XSpreadsheet>& sheet) {
+    return FSheetAreas.Get(sheet.get(), [&] {
+        return Reference<sheet::XCellRangeAddressable>(sheet, UNO_QUERY_THROW)->getRangeAddress();
+    });
 }
 
 bool TDocContext::Fits(const Reference<sheet::XSpreadsheet>& sheet, const table::CellRangeAddress& a) {

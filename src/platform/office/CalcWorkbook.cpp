@@ -166,10 +166,10 @@ protected:
 
 private:
     sal_Int16 Index() {
-        return FIndex.Get([&] { return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet; });
+        if (ReadRun()) return FCtx->SheetArea(FRef).Sheet;
+        return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet;
     }
     Ctx FCtx;
-    TRunCached<sal_Int16> FIndex;
 };
 
 class TWorksheets : public TUnoCollection {
