@@ -13,19 +13,19 @@ namespace quarnel {
 namespace {
 
 void GradeWindows(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
-    TWinGrade::WinGrade(lines, target, 1, pbHandle, c.Codepage);
+    TWinGrade::WinGrade(lines, target, c.Mode, pbHandle, c.Codepage);
 }
 
-void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
-    TExcelGrade::ExcelGrade(lines, target, pbHandle);
+void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
+    RunGrading(TExcelGrade::Run(), [] { return std::make_unique<TExcelGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
-void GradeWord(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
-    TWordGrade::WordGrade(lines, target, pbHandle);
+void GradeWord(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
+    RunGrading(TWordGrade::Run(), [] { return std::make_unique<TWordGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
-void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext&) {
-    TPptGrade::PptGrade(lines, target, pbHandle);
+void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
+    RunGrading(TPptGrade::Run(), [] { return std::make_unique<TPptGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
 constexpr const char* kNotGraded = "";
@@ -98,11 +98,13 @@ bool HasGrader(int kind) {
 }
 
 void GradeSection(int kind, TStrings& lines, const std::string& target, std::int32_t pbHandle,
-                  const TGradeContext& context) {
+                  const TGradeContext& context, int aMode) {
     const TSection& s = SectionOf(kind);
     if (!s.IsOperation()) throw GraderUnavailable(std::string("the ") + s.Name + " section has no grader");
     if (!s.Grader) throw GraderUnavailable(std::string("this build has no ") + s.GraderName + " grader yet");
-    s.Grader(lines, target, pbHandle, context);
+    TGradeContext c = context;
+    c.Mode = aMode;
+    s.Grader(lines, target, pbHandle, c);
 }
 
 }  // namespace quarnel

@@ -30,6 +30,7 @@ enum class MarksRule {
 // What a grader needs beyond its lines and target.
 struct TGradeContext {
     text::Codepage Codepage = text::Codepage();  // text files without a byte-order mark (file-system grader)
+    int Mode = 1;  // the graders' aMode, set by GradeSection: 1 examines, -1 takes the key
 };
 
 // Grades a section's key lines in place on a target: the working folder, or the document's full name.
@@ -85,9 +86,10 @@ std::string SectionTarget(int kind, const std::string& workFolder);
 // Whether this build has the kind's grader.
 bool HasGrader(int kind);
 // The entry point by kind that every caller uses: grades the lines in place with the section's grader
-// (pbHandle > 0: a progress window, and the office is ended afterwards). A kind without a grader, or
-// whose grader this build lacks, raises GraderUnavailable; the grader's own errors pass.
+// (pbHandle > 0: a progress window, and the office is ended afterwards). aMode 1 examines; -1 takes the
+// key, storing what the target gives in StandardValue (a model answer makes the key). A kind without a
+// grader, or whose grader this build lacks, raises GraderUnavailable; the grader's own errors pass.
 void GradeSection(int kind, TStrings& lines, const std::string& target, std::int32_t pbHandle,
-                  const TGradeContext& context = {});
+                  const TGradeContext& context = {}, int aMode = 1);
 
 }  // namespace quarnel

@@ -18,17 +18,6 @@ namespace {
 
 const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TDisplayEnvironment);
 
-bool FrameVisible(const std::string& path) {
-    for (auto& d : lo::Documents(lo::DocKind::Spreadsheet)) {
-        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
-        if (lo::FromUrl(m->getURL()) != path) continue;
-        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(),
-                                   UNO_QUERY_THROW);
-        return w->isVisible();
-    }
-    return false;
-}
-
 TEST(ExcelVisible, OnTheSpotLeavesTheWorkbookOpenAndVisibleAndAProgressRunQuits) {
     ASSERT_TRUE(StartXvfb()) << "no X display could be started for the office's windows";
     UseOffice(false);
@@ -45,7 +34,7 @@ TEST(ExcelVisible, OnTheSpotLeavesTheWorkbookOpenAndVisibleAndAProgressRunQuits)
     EXPECT_EQ(lines[0], "10~A1~可见~t~5~可见~-1~");
     ASSERT_TRUE(lo::StartedHere());
     EXPECT_EQ(OpenCount(lo::DocKind::Spreadsheet), 1);
-    EXPECT_TRUE(FrameVisible(path));
+    EXPECT_TRUE(FrameVisible(lo::DocKind::Spreadsheet, path));
 
     TStrings again{"10~A1~可见~t~5~~0~"};
     TExcelGrade::ExcelGrade(again, path, 1);

@@ -1,6 +1,7 @@
 // The demo's presentation task against the real grader: its model answer earns every point of the key,
 // the untouched task document only what it earns. Both are converted from their flat sources as the
 // demo's build converts them.
+#include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "common/Lines.h"
 #include "common/uGrade.h"
@@ -41,13 +42,15 @@ std::string ToPpt(const std::string& source, const std::string& name) {
     return path;
 }
 
-TStrings Key() {
+// The task's key as the import fills it from the model answer in modelDir.
+TStrings Key(const std::string& modelDir) {
     std::ifstream in(Demo("pack.yaml"));
     std::stringstream text;
     text << in.rdbuf();
-    for (const auto& q : admin::ReadQuestionPack(text.str(), "pack.yaml"))
-        if (q.st_no.rfind("G", 0) == 0) return SplitLines(q.st_da1);
-    return {};
+    auto questions = admin::ReadQuestionPack(text.str(), "pack.yaml");
+    std::erase_if(questions, [](const admin::PackQuestion& q) { return q.st_no.rfind("G", 0) != 0; });
+    admin::FillKeysFromModels(questions, modelDir, std::nullopt, "pack.yaml");
+    return questions.empty() ? TStrings{} : SplitLines(questions[0].st_da1);
 }
 
 int RightPoints(const TStrings& lines) {
@@ -61,13 +64,14 @@ int RightPoints(const TStrings& lines) {
 
 TEST(PptDemo, TheModelAnswerEarnsEveryPointAndTheTaskDocumentNone) {
     UseOffice();
-    const TStrings key = Key();
+    const std::string model = ToPpt("powerpointst-answer.fodp", "powerpointst-answer.ppt");
+    const TStrings key = Key(TempDir());
     ASSERT_GE(key.size(), 3u);
     int all = 0;
     for (const auto& l : key) all += ParseGradeInfo(l).Points;
 
     TStrings answer = key;
-    GradeSection(section::PowerPoint, answer, ToPpt("powerpointst-answer.fodp", "answer.ppt"), 0);
+    GradeSection(section::PowerPoint, answer, model, 0);
     EXPECT_EQ(RightPoints(answer), all) << JoinLines(answer);
 
     TStrings task = key;

@@ -18,17 +18,6 @@ namespace {
 
 const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TDisplayEnvironment);
 
-bool FrameVisible(const std::string& path) {
-    for (auto& d : lo::Documents(lo::DocKind::Presentation)) {
-        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
-        if (lo::FromUrl(m->getURL()) != path) continue;
-        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(),
-                                   UNO_QUERY_THROW);
-        return w->isVisible();
-    }
-    return false;
-}
-
 TEST(PptVisible, OnTheSpotLeavesThePresentationOpenAndVisibleAndAProgressRunQuits) {
     ASSERT_TRUE(StartXvfb()) << "no X display could be started for the office's windows";
     UseOffice(false);
@@ -44,7 +33,7 @@ TEST(PptVisible, OnTheSpotLeavesThePresentationOpenAndVisibleAndAProgressRunQuit
     EXPECT_EQ(lines[0], "12,,3,t,5,3,-1,");
     ASSERT_TRUE(lo::StartedHere());
     EXPECT_EQ(OpenCount(lo::DocKind::Presentation), 1);
-    EXPECT_TRUE(FrameVisible(path));
+    EXPECT_TRUE(FrameVisible(lo::DocKind::Presentation, path));
 
     TStrings again{"12,,3,t,5,,0,"};
     TPptGrade::PptGrade(again, path, 1);

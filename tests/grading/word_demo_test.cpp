@@ -2,6 +2,7 @@
 // The model answer earns every point, the untouched task document none; `quarnel-admin grade word`
 // prints what the grader writes.
 #include "admin/AdminRun.h"
+#include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "common/Lines.h"
 #include "common/Progress.h"
@@ -30,10 +31,13 @@ std::string Read(const std::string& path) {
     return s.str();
 }
 
-TStrings DemoKey() {
+// The key as the import fills it from the model answer in modelDir.
+TStrings DemoKey(const std::string& modelDir) {
     const std::string pack = std::string(QUARNEL_SOURCE_DIR) + "/demo/pack.yaml";
-    for (const auto& q : admin::ReadQuestionPack(Read(pack), pack))
-        if (q.st_no == "E00001") return SplitLines(q.st_da1);
+    auto questions = admin::ReadQuestionPack(Read(pack), pack);
+    std::erase_if(questions, [](const admin::PackQuestion& q) { return q.st_no != "E00001"; });
+    admin::FillKeysFromModels(questions, modelDir, std::nullopt, pack);
+    if (!questions.empty()) return SplitLines(questions[0].st_da1);
     ADD_FAILURE() << "the demo has no word-processing task";
     return {};
 }
@@ -63,7 +67,7 @@ TEST(WordDemo, TheModelAnswerEarnsEveryPointAndTheTaskDocumentNone) {
     c.StartTimeoutMs = 180000;
     office::Configure(c);
 
-    const TStrings key = DemoKey();
+    const TStrings key = DemoKey(dir.Path());
     ASSERT_GE(key.size(), 5u);
     const TStrings model = Graded(key, answer);
     for (const auto& line : model) EXPECT_EQ(ParseGradeInfo(line).IsRight, -1) << line;

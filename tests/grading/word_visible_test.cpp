@@ -18,16 +18,6 @@ namespace {
 
 const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TDisplayEnvironment);
 
-bool FrameVisible(const std::string& path) {
-    for (auto& d : lo::Documents(lo::DocKind::Text)) {
-        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
-        if (lo::FromUrl(m->getURL()) != path) continue;
-        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(), UNO_QUERY_THROW);
-        return w->isVisible();
-    }
-    return false;
-}
-
 TEST(WordVisible, OnTheSpotLeavesTheDocumentOpenAndVisibleAndAProgressRunQuits) {
     ASSERT_TRUE(StartXvfb()) << "no X display could be started for the office's windows";
     UseOffice(false);
@@ -44,7 +34,7 @@ TEST(WordVisible, OnTheSpotLeavesTheDocumentOpenAndVisibleAndAProgressRunQuits) 
     EXPECT_EQ(lines[0], "201,可见,0,t,5,0,-1,");
     ASSERT_TRUE(lo::StartedHere());
     EXPECT_EQ(OpenCount(lo::DocKind::Text), 1);
-    EXPECT_TRUE(FrameVisible(path));
+    EXPECT_TRUE(FrameVisible(lo::DocKind::Text, path));
 
     TStrings again{"201,可见,0,t,5,,0,"};
     TWordGrade::WordGrade(again, path, 1);

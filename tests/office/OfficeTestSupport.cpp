@@ -2,9 +2,13 @@
 
 #include "platform/office/Automation.h"
 
+#include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -43,6 +47,16 @@ void EndOffice() {
     lo::EndStartedOffice();
     std::error_code ec;
     std::filesystem::remove_all(TempDir(), ec);
+}
+
+bool FrameVisible(lo::DocKind kind, const std::string& path) {
+    for (auto& d : lo::Documents(kind)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) != path) continue;
+        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(), UNO_QUERY_THROW);
+        return w->isVisible();
+    }
+    return false;
 }
 
 void TDisplayEnvironment::TearDown() {

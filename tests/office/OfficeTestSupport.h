@@ -38,6 +38,9 @@ public:
 
 using quarnel::test::StartXvfb;
 
+// Whether the document of the kind open under path shows its window.
+bool FrameVisible(lo::DocKind kind, const std::string& path);
+
 // Ends the office, then the Xvfb that StartXvfb started.
 class TDisplayEnvironment : public TOfficeEnvironment {
 public:

@@ -102,7 +102,7 @@ char GradeSeparator(GradeKind kind) { return SectionSeparator(static_cast<int>(k
 bool HasGrader(GradeKind kind) { return quarnel::HasGrader(static_cast<int>(kind)); }
 
 void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
-                const std::optional<Settings>& settings, std::ostream* progress) {
+                const std::optional<Settings>& settings, std::ostream* progress, int aMode) {
     namespace fs = std::filesystem;
     const TSection& section = SectionOf(static_cast<int>(kind));
     std::error_code ec;
@@ -127,7 +127,7 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
     std::optional<TPrivateOffice> officeScope;
     if (section.NeedsOffice()) officeScope.emplace(settings);
     TProgressScope scope(progress);
-    GradeSection(section.Kind, lines, absolute, scope.Handle(), context);
+    GradeSection(section.Kind, lines, absolute, scope.Handle(), context, aMode);
 }
 
 }  // namespace quarnel::admin

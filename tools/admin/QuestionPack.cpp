@@ -18,7 +18,7 @@ namespace quarnel::admin {
 namespace {
 
 const std::set<std::string> kQuestionKeys = {"number",  "text",        "options",      "answer", "note",
-                                             "comment", "environment", "instructions", "grade"};
+                                             "comment", "environment", "instructions", "grade", "model"};
 const std::set<std::string> kGradeKeys = {"id", "object", "value", "text", "points"};
 
 struct Faults {
@@ -202,6 +202,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
         forbid("environment", "an objective question");
         forbid("instructions", "an objective question");
         forbid("grade", "an objective question");
+        forbid("model", "an objective question");
         std::vector<std::string> options;
         if (const YAML::Node o = q["options"])
             options = ScalarList(o, "options", f);
@@ -233,6 +234,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
         forbid("environment", "the typing question");
         forbid("instructions", "the typing question");
         forbid("grade", "the typing question");
+        forbid("model", "the typing question");
         if (p.st_lr.empty()) f.Add(q, "the typing question needs the text to copy");
         return p;
     }
@@ -272,9 +274,16 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
     if (!g || !g.IsSequence() || g.size() == 0) {
         f.Add(g ? g : q, "task " + p.st_no + " needs a list of grade lines");
     } else {
-        for (const auto& line : g) grade.push_back(GradeLineOf(line, sep, f));
+        for (const auto& line : g) {
+            grade.push_back(GradeLineOf(line, sep, f));
+            p.GradeLineAt.push_back(LineOf(line));
+        }
     }
     p.st_da1 = JoinLines(grade);
+    if (const YAML::Node m = q["model"]) {
+        p.ModelLine = LineOf(m);
+        if (Scalar(m, "model", p.Model, f) && p.Model.empty()) f.Add(m, "model names no file or folder");
+    }
     return p;
 }
 

@@ -1,7 +1,10 @@
 // quarnel-admin: sets up an installation and reviews it. Exit status 0 only on success; errors on stderr.
 #include "session/Session.h"
 #include "admin/AdminOps.h"
+#include "admin/FinishCommand.h"
 #include "admin/GradeCommand.h"
+#include "admin/KeyCli.h"
+#include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
 #include "admin/TextInput.h"
@@ -122,6 +125,9 @@ int main(int argc, char** argv) {
     importQ->add_option("FILE", packFile, "the question pack (YAML; - for standard input)")->required();
     importQ->add_flag("--replace", replace,
                       "put the pack's questions in the place of stored ones of the same number");
+    std::string modelDir;
+    importQ->add_option("--models", modelDir,
+                        "folder of the tasks' model answers (default: the pack's folder)");
 
     auto* attach = app.add_subcommand("attach", "store a task document in record GUID of 附加文件");
     std::int64_t guid = 0;
@@ -174,6 +180,9 @@ int main(int argc, char** argv) {
     grade->add_option("TARGET", target, "the working folder (windows) or the document")->required();
     grade->add_option("LINES", linesFile, "the key's grade lines, UTF-8, one per line (- for standard input)")
         ->required();
+
+    admin::TKeyCli keys(app);
+    const admin::FinishCommand finish = admin::AddFinishCommand(app);
 
     auto* enc = app.add_subcommand("encode", "encipher each line of standard input");
     auto* dec = app.add_subcommand("decode", "decipher each line of standard input");
@@ -233,7 +242,9 @@ int main(int argc, char** argv) {
             for (const auto& l : lines) std::cout << l << "\n";
             return 0;
         }
+        if (const auto status = keys.Run(configFile)) return *status;
         const Settings s = loadSettings();
+        if (*finish.Command) return admin::RunFinishCommand(finish, s, std::cout, std::cerr);
         if (*enc) {
             admin::EncodeLines(s, std::cin, std::cout);
             return 0;
@@ -278,8 +289,9 @@ int main(int argc, char** argv) {
             }
         } else if (*importQ) {
             const std::string source = packFile == "-" ? "standard input" : packFile;
-            const auto questions =
-                admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
+            auto questions = admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
+            if (modelDir.empty() && packFile != "-") modelDir = std::filesystem::path(packFile).parent_path().string();
+            admin::FillKeysFromModels(questions, modelDir.empty() ? "." : modelDir, s, source);
             const auto replaced = admin::StoreQuestions(bank, questions, replace, source);
             std::cout << questions.size() << " questions stored";
             if (!replaced.empty()) {

@@ -34,20 +34,16 @@ ObjectRef MakePageSetupOfStyle(const Reference<css::beans::XPropertySet>& pageSt
 // Whether two references are the same office object.
 bool SameObject(const Reference<css::uno::XInterface>& a, const Reference<css::uno::XInterface>& b);
 
-// Word's 16 colours (WdColorIndex) for an RGB colour: the nearest one; -1 (automatic) is wdAuto 0.
-std::int64_t WordColorIndex(std::int64_t rgb);
-
-// A Writer border line in Word's terms: WdLineStyle, WdLineWidth (eighths of a point) and
-// WdColorIndex. A missing line has wdLineStyleNone, Word's default width 0.5 pt and wdAuto.
+// A Writer border line in Word's terms (WriterValues.h): WdLineStyle, WdLineWidth (eighths of a
+// point) and WdColorIndex. A missing line is wdLineStyleNone, width 0, wdAuto.
 struct TWordLine {
     std::int64_t Style = 0;
-    std::int64_t Width = 4;
+    std::int64_t Width = 0;
     std::int64_t ColorIndex = 0;
     std::int64_t Rgb = -1;  // the line's colour as Writer keeps it
     bool operator==(const TWordLine&) const = default;
 };
 TWordLine ToWordLine(const css::table::BorderLine2& line);
-bool IsNoLine(const css::table::BorderLine2& line);
 
 // The value of a Word member that one attribute of several lines answers: their common value, or
 // wdUndefined when they differ or one is unknown.

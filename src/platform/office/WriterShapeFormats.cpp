@@ -3,6 +3,7 @@
 #include "platform/office/OfficeConstants.h"
 #include "platform/office/WriterParts.h"
 #include "platform/office/WriterShapeParts.h"
+#include "platform/office/WriterValues.h"
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/Gradient.hpp>
@@ -299,7 +300,7 @@ Variant TLineFormat::DoGet(const std::string& key, const Args&) {
         bool found = false;
         for (const char* side : {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"}) {
             table::BorderLine2 b;
-            if (Has(p, side) && (p->getPropertyValue(OUString::createFromAscii(side)) >>= b) && !IsNoLine(b)) {
+            if (Has(p, side) && (p->getPropertyValue(OUString::createFromAscii(side)) >>= b) && !IsNoBorder(b)) {
                 line = b, found = true;
                 break;
             }

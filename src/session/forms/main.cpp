@@ -218,9 +218,12 @@ void TMainForm::closeEvent(QCloseEvent* event) {
 
 void TMainForm::FormClose() {
     hide();
-    OpenPaper();
     ++FFinished;
-    // The final grading (FinishExam) runs here; the run ends once it has returned.
+    // A failed grading is shown and the run still ends: no program stays behind without a window.
+    ui::Guard([this] {
+        OpenPaper();
+        FinishExam();
+    });
     deleteLater();
     ui::EndApplication();
 }

@@ -40,6 +40,8 @@ public:
     // True when the close is accepted.
     bool FormCloseQuery();
     void FormClose();
+    // The final grading and the last window; errors pass to the caller.
+    void FinishExam();
 
     // Sets the close mark and closes the window (the hand-in and the time-out).
     void CloseMarked();

@@ -1,0 +1,226 @@
+#include "session/FinalGrading.h"
+
+#include "common/Progress.h"
+#include "common/uGrade.h"
+#include "platform/office/Automation.h"
+#include "platform/office/Services.h"
+#include "session/RecordWrites.h"
+#include "session/Sections.h"
+#include "session/Totals.h"
+#include "session/udmExam.h"
+
+#include <array>
+#include <ctime>
+#include <iostream>
+
+namespace quarnel {
+
+namespace {
+
+// The questions of one kind: st_no and the two answers, or st_no and the key's grade lines.
+db::Query& OpenFilter(Tdm& m, const std::string& prefix) {
+    db::Query& q = m.FilterQuery;
+    q.Close();
+    q.SetParam("v_stno", db::Value(prefix + "%"));
+    q.Open();
+    q.First();
+    return q;
+}
+
+void GradeObjective(Tdm& m, int kind, std::int32_t pbHandle) {
+    const TSection& s = SectionOf(kind);
+    db::Query& q = OpenFilter(m, s.Prefix);
+    TStrings lines;
+    while (!q.Eof()) {
+        const std::string stNo = q.FieldByName("st_no").AsString();
+        const std::string a = q.FieldByName("st_da").AsString();
+        const std::string k = q.FieldByName("ksda").AsString();  // an unanswered question: Null, the empty text
+        lines.push_back(stNo + ",0,,0," + k + (a == k ? ",-1," : ",1,"));
+        q.Next();
+        TProcessManager::OnProcess(pbHandle, s.ProgressText, s.ProgressStep, false);
+    }
+    WriteSectionScore(m, kind, JoinLines(lines));
+}
+
+void GradeOperation(Tdm& m, int kind, std::int32_t pbHandle) {
+    const TSection& s = SectionOf(kind);
+    TStrings scoreLines;
+    {
+        db::Query q(m.ksconn, "select * from 考生试题 where st_no like :v_stno");
+        q.SetParam("v_stno", db::Value(std::string(s.Prefix) + "%"));
+        q.Open();
+        q.First();
+        if (!q.Eof()) {
+            const std::string stNo = q.FieldByName("st_no").AsString();
+            TStrings lines = SplitLines(q.FieldByName("st_da1").AsString());
+            q.Close();
+            GradeSection(kind, lines, SectionTarget(kind, m.KsPath), pbHandle, TGradeContext{m.Codepage()});
+            std::optional<TStrings> made = MakeScoreLines(stNo, lines, s.Separator);
+            if (!made) throw ParseError("a graded line of " + stNo + " is no grade line");
+            scoreLines = std::move(*made);
+        }
+    }
+    WriteSectionScore(m, kind, JoinLines(scoreLines));
+}
+
+std::string NowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+    return buf;
+}
+
+// Error texts can quote a connection; the installation's secrets never reach the log.
+std::string Blanked(const Tdm& m, std::string text) {
+    const Settings& s = m.Config();
+    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &m.RetryPwd, &m.ContPwd};
+    for (const std::string* secret : secrets) {
+        if (secret->size() < 3) continue;
+        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;) text.replace(p, secret->size(), "***");
+    }
+    return text;
+}
+
+const char* SectionTitle(int kind) {
+    static constexpr std::array<const char*, section::kCount> titles{
+        "单项选择题", "多项选择题", "打字题", "Windows操作题", "Word操作题", "Excel操作题", "PowerPoint操作题"};
+    return kind >= 0 && kind < section::kCount ? titles[static_cast<std::size_t>(kind)] : "";
+}
+
+// Only a paper with office tasks can have documents open in the exam office.
+bool HasOfficeTasks(Tdm& m) {
+    for (const TSection& s : Sections()) {
+        if (!s.NeedsOffice()) continue;
+        db::Query q(m.ksconn, "select * from 考生试题 where st_no like :v_stno");
+        q.SetParam("v_stno", db::Value(std::string(s.Prefix) + "%"));
+        q.Open();
+        if (!q.IsEmpty()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::optional<TStrings> MakeScoreLines(const std::string& stNo, const TStrings& lines, char separator) {
+    TStrings out;
+    out.reserve(lines.size());
+    for (const std::string& line : lines) {
+        TGradeInfo g;
+        try {
+            g = ParseGradeInfo(line, separator);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+        out.push_back(FormatScoreInfo({stNo, g.ID, g.EQText, g.Points, g.ExamineValue, g.IsRight}, separator));
+    }
+    return out;
+}
+
+void GradeSingleChoice(Tdm& m, std::int32_t pbHandle) { GradeObjective(m, section::SingleChoice, pbHandle); }
+void GradeMultipleChoice(Tdm& m, std::int32_t pbHandle) { GradeObjective(m, section::MultipleChoice, pbHandle); }
+void GradeWindowsSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Windows, pbHandle); }
+void GradeWordSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Word, pbHandle); }
+void GradeExcelSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Excel, pbHandle); }
+void GradePptSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::PowerPoint, pbHandle); }
+
+const std::vector<int>& FinalGradingKinds() {
+    static const std::vector<int> kinds{section::SingleChoice, section::MultipleChoice, section::Windows,
+                                        section::Word,         section::Excel,          section::PowerPoint};
+    return kinds;
+}
+
+void GradeExamSection(Tdm& m, int kind, std::int32_t pbHandle) {
+    switch (kind) {
+        case section::SingleChoice: return GradeSingleChoice(m, pbHandle);
+        case section::MultipleChoice: return GradeMultipleChoice(m, pbHandle);
+        case section::Windows: return GradeWindowsSection(m, pbHandle);
+        case section::Word: return GradeWordSection(m, pbHandle);
+        case section::Excel: return GradeExcelSection(m, pbHandle);
+        case section::PowerPoint: return GradePptSection(m, pbHandle);
+        default: throw std::out_of_range("the final grading has no section of kind " + std::to_string(kind));
+    }
+}
+
+std::int32_t ComputeTotalScore(Tdm& m) {
+    std::array<std::string, section::kCount> decoded;
+    {
+        db::Query q(m.sysconn, "select * from 考生信息 where zkh=:v_zkh");
+        q.SetParam("v_zkh", db::Value(m.kszkh));
+        q.Open();
+        q.First();
+        if (q.Eof()) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
+        for (int kind = 0; kind < section::kCount; ++kind)
+            decoded[static_cast<std::size_t>(kind)] = m.Decode(q.FieldByName(SectionColumn(kind)).AsString());
+    }
+    const std::int32_t total = ComputeTotal(decoded);
+    WriteTotalScore(m, total);
+    return total;
+}
+
+std::int32_t StoredTotalScore(Tdm& m) {
+    db::Query& q = m.ScoreQuery;
+    q.Close();
+    q.SetParam("v_zkh", db::Value(m.kszkh));
+    q.Open();
+    q.First();
+    if (q.Eof()) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
+    const std::string zf = m.Decode(q.FieldByName("zf").AsString());
+    q.Close();
+    return StrToIntStrict(zf);
+}
+
+std::string TFinalGradingResult::Faults() const {
+    std::string out;
+    if (!SaveError.empty()) out += std::string("保存文档失败：") + SaveError + "\n";
+    for (const TSectionFailure& f : Failures) out += std::string(SectionTitle(f.Kind)) + "评分失败：" + f.Error + "\n";
+    if (!TotalError.empty()) out += "总分未能计算：" + TotalError + "\n";
+    return out;
+}
+
+void LogCandidateEvent(Tdm& m, const std::string& text) {
+    const std::string line = Blanked(m, text);
+    std::cerr << "quarnel: candidate " << m.kszkh << ": " << line << std::endl;
+    try {
+        m.sysconn.Execute("insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
+                          {{"v_zkh", db::Value(m.kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(line)}});
+    } catch (const std::exception& e) {
+        std::cerr << "quarnel: the entry could not be stored in the bank: " << Blanked(m, e.what()) << std::endl;
+    }
+}
+
+TFinalGradingResult RunFinalGrading(Tdm& m, std::int32_t pbHandle) {
+    TFinalGradingResult r;
+    // One office for every section: the graders' quitting leaves it up until the end of the grading.
+    office::TOfficeKeepAlive office;
+    try {
+        // What the candidate left open is saved, never discarded; the graders then read it from disk.
+        if (HasOfficeTasks(m)) office::CloseOfficeDocuments();
+    } catch (const std::exception& e) {
+        r.SaveError = e.what();
+        LogCandidateEvent(m, "final grading: the open documents could not be saved: " + r.SaveError);
+    }
+    for (int kind : FinalGradingKinds()) {
+        try {
+            GradeExamSection(m, kind, pbHandle);
+        } catch (const std::exception& e) {
+            r.Failures.push_back({kind, e.what()});
+            LogCandidateEvent(m, std::string("final grading: the ") + SectionOf(kind).Name +
+                                     " section was not graded: " + e.what());
+        }
+    }
+    if (!r.Failures.empty()) {
+        r.TotalError = "not every section was graded";
+        return r;
+    }
+    try {
+        r.Total = ComputeTotalScore(m);
+    } catch (const std::exception& e) {
+        r.TotalError = e.what();
+        LogCandidateEvent(m, std::string("final grading: the total was not stored: ") + e.what());
+    }
+    return r;
+}
+
+}  // namespace quarnel

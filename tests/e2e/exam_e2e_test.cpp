@@ -1,0 +1,581 @@
+// An exam from login to result: the demo's paper in a real bank (file and server), the client's own
+// windows offscreen, a private office with the task documents that the session build wrote, and a
+// candidate who answers, types, works in the folder and the workbook, and hands in. The stored lines, the
+// total and the report are checked against values worked out by hand.
+#include "GuiTest.h"
+#include "OfficeTestSupport.h"
+#include "admin/AdminOps.h"
+#include "admin/KeyCommands.h"
+#include "admin/Backends.h"
+#include "admin/QuestionPack.h"
+#include "common/Lines.h"
+#include "common/uFnPublic.h"
+#include "common/uGrade.h"
+#include "platform/shell/Shell.h"
+#include "session/Sections.h"
+#include "session/forms/ExamClock.h"
+#include "session/forms/ExamTypeFrm.h"
+#include "session/forms/Workspaces.h"
+#include "session/forms/login.h"
+#include "session/forms/main.h"
+#include "session/forms/ufrmInProcess.h"
+#include "session/udmExam.h"
+#include "support/TempDir.h"
+#include "workspaces/KeyType.h"
+#include "workspaces/Select.h"
+#include "workspaces/floatform.h"
+#include "workspaces/score.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/style/ParagraphAdjust.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
+
+#include <QCheckBox>
+#include <QInputMethodEvent>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTabBar>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ot = office::test;
+using namespace com::sun::star;
+using rtl::OUString;
+
+constexpr const char* kZkh = "01010000001";
+
+// The demo as its build made it, once per test process: the installation's folder.
+const std::string& DemoBuild() {
+    static const std::string inst = [] {
+        static test::TempDir dir;
+        const std::string folder = dir.Path() + "/demo";
+        const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
+                                QUARNEL_ADMIN_BIN + "' '" + folder + "' >/dev/null";
+        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the demo could not be built");
+        return folder;
+    }();
+    return inst;
+}
+
+// The demo's task documents as its build converted them.
+const std::map<int, fs::path>& DemoDocuments() {
+    static const std::map<int, fs::path> docs = [] {
+        static test::TempDir dir;
+        const std::string inst = DemoBuild();
+        db::Connection bank;
+        admin::ConnectBank(Settings::Load(inst + "/quarnel.conf"), bank);
+        std::map<int, fs::path> out;
+        for (const db::Row& r : bank.Select("select Guid, FileName, Filestream from 附加文件 where Guid > 1", {}, nullptr)) {
+            const fs::path p = fs::path(dir.Path()) / ("doc" + r.Values[0].AsText());
+            const db::Blob b = r.Values[2].AsBlob();
+            std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
+                                                     static_cast<std::streamsize>(b.size()));
+            out[static_cast<int>(r.Values[0].AsInteger())] = p;
+        }
+        return out;
+    }();
+    return docs;
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The demo's strategy, without the sections whose grader this build lacks yet.
+std::string Strategy() {
+    std::string out;
+    for (const std::string& line : SplitLines(ReadFile(fs::path(QUARNEL_SOURCE_DIR) / "demo/strategy.txt"))) {
+        const int kind = std::stoi(line) - 1;
+        if (SectionOf(kind).IsOperation() && !HasGrader(kind)) continue;
+        out += line + "\r\n";
+    }
+    return out;
+}
+
+// The demo installation on either bank.
+std::unique_ptr<test::Installation> DemoInstallation(test::Backend backend) {
+    admin::ExamConfig c;
+    c.Name = "Quarnel一级模拟考试";
+    c.Type = "模拟考试";
+    c.DisplayScore = "客户端";
+    c.RetryPassword = "retake";
+    c.ContinuePassword = "continue";
+    c.Strategy = Strategy();
+    auto inst = std::make_unique<test::Installation>(c, backend);
+    const std::string pack = ReadFile(fs::path(QUARNEL_SOURCE_DIR) / "demo/pack.yaml");
+    // The operation keys are filled from the model answers, as the demo's import fills them.
+    auto questions = admin::ReadQuestionPack(pack, "pack.yaml");
+    admin::FillKeysFromModels(questions, DemoBuild() + "/models", std::nullopt, "pack.yaml");
+    admin::StoreQuestions(inst->Bank(), questions, false, "pack.yaml");
+    for (const auto& [guid, path] : DemoDocuments()) admin::AttachFile(inst->Bank(), guid, path.string());
+    inst->AddCandidate(kZkh, "张小明", 5400);
+    return inst;
+}
+
+// The adapters that the client's entry registers.
+class TTypeWorkspace : public TWorkspace {
+public:
+    QWidget* Window() override { return &FForm; }
+    void ShowModal() override { FForm.ShowModal(); }
+    void ForcedExit() override { FForm.ExitBitBtnClick(); }
+    TTypeForm FForm;
+};
+template <class F, void (F::*Exit)()>
+class TFormWorkspace : public TWorkspace {
+public:
+    explicit TFormWorkspace(F& f) : FForm(f) {}
+    QWidget* Window() override { return &FForm; }
+    void ShowModal() override { FForm.ShowModal(); }
+    void ForcedExit() override { (FForm.*Exit)(); }
+    F& FForm;
+};
+
+// One run of the client on a workstation: its data module and windows, wired as its entry wires them.
+class TClientRun {
+public:
+    explicit TClientRun(const Settings& s) : FDm(s) {
+        dm = &FDm;
+        InstallExamClock();
+        InstallProgressWindow();
+    }
+    ~TClientRun() {
+        Workspaces() = TExamWorkspaces{};
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        delete FMain.data();
+        FFloat.reset();
+        dm = nullptr;
+    }
+    // Login and confirm; retake or continue with a proctor's password when resume is given.
+    void Login(const std::string& zkh, const char* resume = nullptr) {
+        TLoginForm login;
+        login.show();
+        if (resume)
+            test::WhenModal<TExamTypeForm>([resume](TExamTypeForm& d) {
+                d.edtPw->setText(resume);
+                QTest::mouseClick(std::string(resume) == "retake" ? d.btRetry : d.btContinue, Qt::LeftButton);
+            });
+        QTest::keyClicks(login.userId, QString::fromStdString(zkh));
+        QTest::keyClick(login.userId, Qt::Key_Return);
+        QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
+        ASSERT_EQ(login.result(), ui::mrOk);
+        FMain = new TMainForm;
+        SelectForm = new TSelectForm(FMain);
+        FSelect = std::make_unique<TFormWorkspace<TSelectForm, &TSelectForm::ForcedReturn>>(*SelectForm);
+        Workspaces().SelectForm = FSelect.get();
+        FFloat = std::make_unique<TFloatWindow>();
+        FloatWindow = FFloat.get();
+        FTasks = std::make_unique<TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnClick>>(*FFloat);
+        Workspaces().FloatWindow = FTasks.get();
+        Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
+        FMain->show();
+    }
+    TMainForm* Main() { return FMain; }
+    bool Ended() { return FMain.isNull(); }
+
+    Tdm FDm;
+
+private:
+    QPointer<TMainForm> FMain;
+    std::unique_ptr<TFloatWindow> FFloat;
+    std::unique_ptr<TWorkspace> FSelect, FTasks;
+};
+
+// The paper as drawn: the questions of a kind in the order the final grading reads them.
+std::vector<std::pair<std::string, std::string>> Objective(const char* prefix) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const db::Row& r : dm->ksconn.Select("select st_no, st_da from 考生试题 where st_no like :p",
+                                              {{"p", db::Value(std::string(prefix) + "%")}}, nullptr))
+        out.emplace_back(r.Values[0].AsText(), r.Values[1].AsText());
+    return out;
+}
+
+// The candidate's answers: every single choice right but the third (wrong) and the fourth (left out);
+// the first multiple choice right, the second with one option too few.
+std::map<std::string, std::string> PlannedAnswers() {
+    std::map<std::string, std::string> a;
+    const auto single = Objective("A"), multiple = Objective("X");
+    for (std::size_t i = 0; i < single.size(); ++i) {
+        if (i == 3) continue;
+        a[single[i].first] = i == 2 ? std::string(1, single[i].second[0] == '1' ? '2' : '1') : single[i].second;
+    }
+    a[multiple.at(0).first] = multiple[0].second;
+    a[multiple.at(1).first] = multiple[1].second.substr(0, multiple[1].second.size() - 1);
+    return a;
+}
+
+void AnswerObjective(TSelectForm& f, const std::map<std::string, std::string>& answers) {
+    QTreeWidgetItemIterator it(f.TreeView1);
+    for (; *it; ++it) {
+        PNode n = TSelectForm::NodeOf(*it);
+        if (!n) continue;
+        const auto a = answers.find(n->st_no);
+        if (a == answers.end()) continue;
+        f.TreeView1->setCurrentItem(*it);
+        for (char d : a->second) {
+            const int option = d - '1';
+            if (n->st_no[0] == 'A')
+                QTest::mouseClick(f.RadioGroup1->Button(option), Qt::LeftButton);
+            else
+                f.CheckBoxes[static_cast<std::size_t>(option)]->setChecked(true);
+        }
+    }
+    QTest::mouseClick(f.btReturn, Qt::LeftButton);  // one left unanswered: the question is answered Yes
+}
+
+void TypeAll(TTypeForm& f) {
+    // By object name, as a person finds them on the screen.
+    const QString source = f.findChild<QPlainTextEdit*>("SourceRich")->toPlainText();
+    // Chinese text arrives as the input method's committed text, a character at a time.
+    auto* box = f.findChild<QPlainTextEdit*>("targetRich");
+    for (QChar c : source) {
+        QInputMethodEvent commit;
+        commit.setCommitString(QString(c));
+        QCoreApplication::sendEvent(box, &commit);
+    }
+    QTest::mouseClick(f.findChild<QPushButton*>("ExitBitBtn"), Qt::LeftButton);
+}
+
+// The file-system task: three of its four steps done, the file's content mistyped.
+void WorkInTheFolder(const std::string& ksPath) {
+    const fs::path base = fs::path(ksPath) / "练习";
+    fs::create_directories(base / "成绩");
+    fs::remove(base / "资料" / "旧文件.txt");
+    shell::WriteFile(base / "笔记.txt", "计算机");
+    fs::permissions(base / "说明.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+uno::Reference<sheet::XSpreadsheetDocument> OpenWorkbook() {
+    const auto docs = office::lo::Documents(office::DocKind::Spreadsheet);
+    if (docs.size() != 1) throw std::runtime_error("the workbook is not open");
+    return uno::Reference<sheet::XSpreadsheetDocument>(docs[0], uno::UNO_QUERY_THROW);
+}
+
+// The totals and the bold title, as a candidate makes them in the workbook; the merge comes later.
+void EditWorkbook(const uno::Reference<sheet::XSpreadsheetDocument>& book) {
+    for (int row = 3; row <= 5; ++row)
+        ot::SetFormula(book, "D" + std::to_string(row), "=B" + std::to_string(row) + "+C" + std::to_string(row));
+    // The bold button sets every script's weight; the title is Chinese.
+    for (const char* p : {"CharWeight", "CharWeightAsian", "CharWeightComplex"})
+        ot::SetProp(ot::Cells(book, "A1"), p, uno::Any(150.0f));
+}
+void MergeTitle(const uno::Reference<sheet::XSpreadsheetDocument>& book) {
+    uno::Reference<util::XMergeable>(ot::Cells(book, "A1:D1"), uno::UNO_QUERY_THROW)->merge(true);
+}
+
+// No workbook open in the exam office (an office that has ended has none).
+bool NoWorkbookOpen() {
+    try {
+        return office::lo::Documents(office::DocKind::Spreadsheet).empty();
+    } catch (const office::AutomationError&) {
+        office::lo::Disconnect();
+        return true;
+    }
+}
+
+int TabOf(int kind) {
+    for (int i = 0; i < TFloatWindow::kTabCount; ++i)
+        if (TFloatWindow::Tab(i).Kind == kind) return i;
+    return -1;
+}
+
+// Opens the workbook from the operation window and edits it there; leaves the window, which saves it.
+void WorkInTheWorkbook(TFloatWindow& f, bool leave = true) {
+    f.SetTabIndex(TabOf(5));
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    EditWorkbook(OpenWorkbook());
+    if (leave) QTest::mouseClick(f.ExitBitBtn, Qt::LeftButton);
+}
+
+// The presentation's title as the candidate retypes and formats it; the transition is left undone.
+void WorkInThePresentation(TFloatWindow& f) {
+    f.SetTabIndex(TabOf(6));
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    const auto docs = office::lo::Documents(office::DocKind::Presentation);
+    ASSERT_EQ(docs.size(), 1u);
+    uno::Reference<drawing::XDrawPagesSupplier> pres(docs[0], uno::UNO_QUERY_THROW);
+    uno::Reference<drawing::XShapes> slide(pres->getDrawPages()->getByIndex(0), uno::UNO_QUERY_THROW);
+    uno::Reference<com::sun::star::text::XText> title(slide->getByIndex(0), uno::UNO_QUERY_THROW);
+    title->setString(office::lo::FromUtf8("计算机基础"));
+    uno::Reference<beans::XPropertySet> props(title, uno::UNO_QUERY_THROW);
+    for (const char* p : {"CharWeight", "CharWeightAsian"}) props->setPropertyValue(OUString::createFromAscii(p), uno::Any(150.0f));
+    for (const char* p : {"CharHeight", "CharHeightAsian"}) props->setPropertyValue(OUString::createFromAscii(p), uno::Any(40.0f));
+}
+
+// The document's title as the candidate formats it; the two paragraphs' indents are left undone.
+void WorkInTheDocument(TFloatWindow& f) {
+    f.SetTabIndex(TabOf(4));
+    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+    const auto docs = office::lo::Documents(office::DocKind::Text);
+    ASSERT_EQ(docs.size(), 1u);
+    uno::Reference<com::sun::star::text::XTextDocument> doc(docs[0], uno::UNO_QUERY_THROW);
+    uno::Reference<container::XEnumerationAccess> paragraphs(doc->getText(), uno::UNO_QUERY_THROW);
+    const auto e = paragraphs->createEnumeration();
+    while (e->hasMoreElements()) {
+        uno::Reference<com::sun::star::text::XTextRange> p(e->nextElement(), uno::UNO_QUERY_THROW);
+        if (office::lo::ToUtf8(p->getString()) != "计算机的发展") continue;
+        uno::Reference<beans::XPropertySet> props(p, uno::UNO_QUERY_THROW);
+        props->setPropertyValue("CharFontNameAsian", uno::Any(office::lo::FromUtf8("黑体")));
+        for (const char* n : {"CharHeight", "CharHeightAsian"}) props->setPropertyValue(OUString::createFromAscii(n), uno::Any(16.0f));
+        for (const char* n : {"CharWeight", "CharWeightAsian"}) props->setPropertyValue(OUString::createFromAscii(n), uno::Any(150.0f));
+        props->setPropertyValue("ParaAdjust", uno::Any(static_cast<sal_Int16>(style::ParagraphAdjust_CENTER)));
+        return;
+    }
+    FAIL() << "no title paragraph";
+}
+
+// Runs the workspace behind a main window button with work done inside its modal loop.
+template <class W>
+void InWorkspace(QAbstractButton* button, std::function<void(W&)> work) {
+    bool ran = false;
+    test::WhenModal<W>([&](W& w) {
+        ran = true;
+        work(w);
+    });
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(ran);
+}
+
+class Exam : public ::testing::TestWithParam<test::Backend> {
+protected:
+    static void SetUpTestSuite() { ot::UseOffice(true); }
+    static void TearDownTestSuite() { ot::EndOffice(); }
+    void SetUp() override { inst = DemoInstallation(GetParam()); }
+
+    std::string Column(const std::string& column, bool decode = true) {
+        const auto rows = inst->Bank().Select("select " + column + " from 考生信息 where zkh = :z",
+                                              {{"z", db::Value(kZkh)}}, nullptr);
+        if (!decode) return rows.at(0).Values.at(0).AsText();
+        return DecodeField(rows.at(0).Values.at(0).AsText(), inst->Config().FieldKey,
+                           text::Codepage(inst->Config().Codepage));
+    }
+    // The single and multiple choice lines the planned answers give.
+    std::string ObjectiveLines(const char* prefix, const std::map<std::string, std::string>& answers) {
+        std::string out;
+        for (const auto& [no, da] : Objective(prefix)) {
+            const auto a = answers.find(no);
+            const std::string k = a == answers.end() ? "" : a->second;
+            out += no + ",0,,0," + k + (k == da ? ",-1," : ",1,") + "\r\n";
+        }
+        return out;
+    }
+    // The report when the candidate presses "考试结束", and the window's labels.
+    void ExpectReport(std::vector<std::string>& shown) {
+        test::WhenModal<TScoreForm>([&shown](TScoreForm& s) {
+            for (QWidget* w : {static_cast<QWidget*>(s.gbSingle), static_cast<QWidget*>(s.gbMulti)})
+                shown.push_back(static_cast<QGroupBox*>(w)->title().toStdString());
+            for (QLabel* l : {s.lblType, s.lblWin, s.lblWord, s.lblExcel, s.lblPpt, s.lblTotal})
+                shown.push_back(l->text().toStdString());
+            QTest::mouseClick(s.btnExit, Qt::LeftButton);
+        });
+    }
+    void CheckStored(const std::map<std::string, std::string>& answers, bool merged) {
+        EXPECT_EQ(Column("xz1_fs"), ObjectiveLines("A", answers));
+        EXPECT_EQ(Column("pd_fs"), ObjectiveLines("X", answers));
+        EXPECT_EQ(Column("win_fs"),
+                  "D00001,2,新建文件夹“成绩”,20,-1,-1,\r\n"
+                  "D00001,1,删除文件“旧文件.txt”,20,1,-1,\r\n"
+                  "D00001,3,文件“笔记.txt”的内容为“计算机基础”,20,计算机,1,\r\n"
+                  "D00001,4,文件“说明.txt”设置为只读,20,33,-1,\r\n");
+        EXPECT_EQ(Column("excel_fs"), std::string("F00001~10~张三的总分~10~165~-1~\r\n"
+                                                  "F00001~10~李四的总分~10~165~-1~\r\n"
+                                                  "F00001~10~王五的总分~10~166~-1~\r\n"
+                                                  "F00001~15~标题加粗~10~True~-1~\r\n") +
+                                          (merged ? "F00001~104~A1:D1合并~10~True~-1~\r\n"
+                                                  : "F00001~104~A1:D1合并~10~False~0~\r\n"));
+    }
+
+    std::unique_ptr<test::Installation> inst;
+};
+
+// Worked out by hand: single choice 2 of 4 (one wrong, one left out) = 2; multiple choice 1 of 2 = 2;
+// typing the whole text = 10; the folder 6 of 8 marks; the workbook 5 of 5 with its merge done in the
+// workbook left open and unsaved at the hand-in; the presentation 3 of 4; the document's title 4 of 6:
+// 2 + 2 + 10 + 6 + 5 + 3 = 28, and 32 with the document.
+TEST_P(Exam, FromLoginToTheReport) {
+    TClientRun client(inst->Config());
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh);
+    const auto answers = PlannedAnswers();
+    InWorkspace<TSelectForm>(client.Main()->btnKGT, [&](TSelectForm& f) { AnswerObjective(f, answers); });
+    InWorkspace<TTypeForm>(client.Main()->btnDZT, TypeAll);
+    WorkInTheFolder(dm->KsPath);
+    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) {
+        if (HasGrader(section::Word)) WorkInTheDocument(f);
+        if (HasGrader(section::PowerPoint)) WorkInThePresentation(f);
+        WorkInTheWorkbook(f);
+    });
+    // Back at the main window the candidate opens the workbook once more, merges the title and hands
+    // in without saving.
+    EXPECT_TRUE(NoWorkbookOpen());
+    const auto book = uno::Reference<sheet::XSpreadsheetDocument>(
+        office::lo::Load(dm->KsPath + "/Excelst.xls", office::DocKind::Spreadsheet), uno::UNO_QUERY_THROW);
+    MergeTitle(book);
+
+    std::vector<std::string> report;
+    ExpectReport(report);
+    QTest::mouseClick(client.Main()->btnJJ, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(client.Ended());
+
+    CheckStored(answers, true);
+    EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
+    // The title's four points right; the indents undone are wrong whatever they read.
+    const bool word = HasGrader(section::Word);
+    if (word) {
+        const TStrings lines = SplitLines(Column("word_fs"));
+        ASSERT_EQ(lines.size(), 7u);
+        EXPECT_EQ(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,");
+        EXPECT_EQ(lines[1], "E00001,12,标题字号为三号,10,16.000,-1,");
+        EXPECT_EQ(lines[2], "E00001,15,标题加粗,10,-1,-1,");
+        EXPECT_EQ(lines[3], "E00001,53,标题居中,10,1,-1,");
+        for (std::size_t i = 4; i < lines.size(); ++i) EXPECT_NE(ParseScoreInfo(lines[i]).IsRight, kRight) << lines[i];
+    } else {
+        EXPECT_EQ(Column("word_fs"), "");
+    }
+    EXPECT_EQ(Column("ppt_fs"), "G00001,90,第一张幻灯片的标题,10,计算机基础,-1,\r\n"
+                                "G00001,34,标题加粗,10,-1,-1,\r\n"
+                                "G00001,32,标题字号40磅,10,40,-1,\r\n"
+                                "G00001,13,第二张幻灯片切换效果为溶解,10,0,0,\r\n");
+    EXPECT_EQ(Column("zf"), word ? "32" : "28");
+    EXPECT_EQ(report, (std::vector<std::string>{" 单项选择题得分：2分 ", " 多项选择题得分：2分 ", "10分", "6.0分",
+                                                word ? "4.0分" : "0.0分", "5.0分", "3.0分",
+                                                word ? "总得分：32.0分" : "总得分：28.0分"}));
+    std::vector<std::string> asked;
+    for (const auto& b : boxes.Seen()) asked.push_back(b.Text);
+    EXPECT_EQ(asked, (std::vector<std::string>{"你的姓名：张小明\r\r准考证号：01010000001\r",
+                                               "你还有1小题没有回答，真的要返回主界面吗？", "你真的要交卷吗？"}));
+    // The grading ended the office it used; the workbook's merge is in the file.
+    EXPECT_TRUE(NoWorkbookOpen());
+}
+
+QUARNEL_ON_BOTH_BACKENDS(Exam);
+
+class ExamOnFile : public Exam {};
+
+// The clock runs out while the candidate works in the workbook, unsaved: the operation window's exit
+// saves it, the main window closes, and the grading counts what was done.
+TEST_P(ExamOnFile, TheTimeOutInsideTheOperationWindow) {
+    TClientRun client(inst->Config());
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh);
+    WorkInTheFolder(dm->KsPath);
+    std::vector<std::string> report;
+    bool timedOut = false;
+    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [&](TFloatWindow& f) {
+        WorkInTheWorkbook(f, false);
+        ExpectReport(report);
+        dm->kssj = 2;
+        QElapsedTimer waited;
+        waited.start();
+        while (!client.Ended() && waited.elapsed() < 120000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        timedOut = client.Ended();
+    });
+    ASSERT_TRUE(timedOut);
+    CheckStored({}, false);
+    EXPECT_EQ(Column("dz_fs"), "C0,1,type,0,,-1,");
+    EXPECT_EQ(Column("zsj", false), "0");
+    // 0 + 0 + 0 + 6 + 4
+    EXPECT_EQ(Column("zf"), "10");
+    EXPECT_EQ(report.back(), "总得分：10.0分");
+}
+
+// The candidate of the killed client: everything up to the workbook, stored, then the client waits at the
+// main window until it is killed. Run only as the child of the test below.
+TEST(ExamChild, DISABLED_CandidateUntilKilled) {
+    const char* settings = std::getenv("QUARNEL_E2E_SETTINGS");
+    const char* ready = std::getenv("QUARNEL_E2E_READY");
+    ASSERT_TRUE(settings && ready);
+    ot::UseOffice(true);
+    TClientRun client(Settings::Load(settings));
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh);
+    const auto answers = PlannedAnswers();
+    InWorkspace<TSelectForm>(client.Main()->btnKGT, [&](TSelectForm& f) { AnswerObjective(f, answers); });
+    InWorkspace<TTypeForm>(client.Main()->btnDZT, TypeAll);
+    WorkInTheFolder(dm->KsPath);
+    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) { WorkInTheWorkbook(f); });
+    std::ofstream(ready) << "ready\n";
+    for (;;) QTest::qWait(100);
+}
+
+// SIGKILL of the client mid-exam: the proctor's continue password reopens the session on the same
+// workstation, the candidate hands in, and everything stored before the kill counts:
+// 2 + 2 + 10 + 6 + 4 (the workbook without its merge) + 0 = 24.
+TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCounts) {
+    const std::string ready = inst->Dir() + "/child-ready";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("QUARNEL_E2E_SETTINGS", inst->Config().File.c_str(), 1);
+        ::setenv("QUARNEL_E2E_READY", ready.c_str(), 1);
+        ::execl("/proc/self/exe", "test_e2e", "--gtest_filter=ExamChild.DISABLED_CandidateUntilKilled",
+                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    bool exited = false;
+    for (int waited = 0; !fs::exists(ready) && waited < 3000 && !exited; ++waited) {
+        QTest::qWait(100);
+        exited = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    ASSERT_FALSE(exited) << "the child client ended by itself: " << status;
+    ASSERT_TRUE(fs::exists(ready));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    // What the killed process could not remove: its office's folder (its office ended with the window).
+    std::error_code ec;
+    fs::remove_all(fs::temp_directory_path() / ("quarnel-office-test-" + std::to_string(child)), ec);
+
+    TClientRun client(inst->Config());
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh, "continue");
+    EXPECT_EQ(dm->ksStatus, 1);
+    const auto answers = PlannedAnswers();
+    std::vector<std::string> report;
+    ExpectReport(report);
+    QTest::mouseClick(client.Main()->btnJJ, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(client.Ended());
+    CheckStored(answers, false);
+    EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
+    EXPECT_EQ(Column("zf"), "24");
+    ASSERT_FALSE(report.empty());
+    EXPECT_EQ(report.back(), "总得分：24.0分");
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, ExamOnFile, ::testing::Values(test::Backend::File), test::BackendName);
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,149 @@
+// `quarnel-admin finish` on the demo installation: a candidate whose client died after the session was
+// built, whose working folder holds the demo's model answers, gets the full marks of every operation
+// section, and `--all` finds exactly the candidates left unfinished.
+#include "GuiTest.h"
+#include "OfficeTestSupport.h"
+#include "admin/AdminRun.h"
+#include "admin/AdminOps.h"
+#include "common/Lines.h"
+#include "common/uFnPublic.h"
+#include "common/uGrade.h"
+#include "platform/shell/Shell.h"
+#include "session/Sections.h"
+#include "session/forms/login.h"
+#include "session/udmExam.h"
+#include "support/TempDir.h"
+
+#include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/util/XMergeable.hpp>
+
+#include <QTest>
+
+#include <filesystem>
+
+namespace quarnel {
+namespace {
+
+namespace fs = std::filesystem;
+namespace ot = office::test;
+using namespace com::sun::star;
+
+constexpr const char* kZkh = "01010000001";
+
+class FinishDemo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ot::UseOffice(true); }
+    static void TearDownTestSuite() { ot::EndOffice(); }
+
+    std::string Column(db::Connection& bank, const Settings& s, const std::string& column) {
+        const auto rows =
+            bank.Select("select " + column + " from 考生信息 where zkh = :z", {{"z", db::Value(kZkh)}}, nullptr);
+        return DecodeField(rows.at(0).Values.at(0).AsText(), s.FieldKey, text::Codepage(s.Codepage));
+    }
+    static void Convert(const std::string& source, const std::string& format, const fs::path& to) {
+        const fs::path out = fs::path(dir.Path()) / "converted";
+        const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
+                                dir.Path() + "/convert-profile' --convert-to " + format + " --outdir '" +
+                                out.string() + "' '" + source + "' >/dev/null 2>&1";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const fs::path made = out / (fs::path(source).stem().string() + "." + format);
+        ASSERT_TRUE(fs::exists(made)) << made;
+        fs::copy_file(made, to, fs::copy_options::overwrite_existing);
+    }
+
+    static inline test::TempDir dir;
+};
+
+TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
+    const std::string inst = dir.Path() + "/demo";
+    ASSERT_EQ(std::system(("bash '" + std::string(QUARNEL_SOURCE_DIR) + "/demo/build-demo.sh' '" + QUARNEL_ADMIN_BIN +
+                           "' '" + inst + "' >/dev/null")
+                              .c_str()),
+              0);
+    const Settings s = Settings::Load(inst + "/quarnel.conf");
+    const std::string config = test::ConfigArg(s.File);
+
+    // The client builds the session, then dies before the hand-in.
+    std::string ksPath;
+    {
+        Tdm m(s);
+        dm = &m;
+        test::TBoxScript boxes;
+        boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+        TLoginForm login;
+        login.show();
+        QTest::keyClicks(login.userId, kZkh);
+        QTest::keyClick(login.userId, Qt::Key_Return);
+        QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
+        ASSERT_EQ(login.result(), ui::mrOk);
+        ksPath = m.KsPath;
+        dm = nullptr;
+    }
+
+    // The model answers: the folder's four steps, the workbook's five, the demo's presentation.
+    const fs::path base = fs::path(ksPath) / "练习";
+    fs::create_directories(base / "成绩");
+    fs::remove(base / "资料" / "旧文件.txt");
+    shell::WriteFile(base / "笔记.txt", "计算机基础");
+    fs::permissions(base / "说明.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    {
+        const std::string xls = ksPath + "/Excelst.xls";
+        uno::Reference<sheet::XSpreadsheetDocument> book(office::lo::Load(xls, office::DocKind::Spreadsheet),
+                                                         uno::UNO_QUERY_THROW);
+        for (int row = 3; row <= 5; ++row)
+            ot::SetFormula(book, "D" + std::to_string(row), "=B" + std::to_string(row) + "+C" + std::to_string(row));
+        for (const char* p : {"CharWeight", "CharWeightAsian", "CharWeightComplex"})
+            ot::SetProp(ot::Cells(book, "A1"), p, uno::Any(150.0f));
+        uno::Reference<util::XMergeable>(ot::Cells(book, "A1:D1"), uno::UNO_QUERY_THROW)->merge(true);
+        uno::Reference<frame::XStorable>(book, uno::UNO_QUERY_THROW)->store();
+        ot::Close(book);
+    }
+    Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/powerpointst-answer.fodp", "ppt",
+            fs::path(ksPath) / "powerpointst.ppt");
+    if (HasGrader(section::Word))
+        Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/wordst-answer.fodt", "doc", fs::path(ksPath) / "wordst.doc");
+
+    const test::AdminRun all = test::Admin(config + " finish --all");
+    EXPECT_NE(all.Err.find("正在对　Windows操作题　评分！"), std::string::npos) << all.Err;
+    EXPECT_NE(all.Err.find("正在对　Excel操作题　评分！"), std::string::npos);
+    db::Connection bank;
+    admin::ConnectBank(s, bank);
+    // Every operation section's marks in full: 8, 5, 4 (and the word processor's 6 once it grades).
+    const std::pair<int, std::int64_t> full[] = {{3, 80}, {5, 50}, {6, 40}, {4, 60}};
+    for (const auto& [kind, tenths] : full) {
+        SCOPED_TRACE(SectionColumn(kind));
+        if (!HasGrader(kind)) {
+            EXPECT_EQ(Column(bank, s, SectionColumn(kind)), "NULL");
+            continue;
+        }
+        std::int64_t right = 0, worth = 0;
+        for (const std::string& line : SplitLines(Column(bank, s, SectionColumn(kind)))) {
+            const TScoreInfo info = ParseScoreInfo(line, SectionSeparator(kind));
+            worth += info.Points;
+            if (info.IsRight == kRight) right += info.Points;
+        }
+        EXPECT_EQ(worth, tenths);
+        EXPECT_EQ(right, tenths);
+    }
+    if (HasGrader(section::Word)) {
+        EXPECT_EQ(all.Status, 0) << all.Err;
+        EXPECT_EQ(all.Out, std::string(kZkh) + ": total 23\n");  // objective and typing untouched: 0
+        EXPECT_EQ(Column(bank, s, "zf"), "23");
+        EXPECT_EQ(test::Admin(config + " finish --all").Out, "no candidate to finish\n");
+    } else {
+        EXPECT_EQ(all.Status, 1);
+        EXPECT_EQ(all.Out, std::string(kZkh) + ": not finished\n");
+        EXPECT_NE(all.Err.find("Word操作题评分失败"), std::string::npos) << all.Err;
+    }
+    // An unknown candidate and one whose session never started are refused with a message.
+    const test::AdminRun none = test::Admin(config + " finish 09990000009");
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_NE(none.Err.find("no candidate 09990000009"), std::string::npos) << none.Err;
+    const test::AdminRun unstarted = test::Admin(config + " finish 01010000002");
+    EXPECT_EQ(unstarted.Status, 1);
+    EXPECT_NE(unstarted.Err.find("holds no candidate database"), std::string::npos) << unstarted.Err;
+}
+
+}  // namespace
+}  // namespace quarnel

@@ -1,0 +1,187 @@
+#include "admin/FinishCommand.h"
+
+#include "admin/AdminOps.h"
+#include "common/Progress.h"
+#include "common/uFnPublic.h"
+#include "platform/office/Automation.h"
+#include "session/Sections.h"
+#include "session/udmExam.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+namespace quarnel::admin {
+
+namespace {
+
+// The progress window's lines, for a terminal.
+class TLineProgress final : public TProgressView {
+  public:
+    explicit TLineProgress(std::ostream* out) : FOut(out) {}
+    void SetInfo(const std::string& info) override { FInfo = info; }
+    void SetMin(std::int32_t v) override { FMin = v; }
+    void SetMax(std::int32_t v) override { FMax = v; }
+    std::int32_t Min() const override { return FMin; }
+    std::int32_t Max() const override { return FMax; }
+    std::int32_t Position() const override { return FPos; }
+    void SetPosition(std::int32_t v) override {
+        FPos = v;
+        if (FOut && !FInfo.empty()) *FOut << "[" << FPos << "/" << FMax << "] " << FInfo << std::endl;
+    }
+    void Show() override {}
+    void ProcessMessages() override {}
+
+  private:
+    std::ostream* FOut;
+    std::string FInfo;
+    std::int32_t FMin = 0, FMax = 100, FPos = 0;
+};
+
+// A progress handle on the line view for one grading; undone on every exit.
+class TProgressScope {
+  public:
+    explicit TProgressScope(std::ostream* out) {
+        FOld = TProcessManager::SetViewFactory([out] { return std::make_unique<TLineProgress>(out); });
+        FHandle = TProcessManager::BeginProcess("", 0, 100, -1);
+    }
+    ~TProgressScope() {
+        TProcessManager::EndProcess(FHandle);
+        TProcessManager::SetViewFactory(std::move(FOld));
+    }
+    TProgressScope(const TProgressScope&) = delete;
+    TProgressScope& operator=(const TProgressScope&) = delete;
+    std::int32_t Handle() const { return FHandle; }
+
+  private:
+    TProgressViewFactory FOld;
+    std::int32_t FHandle = 0;
+};
+
+// An office of this grading alone, without windows: a candidate's office on the same machine is never
+// touched. The final grading's hold on the office ends it.
+class TOwnOffice {
+  public:
+    explicit TOwnOffice(const Settings& s) {
+        namespace fs = std::filesystem;
+        FOld = office::Configuration();
+        const std::string name = "quarnel-finish-" + std::to_string(::getpid()) + "-" + RandomSecret(6);
+        FDir = fs::temp_directory_path() / name;
+        fs::create_directories(FDir);
+        office::TOfficeConfig c;
+        c.Program = s.OfficeProgram;
+        c.Pipe = name;
+        c.ProfileUrl = "file://" + (FDir / "profile").string();
+        c.Headless = true;
+        office::Configure(c);
+    }
+    ~TOwnOffice() {
+        office::Configure(FOld);
+        std::error_code ec;
+        std::filesystem::remove_all(FDir, ec);
+    }
+    TOwnOffice(const TOwnOffice&) = delete;
+    TOwnOffice& operator=(const TOwnOffice&) = delete;
+
+  private:
+    office::TOfficeConfig FOld;
+    std::filesystem::path FDir;
+};
+
+bool Started(const std::string& status) { return !status.empty() && status != "0"; }
+
+}  // namespace
+
+std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& bank) {
+    const text::Codepage cp(s.Codepage);
+    std::vector<std::string> columns{"zkh", "status"};
+    for (int kind : FinalGradingKinds()) columns.push_back(SectionColumn(kind));
+    std::string list;
+    for (const std::string& c : columns) list += (list.empty() ? "" : ", ") + c;
+    std::vector<std::string> out;
+    for (const db::Row& row : bank.Select("select " + list + " from 考生信息 order by zkh", {}, nullptr)) {
+        try {
+            if (!Started(DecodeField(row.Values.at(1).AsText(), s.FieldKey, cp))) continue;
+            for (std::size_t i = 2; i < columns.size(); ++i)
+                if (DecodeField(row.Values.at(i).AsText(), s.FieldKey, cp) == "NULL") {
+                    out.push_back(row.Values.at(0).AsText());
+                    break;
+                }
+        } catch (const std::exception&) {
+            // A record that cannot be read is for `results` to name, not for grading.
+        }
+    }
+    return out;
+}
+
+TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress) {
+    namespace fs = std::filesystem;
+    Tdm m(s);
+    m.kszkh = zkh;
+    m.sysconn.Connect();
+    {
+        db::Query q(m.sysconn, "select zkh from 考生信息 where zkh=:v_zkh");
+        q.SetParam("v_zkh", db::Value(zkh));
+        q.Open();
+        if (q.IsEmpty()) throw AdminError("no candidate " + zkh);
+    }
+    try {
+        m.KsPath = m.WorkFolderOf(zkh);
+    } catch (const std::exception& e) {
+        throw AdminError(e.what());
+    }
+    std::error_code ec;
+    const std::string database = m.KsPath + "/" + Settings::CandidateDatabaseName();
+    if (!fs::is_regular_file(database, ec))
+        throw AdminError("the working folder " + m.KsPath + " holds no candidate database");
+    m.SetKsConnection();
+    m.ksconn.Connect();
+    TOwnOffice office(s);
+    TProgressScope scope(progress);
+    return RunFinalGrading(m, scope.Handle());
+}
+
+FinishCommand AddFinishCommand(CLI::App& app) {
+    FinishCommand c;
+    c.Command = app.add_subcommand(
+        "finish", "the client's final grading for a candidate: every section graded and stored, and the total");
+    auto* zkh = c.Command->add_option("ZKH", c.Zkh, "admission number");
+    auto* all = c.Command->add_flag("--all", c.All,
+                                    "every candidate whose session started and whose grading never completed");
+    zkh->excludes(all);
+    all->excludes(zkh);
+    c.Command->require_option(1);
+    return c;
+}
+
+int RunFinishCommand(const FinishCommand& command, const Settings& s, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> candidates;
+    if (command.All) {
+        db::Connection bank;
+        ConnectBank(s, bank);
+        candidates = CandidatesToFinish(s, bank);
+    } else {
+        candidates.push_back(command.Zkh);
+    }
+    int faults = 0;
+    for (const std::string& zkh : candidates) {
+        try {
+            const TFinalGradingResult r = FinishCandidate(s, zkh, &err);
+            if (r.Complete()) {
+                out << zkh << ": total " << *r.Total << "\n";
+                continue;
+            }
+            out << zkh << ": not finished\n";
+            err << "quarnel-admin: candidate " << zkh << ":\n" << r.Faults();
+        } catch (const std::exception& e) {
+            err << "quarnel-admin: candidate " << zkh << ": " << e.what() << "\n";
+        }
+        ++faults;
+    }
+    if (command.All && candidates.empty()) out << "no candidate to finish\n";
+    return faults ? 1 : 0;
+}
+
+}  // namespace quarnel::admin
