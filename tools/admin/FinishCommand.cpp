@@ -1,13 +1,13 @@
 #include "admin/FinishCommand.h"
 
 #include "admin/AdminOps.h"
+#include "admin/ToolScopes.h"
 #include "common/Progress.h"
 #include "common/uFnPublic.h"
 #include "platform/office/Automation.h"
 #include "session/Sections.h"
 #include "session/udmExam.h"
 
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -16,79 +16,6 @@
 namespace quarnel::admin {
 
 namespace {
-
-// The progress window's lines, for a terminal.
-class TLineProgress final : public TProgressView {
-  public:
-    explicit TLineProgress(std::ostream* out) : FOut(out) {}
-    void SetInfo(const std::string& info) override { FInfo = info; }
-    void SetMin(std::int32_t v) override { FMin = v; }
-    void SetMax(std::int32_t v) override { FMax = v; }
-    std::int32_t Min() const override { return FMin; }
-    std::int32_t Max() const override { return FMax; }
-    std::int32_t Position() const override { return FPos; }
-    void SetPosition(std::int32_t v) override {
-        FPos = v;
-        if (FOut && !FInfo.empty()) *FOut << "[" << FPos << "/" << FMax << "] " << FInfo << std::endl;
-    }
-    void Show() override {}
-    void ProcessMessages() override {}
-
-  private:
-    std::ostream* FOut;
-    std::string FInfo;
-    std::int32_t FMin = 0, FMax = 100, FPos = 0;
-};
-
-// A progress handle on the line view for one grading; undone on every exit.
-class TProgressScope {
-  public:
-    explicit TProgressScope(std::ostream* out) {
-        FOld = TProcessManager::SetViewFactory([out] { return std::make_unique<TLineProgress>(out); });
-        FHandle = TProcessManager::BeginProcess("", 0, 100, -1);
-    }
-    ~TProgressScope() {
-        TProcessManager::EndProcess(FHandle);
-        TProcessManager::SetViewFactory(std::move(FOld));
-    }
-    TProgressScope(const TProgressScope&) = delete;
-    TProgressScope& operator=(const TProgressScope&) = delete;
-    std::int32_t Handle() const { return FHandle; }
-
-  private:
-    TProgressViewFactory FOld;
-    std::int32_t FHandle = 0;
-};
-
-// An office of this grading alone, without windows: a candidate's office on the same machine is never
-// touched. The final grading's hold on the office ends it.
-class TOwnOffice {
-  public:
-    explicit TOwnOffice(const Settings& s) {
-        namespace fs = std::filesystem;
-        FOld = office::Configuration();
-        const std::string name = "quarnel-finish-" + std::to_string(::getpid()) + "-" + RandomSecret(6);
-        FDir = fs::temp_directory_path() / name;
-        fs::create_directories(FDir);
-        office::TOfficeConfig c;
-        c.Program = s.OfficeProgram;
-        c.Pipe = name;
-        c.ProfileUrl = "file://" + (FDir / "profile").string();
-        c.Headless = true;
-        office::Configure(c);
-    }
-    ~TOwnOffice() {
-        office::Configure(FOld);
-        std::error_code ec;
-        std::filesystem::remove_all(FDir, ec);
-    }
-    TOwnOffice(const TOwnOffice&) = delete;
-    TOwnOffice& operator=(const TOwnOffice&) = delete;
-
-  private:
-    office::TOfficeConfig FOld;
-    std::filesystem::path FDir;
-};
 
 bool Started(const std::string& status) { return !status.empty() && status != "0"; }
 
@@ -138,7 +65,8 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
         throw AdminError("the working folder " + m.KsPath + " holds no candidate database");
     m.SetKsConnection();
     m.ksconn.Connect();
-    TOwnOffice office(s);
+    // The final grading's hold on the office ends it.
+    TPrivateOffice office(s, "quarnel-finish");
     TProgressScope scope(progress);
     return RunFinalGrading(m, scope.Handle());
 }

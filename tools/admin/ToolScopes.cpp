@@ -1,0 +1,68 @@
+#include "admin/ToolScopes.h"
+
+#include "admin/AdminOps.h"
+
+#include <unistd.h>
+
+#include <memory>
+#include <ostream>
+
+namespace quarnel::admin {
+
+namespace {
+
+class TLineProgress final : public TProgressView {
+  public:
+    explicit TLineProgress(std::ostream* out) : FOut(out) {}
+    void SetInfo(const std::string& info) override { FInfo = info; }
+    void SetMin(std::int32_t v) override { FMin = v; }
+    void SetMax(std::int32_t v) override { FMax = v; }
+    std::int32_t Min() const override { return FMin; }
+    std::int32_t Max() const override { return FMax; }
+    std::int32_t Position() const override { return FPos; }
+    void SetPosition(std::int32_t v) override {
+        FPos = v;
+        if (FOut && !FInfo.empty()) *FOut << "[" << FPos << "/" << FMax << "] " << FInfo << std::endl;
+    }
+    void Show() override {}
+    void ProcessMessages() override {}
+
+  private:
+    std::ostream* FOut;
+    std::string FInfo;
+    std::int32_t FMin = 0, FMax = 100, FPos = 0;
+};
+
+}  // namespace
+
+TProgressScope::TProgressScope(std::ostream* out) {
+    FOld = TProcessManager::SetViewFactory([out] { return std::make_unique<TLineProgress>(out); });
+    FHandle = TProcessManager::BeginProcess("", 0, 100, -1);
+}
+
+TProgressScope::~TProgressScope() {
+    TProcessManager::EndProcess(FHandle);
+    TProcessManager::SetViewFactory(std::move(FOld));
+}
+
+TPrivateOffice::TPrivateOffice(const std::optional<Settings>& settings, const std::string& prefix) {
+    namespace fs = std::filesystem;
+    FOld = office::Configuration();
+    const std::string name = prefix + "-" + std::to_string(::getpid()) + "-" + RandomSecret(6);
+    FDir = fs::temp_directory_path() / name;
+    fs::create_directories(FDir);
+    office::TOfficeConfig c;
+    if (settings) c.Program = settings->OfficeProgram;
+    c.Pipe = name;
+    c.ProfileUrl = "file://" + (FDir / "profile").string();
+    c.Headless = true;
+    office::Configure(c);
+}
+
+TPrivateOffice::~TPrivateOffice() {
+    office::Configure(FOld);
+    std::error_code ec;
+    std::filesystem::remove_all(FDir, ec);
+}
+
+}  // namespace quarnel::admin
