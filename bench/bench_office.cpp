@@ -4,7 +4,8 @@
 // Per group: the time of a point is (T(40 lines) - T(1 line)) / 39, each line on a cell of its own,
 // so that what one point reads cannot serve the next. The requests of a point are counted the same
 // way on the office pipe, by running this program under strace on 40 and on 1 line.
-// The summary printed at the end gives per group: time, requests, time / round trip; and the median.
+// The summary printed at the end gives per group: time, requests, and time over the round trip measured
+// beside each iteration (the machine's load changes from group to group); and the median group.
 #include "grading/uExcelGrade.h"
 
 #include "OfficeTestSupport.h"
@@ -121,16 +122,17 @@ double Median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-// One synchronous UNO call that the office answers without work: a sheet's name.
+// One synchronous UNO call that the office answers without work, a sheet's name: the median of n.
+double MeasureRoundTrip(int n) {
+    Book();
+    auto doc = Reference<sheet::XSpreadsheetDocument>(lo::Documents(lo::DocKind::Spreadsheet).front(), UNO_QUERY_THROW);
+    Reference<container::XNamed> named(Sheet(doc), UNO_QUERY_THROW);
+    std::vector<double> t;
+    for (int i = 0; i < n; ++i) t.push_back(Seconds([&] { named->getName(); }));
+    return Median(t);
+}
 double RoundTrip() {
-    static const double rt = [] {
-        Book();
-        auto doc = Reference<sheet::XSpreadsheetDocument>(lo::Documents(lo::DocKind::Spreadsheet).front(), UNO_QUERY_THROW);
-        Reference<container::XNamed> named(Sheet(doc), UNO_QUERY_THROW);
-        std::vector<double> t;
-        for (int i = 0; i < 400; ++i) t.push_back(Seconds([&] { named->getName(); }));
-        return Median(t);
-    }();
+    static const double rt = MeasureRoundTrip(400);
     return rt;
 }
 
@@ -174,6 +176,7 @@ struct TResult {
     std::string Group;
     double PointSeconds = 0;
     double Requests = -1;
+    double RoundTrips = 0;  // the median of each iteration's point over the round trip measured beside it
 };
 std::vector<TResult>& Results() {
     static std::vector<TResult> r;
@@ -192,27 +195,30 @@ void BM_Point(benchmark::State& state) {
     state.SetLabel(g.Name);
     const std::string& path = Book();
     const TStrings many = Lines(g, kPoints), one = Lines(g, 1);
-    std::vector<double> points;
+    std::vector<double> points, ratios;
     for (auto _ : state) {
         TStrings a = many, b = one;
+        // The machine's load changes while the groups run: each iteration has its own round trip.
+        const double rt = MeasureRoundTrip(60);
         const double tn = Seconds([&] { TExcelGrade::ExcelGrade(a, path, 0); });
         const double t1 = Seconds([&] { TExcelGrade::ExcelGrade(b, path, 0); });
         const double point = std::max(0.0, (tn - t1) / (kPoints - 1));
         points.push_back(point);
+        ratios.push_back(point / rt);
         state.SetIterationTime(point);
     }
     const long rn = CountRequests(gi, kPoints), r1 = CountRequests(gi, 1);
     const double requests = rn < 0 || r1 < 0 ? -1 : static_cast<double>(rn - r1) / (kPoints - 1);
     const double point = Median(points);
     state.counters["requests"] = requests;
-    state.counters["x_rt"] = point / RoundTrip();
-    Results().push_back({g.Name, point, requests});
+    state.counters["x_rt"] = Median(ratios);
+    Results().push_back({g.Name, point, requests, Median(ratios)});
 }
 BENCHMARK(BM_Point)
     ->DenseRange(0, 12)
     ->UseManualTime()
     ->Unit(benchmark::kMicrosecond)
-    ->Iterations(7);
+    ->Iterations(9);
 
 // 40 points of the usual mix, graded with the workbook already open: time per grading.
 void BM_GradePointWarm(benchmark::State& state) {
@@ -248,15 +254,16 @@ void PrintSummary() {
     if (Results().empty()) return;
     const double rt = RoundTrip();
     std::printf("\nround trip %.1f us\n%-26s %10s %9s %8s\n", rt * 1e6, "group", "us/point", "requests", "x rt");
-    std::vector<double> points;
+    std::vector<double> points, ratios;
     double worst = 0;
     for (const auto& r : Results()) {
-        std::printf("%-26s %10.1f %9.1f %8.2f\n", r.Group.c_str(), r.PointSeconds * 1e6, r.Requests, r.PointSeconds / rt);
+        std::printf("%-26s %10.1f %9.1f %8.2f\n", r.Group.c_str(), r.PointSeconds * 1e6, r.Requests, r.RoundTrips);
         points.push_back(r.PointSeconds);
-        worst = std::max(worst, r.PointSeconds / rt);
+        ratios.push_back(r.RoundTrips);
+        worst = std::max(worst, r.RoundTrips);
     }
     std::printf("median point %.1f us = %.2f round trips; worst group %.2f round trips\n", Median(points) * 1e6,
-                Median(points) / rt, worst);
+                Median(ratios), worst);
 }
 
 // The counted child: grades n lines of a group on the parent's office and workbook, then exits.

@@ -8,6 +8,8 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
@@ -251,6 +253,87 @@ TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
     candidate("outside", 150.0f);
     EXPECT_EQ(text(), "outside");  // no run: every read goes to the office
     EXPECT_TRUE(bold());
+}
+
+// A run reads ranges of any size one after another, up to the sheet's last column and row, each
+// where it stands: the order below moves from every size and corner to the next.
+TEST_F(LibreOfficeTest, ARunReadsEachRangeWhereItStandsUpToTheSheetsEdges) {
+    const std::string path = Xls("Edges.xls", "x");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const char* ranges[] = {"B2", "C3:E4", "XFD1048576", "XFA1048575:XFC1048576", "A1:H1",
+                            "A1048576:H1048576", "XFD1:XFD3", "D5"};
+    const auto grey = [](int i) { return std::int64_t{0x111111} * (i + 1); };  // the same in RGB and BGR
+    for (int i = 0; i < 8; ++i) SetProp(Cells(Live(path), ranges[i]), "CharColor", Any(sal_Int32(grey(i))));
+    TOfficeReadRun run;
+    for (int i = 0; i < 8; ++i) {
+        auto font = Obj(Obj(sheet->Get("Range", {Variant(ranges[i]), Variant(ranges[i])}))->Get("Font"));
+        EXPECT_EQ(font->Get("Color").AsInteger(), grey(i)) << ranges[i];
+    }
+    // Of two ranges, the one that differs in its cells reads as mixed.
+    EXPECT_TRUE(Obj(Obj(sheet->Get("Range", {Variant("B2:C3"), Variant("B2:C3")}))->Get("Font"))->Get("Color").IsNull());
+}
+
+// A run reads a formula as the sheet lists it and puts it in Excel's form; that must give what the
+// cell's own tokens give outside a run, for every part of the grammar that the two forms write apart.
+TEST_F(LibreOfficeTest, AFormulaReadsInExcelsFormInARunAsOutside) {
+    const std::string path = Xls("Formulas.xls", "x");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    Live(path)->getSheets()->insertNewByName("Data 2", 1);
+    const std::pair<const char*, const char*> cases[] = {
+        {"=SUM(B1:B40)", "=SUM(B1:B40)"},
+        {"=IF(A1>0;\"y;es, \";\"no\")", "=IF(A1>0,\"y;es, \",\"no\")"},
+        {"=$'Data 2'.A1+$Sheet1.$A$1", "='Data 2'!A1+Sheet1!$A$1"},
+        {"=VLOOKUP(A1;$B$1:$C$9;2;0)&\" x\"", "=VLOOKUP(A1,$B$1:$C$9,2,0)&\" x\""},
+        {"=TRUE()", "=TRUE()"},
+        {"=SUM(B:B)-A1%", "=SUM(B:B)-A1%"},
+    };
+    int row = 0;
+    for (const auto& [calc, excel] : cases) SetFormula(Live(path), "F" + std::to_string(++row), calc);
+    const auto formula = [&](int r) {
+        const std::string a = "F" + std::to_string(r);
+        return Obj(sheet->Get("Range", {Variant(a), Variant(a)}))->Get("Formula").AsText();
+    };
+    std::vector<std::string> outside;
+    for (int r = 1; r <= row; ++r) outside.push_back(formula(r));
+    TOfficeReadRun run;
+    for (int r = 1; r <= row; ++r) {
+        EXPECT_EQ(formula(r), cases[r - 1].second) << cases[r - 1].first;
+        EXPECT_EQ(outside[static_cast<std::size_t>(r - 1)], cases[r - 1].second) << cases[r - 1].first;
+    }
+}
+
+// A run takes a text cell's text from the sheet read whole, unless its number format shows texts its
+// own way; numbers and formulas show as formatted. The same in a run as outside.
+TEST_F(LibreOfficeTest, ACellsTextReadsAsShownInARunAsOutside) {
+    const std::string path = Xls("Texts.xls", "x");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    auto doc = Live(path);
+    auto formats = Reference<util::XNumberFormatsSupplier>(doc, UNO_QUERY_THROW)->getNumberFormats();
+    const auto format = [&](const char* cell, const char* code) {
+        const lang::Locale en("en", "US", "");
+        sal_Int32 key = formats->queryKey(OUString::createFromAscii(code), en, false);
+        if (key < 0) key = formats->addNew(OUString::createFromAscii(code), en);
+        SetProp(Cells(doc, cell), "NumberFormat", Any(key));
+    };
+    const auto string = [&](const char* cell, const char* s) {
+        Reference<text::XTextRange>(Cells(doc, cell), UNO_QUERY_THROW)->setString(lo::FromUtf8(s));
+    };
+    string("A1", "plain 文本");
+    string("A2", "5");
+    format("A2", "@\" kg\"");
+    SetValue(doc, "A3", 1.5);
+    format("A3", "0.00");
+    string("A4", "007");
+    SetFormula(doc, "A5", "=A1&\"!\"");
+    const std::pair<const char*, const char*> cases[] = {
+        {"A1", "plain 文本"}, {"A2", "5 kg"}, {"A3", "1.50"}, {"A4", "007"}, {"A5", "plain 文本!"}, {"A6", ""}};
+    const auto text = [&](const char* a) { return Obj(sheet->Get("Range", {Variant(a), Variant(a)}))->Get("Text").AsText(); };
+    for (const auto& [cell, shown] : cases) EXPECT_EQ(text(cell), shown) << cell;
+    TOfficeReadRun run;
+    for (const auto& [cell, shown] : cases) EXPECT_EQ(text(cell), shown) << cell << " in a run";
 }
 
 // The sheet a file shows first survives a load without a window. The office's own export of a

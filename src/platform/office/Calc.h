@@ -6,12 +6,14 @@
 #include "platform/office/UnoObject.h"
 
 #include <com/sun/star/sheet/XFormulaParser.hpp>
+#include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 
@@ -47,8 +49,43 @@ struct TDocContext {
     std::int64_t LineSize(const Reference<css::sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index);
     // The sheet's used area: the cells with content lie in it.
     css::table::CellRangeAddress UsedArea(const Reference<css::sheet::XSpreadsheet>& sheet);
+    // The sheet's probe, a cell cursor kept for the run and moved onto the range: a range's
+    // properties cost the move and the read, not a new object and its interfaces. Null outside a
+    // read run or for a range beyond the sheet's last column or row.
+    Reference<css::uno::XInterface> ProbeAt(const Reference<css::sheet::XSpreadsheet>& sheet,
+                                            const css::table::CellRangeAddress& range);
+    // A cell's input as the sheet lists formulas ("" when empty, "=..." for a formula), from the used
+    // area read whole once per run; nullopt outside a run or when the area is too large for that.
+    std::optional<OUString> InputOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    // A text cell's own text (no formula, no number) from the used area read whole; nullopt otherwise.
+    std::optional<OUString> TextOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    // Reads formulas in the grammar the sheet lists them in.
+    Reference<css::sheet::XFormulaParser> ListParser();
+    // The whole sheet's address: its index, last column and last row.
+    css::table::CellRangeAddress SheetArea(const Reference<css::sheet::XSpreadsheet>& sheet);
+    // Whether the range lies within the sheet; outside a read run true.
+    bool Fits(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& range);
 
 private:
+    struct TProbe {
+        Reference<css::sheet::XSheetCellCursor> Cursor;
+        Reference<css::table::XCellCursor> Mover;
+        css::table::CellRangeAddress At;  // where the cursor stands
+        sal_Int32 LastColumn = 0, LastRow = 0;
+    };
+    std::shared_ptr<TProbe> Probe(const Reference<css::sheet::XSpreadsheet>& sheet);
+    struct TInputs {
+        bool Whole = false;  // the used area was small enough to read
+        css::table::CellRangeAddress Area;
+        css::uno::Sequence<css::uno::Sequence<OUString>> Rows;
+        css::uno::Sequence<css::uno::Sequence<css::uno::Any>> Values;  // a text as a string, a number as a double
+    };
+    const TInputs& Inputs(const Reference<css::sheet::XSpreadsheet>& sheet);
+    TRunMap<const void*, TInputs> FInputs;
+    TRunMap<const void*, std::shared_ptr<int>> FInputAsks;  // single cells asked for before the whole read
+    TRunMap<const void*, css::table::CellRangeAddress> FSheetAreas;
+    Reference<css::sheet::XFormulaParser> FListParser;
+    TRunMap<const void*, std::shared_ptr<TProbe>> FProbes;
     TRunCached<Reference<css::util::XNumberFormats>> FFormats;
     TRunMap<sal_Int32, std::string> FFormatCodes;
     TRunMap<std::tuple<const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>, css::table::TableBorder2> FStrips;

@@ -11,12 +11,15 @@
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XCellRangeData.hpp>
+#include <com/sun/star/sheet/XCellRangeFormula.hpp>
 #include <com/sun/star/sheet/XFormulaTokens.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/CellHoriJustify.hpp>
 #include <com/sun/star/table/CellOrientation.hpp>
@@ -112,12 +115,11 @@ TLine ToExcel(const table::BorderLine2& b) {
 // The cell properties that Range, Font, Borders and Interior answer from, in the groups that checks
 // ask for together: in a read run a group comes in one request, the first time one of it is asked for.
 // The office's work grows with the names asked, so each group stays to what its checks read. The
-// font's group comes first.
+// font's group comes first. All are properties of ranges: the run reads them through the sheet's probe.
 const std::vector<std::vector<OUString>>& CellPropertyGroups() {
     static const std::vector<std::vector<OUString>> groups = {
-        {"CellContentType", "CharColor", "CharFontName", "CharFontNameAsian", "CharHeight", "CharHeightAsian",
-         "CharPosture", "CharPostureAsian", "CharShadowed", "CharUnderline", "CharWeight", "CharWeightAsian",
-         "FormulaLocal"},
+        {"CharColor", "CharFontName", "CharFontNameAsian", "CharHeight", "CharHeightAsian", "CharPosture",
+         "CharPostureAsian", "CharShadowed", "CharUnderline", "CharWeight", "CharWeightAsian"},
         {"HoriJustify", "HoriJustifyMethod", "IsTextWrapped", "Orientation", "RotateAngle", "ShrinkToFit",
          "VertJustify", "VertJustifyMethod"},
         {"CellBackColor", "IsCellBackgroundTransparent"},
@@ -128,26 +130,52 @@ const std::vector<std::vector<OUString>>& CellPropertyGroups() {
 }
 
 struct TRangeData {
+    // range may be null when the address is known: the office's range is then made when first needed.
     TRangeData(Ctx ctx, Reference<sheet::XSpreadsheet> sheet, Reference<table::XCellRange> range)
-        : Doc(std::move(ctx)), Sheet(std::move(sheet)), Range(std::move(range)) {}
+        : Doc(std::move(ctx)), Sheet(std::move(sheet)), FRange(std::move(range)) {}
     Ctx Doc;
     Reference<sheet::XSpreadsheet> Sheet;
-    Reference<table::XCellRange> Range;
     std::optional<table::CellRangeAddress> Known;  // the address as the sheet parsed it
 
+    const Reference<table::XCellRange>& Range() {
+        if (!FRange.is()) FRange = Sheet->getCellRangeByPosition(Known->StartColumn, Known->StartRow, Known->EndColumn, Known->EndRow);
+        return FRange;
+    }
+    // A single cell's own object, asked of the sheet as a cell in one call.
+    const Reference<table::XCell>& Cell() {
+        if (!FCell.is()) FCell = Sheet->getCellByPosition(Known->StartColumn, Known->StartRow);
+        return FCell;
+    }
     table::CellRangeAddress Address() {
         if (Known) return *Known;
-        return FAddress.Get([&] { return AddressOf(Range); });
+        return FAddress.Get([&] { return AddressOf(Range()); });
+    }
+    // What a read run reads properties from: the sheet's probe standing on the range, else the range.
+    Reference<uno::XInterface> Target() {
+        if (ReadRun() && Known)
+            if (auto probe = Doc->ProbeAt(Sheet, *Known); probe.is()) return probe;
+        return Range();
+    }
+    // A single cell's input in a read run, as the sheet lists formulas: "" when empty, "=..." for a
+    // formula, else its text or number. peek: only when the run has read it already.
+    std::optional<OUString> Input(bool peek = false) {
+        if (!ReadRun() || !SingleKnown()) return std::nullopt;
+        if (auto whole = Doc->InputOf(Sheet, Known->StartColumn, Known->StartRow)) return whole;
+        if (peek) return FInput.Find(0) ? std::optional(*FInput.Find(0)) : std::nullopt;
+        return FInput.Get(0, [&] {
+            const auto rows = Reference<sheet::XCellRangeFormula>(Target(), UNO_QUERY_THROW)->getFormulaArray();
+            return rows.getLength() && rows[0].getLength() ? rows[0][0] : OUString();
+        });
     }
     // A range-wide property; nullopt when its cells differ.
     std::optional<Any> Value(const OUString& name) {
         if (const TPropertyRead* r = Read(name)) return r->Common();
-        return CommonValue(Range, name);
+        return CommonValue(Range(), name);
     }
     // The property as the range gives it, mixed or not.
     Any Raw(const OUString& name) {
         if (const TPropertyRead* r = Read(name)) return r->Value;
-        return Props(Range)->getPropertyValue(name);
+        return Props(Range())->getPropertyValue(name);
     }
     // In a read run, the property as the batch brought it; null outside a run or for another name.
     // peek: only what the run has read already, asking the office nothing.
@@ -163,7 +191,7 @@ struct TRangeData {
             }
             // A cell cannot be mixed: its values come without states, which cost the office most;
             // but the font's states tell which script set an Asian text answers from.
-            const auto& read = FProps.Get(g, [&] { return ReadProperties(Range, groups[g], g == 0 || !SingleKnown()); });
+            const auto& read = FProps.Get(g, [&] { return ReadProperties(Target(), groups[g], g == 0 || !SingleKnown()); });
             auto it = read.find(name);
             return it == read.end() || !it->second.Known ? nullptr : &it->second;
         }
@@ -201,8 +229,7 @@ struct TRangeData {
             for (sal_Int32 col = b.Area.StartColumn; col <= b.Area.EndColumn; ++col) {
                 // A single cell's range is the cell itself.
                 const Reference<table::XCell> cell =
-                    SingleKnown() ? Reference<table::XCell>(Range, UNO_QUERY_THROW)
-                                  : Range->getCellByPosition(col - a.StartColumn, row - a.StartRow);
+                    SingleKnown() ? Cell() : Range()->getCellByPosition(col - a.StartColumn, row - a.StartRow);
                 if (!f(cell, table::CellAddress(a.Sheet, col, row))) return;
             }
     }
@@ -210,13 +237,16 @@ struct TRangeData {
     // The states of a script-dependent property's Western and Asian names, in one request.
     std::pair<beans::PropertyState, beans::PropertyState> ScriptStates(const OUString& name) {
         return FScriptStates.Get(name, [&] {
-            auto r = ReadProperties(Range, {name, name + "Asian"});
+            auto r = ReadProperties(Target(), {name, name + "Asian"});
             return std::pair(r[name].State, r[name + "Asian"].State);
         });
     }
 
 private:
+    Reference<table::XCellRange> FRange;
+    Reference<table::XCell> FCell;
     TRunCached<table::CellRangeAddress> FAddress;
+    TRunMap<int, OUString> FInput;
     TRunMap<std::size_t, TPropertyReads> FProps;
     TRunMap<OUString, std::pair<beans::PropertyState, beans::PropertyState>> FScriptStates;
 };
@@ -279,29 +309,16 @@ bool AsianChosen(beans::PropertyState asian, beans::PropertyState western) {
     return asian == beans::PropertyState_DIRECT_VALUE || western != beans::PropertyState_DIRECT_VALUE;
 }
 
-// A single cell's content as the batch of a read run brought it: its type, unless the cell may hold a
-// formula (the property gives a formula's result type), and its input text.
-std::optional<table::CellContentType> PlainType(TRangeData& d, OUString* text = nullptr, bool peek = false) {
-    const TPropertyRead* type = d.Read("CellContentType", peek);  // known to single cells only
-    const TPropertyRead* input = d.Read("FormulaLocal", peek);
-    if (!type || !input) return std::nullopt;
-    OUString s;
-    input->Value >>= s;
-    if (s.startsWith("=")) return std::nullopt;
-    if (text) *text = s;
-    return static_cast<table::CellContentType>(AnyLong(type->Value));
-}
-
 // A script-dependent character property: Asian text answers from the Asian set, as the MS export
 // writes it.
 std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
-    OUString s;
-    if (const auto type = PlainType(d, &s)) {
+    // A single cell's input tells its scripts, unless it may be a formula; a number or no input has
+    // none of Asian.
+    if (const auto input = d.Input(); input && !input->startsWith("=")) {
         const TPropertyRead* west = d.Read(name);
         const TPropertyRead* asian = d.Read(name + "Asian");
         if (west && asian) {
-            if (*type != table::CellContentType_TEXT) return west->Common();
-            const auto [hasWest, hasAsian] = CellScripts(s);
+            const auto [hasWest, hasAsian] = CellScripts(*input);
             if (!hasAsian) return west->Common();
             const auto [westState, asianState] =
                 west->HasState ? std::pair(west->State, asian->State) : d.ScriptStates(name);
@@ -310,7 +327,7 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
             return a;
         }
     }
-    const Reference<table::XCellRange>& r = d.Range;
+    const Reference<table::XCellRange>& r = d.Range();
     Reference<sheet::XCellRangesQuery> q(r, UNO_QUERY_THROW);
     auto texts = q->queryContentCells(sheet::CellFlags::STRING);
     bool anyAsian = false;
@@ -584,10 +601,10 @@ private:
 };
 
 std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table::CellAddress& pos) {
-    // A single cell not read yet is taken for a formula, which the check usually reads: its tokens
+    // A single cell in a read run is taken for a formula, which the check usually reads: its tokens
     // tell, and no tokens mean another content.
-    const auto plain = PlainType(*FData, nullptr, true);
-    if (!plain && FData->SingleKnown() && ReadRun() && !FData->Read("FormulaLocal", true)) {
+    const auto input = FData->Input(true);
+    if (FData->SingleKnown() && ReadRun() && (!input || input->startsWith("="))) {
         const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
         if (tokens.hasElements()) return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
         switch (cell->getType()) {
@@ -596,20 +613,23 @@ std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table
             default: return {};
         }
     }
-    // A single cell whose input starts with "=" holds a formula, or a text that has no tokens.
-    const bool maybeFormula = !plain && FData->Read("FormulaLocal", true);
-    switch (plain ? *plain : maybeFormula ? table::CellContentType_FORMULA : cell->getType()) {
+    switch (cell->getType()) {
         case table::CellContentType_EMPTY: return {};
         case table::CellContentType_TEXT: return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
         case table::CellContentType_VALUE: return ToUtf8(cell->getFormula());
         default: break;
     }
     const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
-    if (maybeFormula && !tokens.hasElements()) return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
     return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
 }
 
 Variant TRange::DoGet(const std::string& key, const Args& args) {
+    // A text cell shows its own text unless its number format has a section for texts.
+    if (key == "text" && FData->SingleKnown() && ReadRun())
+        if (const auto text = FData->Doc->TextOf(FData->Sheet, FData->Known->StartColumn, FData->Known->StartRow))
+            if (const auto format = FData->Value("NumberFormat");
+                format && FData->Doc->FormatCode(static_cast<sal_Int32>(AnyLong(*format))).find('@') == std::string::npos)
+                return Variant(ToUtf8(*text));
     if (key == "text")
         return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
             return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
@@ -630,6 +650,17 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         }, Variant());
     }
     if (key == "formula") {
+        // A single formula as the sheet lists it, read again in Excel's form: no request for the cell.
+        if (const auto input = FData->Input(); input && input->startsWith("=") && input->indexOf('#') < 0) {
+            const auto a = FData->Address();
+            const table::CellAddress pos(a.Sheet, a.StartColumn, a.StartRow);
+            try {
+                const auto tokens = FData->Doc->ListParser()->parseFormula(input->copy(1), pos);
+                return Variant("=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos)));
+            } catch (const uno::Exception&) {
+                // read from the cell's own tokens below
+            }
+        }
         // An array of differing formulas has no variant form here.
         Variant v = Common([&](const Reference<table::XCell>& c, const table::CellAddress& pos) {
             return Variant(CellFormula(c, pos));
@@ -763,9 +794,112 @@ table::TableBorder2 TDocContext::StripBorder(const Reference<sheet::XSpreadsheet
                                              sal_Int32 c2, sal_Int32 r2) {
     return FStrips.Get({sheet.get(), c1, r1, c2, r2}, [&] {
         table::TableBorder2 tb;
-        Props(sheet->getCellRangeByPosition(c1, r1, c2, r2))->getPropertyValue("TableBorder2") >>= tb;
+        table::CellRangeAddress strip(0, c1, r1, c2, r2);
+        if (auto probe = ProbeAt(sheet, strip); probe.is())
+            ReadProperties(probe, {"TableBorder2"}, false)["TableBorder2"].Value >>= tb;
+        else
+            Props(sheet->getCellRangeByPosition(c1, r1, c2, r2))->getPropertyValue("TableBorder2") >>= tb;
         return tb;
     });
+}
+
+std::shared_ptr<TDocContext::TProbe> TDocContext::Probe(const Reference<sheet::XSpreadsheet>& sheet) {
+    auto p = FProbes.Get(sheet.get(), [] { return std::make_shared<TProbe>(); });
+    if (!p->Cursor.is()) {
+        // The new cursor stands on the whole sheet.
+        Reference<sheet::XSheetCellCursor> cursor = sheet->createCursor();
+        p->At = SheetArea(sheet);
+        p->LastColumn = p->At.EndColumn, p->LastRow = p->At.EndRow;
+        p->Mover.set(cursor, UNO_QUERY_THROW);
+        p->Cursor = cursor;
+    }
+    return p;
+}
+
+const TDocContext::TInputs& TDocContext::Inputs(const Reference<sheet::XSpreadsheet>& sheet) {
+    constexpr std::size_t kWholeCells = 1u << 14;  // a larger area is read cell by cell
+    return FInputs.Get(sheet.get(), [&] {
+        TInputs r;
+        r.Area = UsedArea(sheet);
+        if (CellCount(r.Area) > kWholeCells) return r;
+        auto probe = ProbeAt(sheet, r.Area);
+        if (!probe.is()) return r;
+        r.Rows = Reference<sheet::XCellRangeFormula>(probe, UNO_QUERY_THROW)->getFormulaArray();
+        r.Values = Reference<sheet::XCellRangeData>(probe, UNO_QUERY_THROW)->getDataArray();
+        r.Whole = r.Rows.getLength() == r.Values.getLength();
+        return r;
+    });
+}
+
+std::optional<OUString> TDocContext::TextOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+    const auto input = InputOf(sheet, column, row);
+    if (!input || input->isEmpty() || input->startsWith("=")) return std::nullopt;
+    const TInputs& in = Inputs(sheet);
+    const sal_Int32 r = row - in.Area.StartRow, c = column - in.Area.StartColumn;
+    if (c >= in.Values[r].getLength()) return std::nullopt;
+    OUString text;
+    if (!(in.Values[r][c] >>= text)) return std::nullopt;
+    return text;
+}
+
+std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+    if (!ReadRun()) return std::nullopt;
+    // A run that asks for a few cells reads them one by one; from the third on, the area whole.
+    const auto& asks = FInputAsks.Get(sheet.get(), [] { return std::make_shared<int>(0); });
+    if (!FInputs.Find(sheet.get()) && ++*asks < 3) return std::nullopt;
+    const TInputs& in = Inputs(sheet);
+    if (!in.Whole) return std::nullopt;
+    const auto& a = in.Area;
+    if (column < a.StartColumn || column > a.EndColumn || row < a.StartRow || row > a.EndRow) return OUString();
+    const sal_Int32 r = row - a.StartRow, c = column - a.StartColumn;
+    if (r >= in.Rows.getLength() || c >= in.Rows[r].getLength()) return std::nullopt;
+    return in.Rows[r][c];
+}
+
+table::CellRangeAddress TDocContext::SheetArea(const Reference<sheet::XSpreadsheet>& sheet) {
+    return FSheetAreas.Get(sheet.get(), [&] {
+        return Reference<sheet::XCellRangeAddressable>(sheet, UNO_QUERY_THROW)->getRangeAddress();
+    });
+}
+
+bool TDocContext::Fits(const Reference<sheet::XSpreadsheet>& sheet, const table::CellRangeAddress& a) {
+    if (!ReadRun()) return true;
+    const auto p = Probe(sheet);
+    return a.EndColumn <= p->LastColumn && a.EndRow <= p->LastRow;
+}
+
+Reference<uno::XInterface> TDocContext::ProbeAt(const Reference<sheet::XSpreadsheet>& sheet, const table::CellRangeAddress& a) {
+    if (!ReadRun()) return {};
+    const auto p = Probe(sheet);
+    if (a.EndColumn > p->LastColumn || a.EndRow > p->LastRow) return {};
+    auto& at = p->At;
+    const sal_Int32 w0 = at.EndColumn - at.StartColumn + 1, h0 = at.EndRow - at.StartRow + 1;
+    const sal_Int32 w1 = a.EndColumn - a.StartColumn + 1, h1 = a.EndRow - a.StartRow + 1;
+    // The cursor ignores a move that would leave the sheet and clips a size: each step stays inside.
+    try {
+        const auto move = [&] {
+            if (at.StartColumn != a.StartColumn || at.StartRow != a.StartRow)
+                p->Mover->gotoOffset(a.StartColumn - at.StartColumn, a.StartRow - at.StartRow);
+        };
+        if (w0 == w1 && h0 == h1) {
+            move();
+        } else if (at.StartColumn + w1 - 1 <= p->LastColumn && at.StartRow + h1 - 1 <= p->LastRow) {
+            p->Cursor->collapseToSize(w1, h1);
+            move();
+        } else if (a.StartColumn + w0 - 1 <= p->LastColumn && a.StartRow + h0 - 1 <= p->LastRow) {
+            move();
+            p->Cursor->collapseToSize(w1, h1);
+        } else {
+            p->Cursor->collapseToSize(1, 1);
+            move();
+            p->Cursor->collapseToSize(w1, h1);
+        }
+    } catch (...) {
+        p->Cursor.clear();  // where it stands is unknown: the next use makes another
+        throw;
+    }
+    at.StartColumn = a.StartColumn, at.StartRow = a.StartRow, at.EndColumn = a.EndColumn, at.EndRow = a.EndRow;
+    return p->Cursor;
 }
 
 table::CellRangeAddress TDocContext::UsedArea(const Reference<sheet::XSpreadsheet>& sheet) {

@@ -46,6 +46,21 @@ Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
     return p;
 }
 
+Reference<sheet::XFormulaParser> TDocContext::ListParser() {
+    if (FListParser.is()) return FListParser;
+    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
+    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"), UNO_QUERY_THROW);
+    Reference<sheet::XFormulaOpCodeMapper> mapper(
+        f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), UNO_QUERY_THROW);
+    auto props = Props(p);
+    props->setPropertyValue("OpCodeMap", Any(mapper->getAvailableMappings(sheet::FormulaLanguage::API,
+                                                                          sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::OOO));
+    props->setPropertyValue("CompileEnglish", Any(true));
+    FListParser = p;
+    return p;
+}
+
 int TDocContext::DigitWidth() {
     if (Mdw) return *Mdw;
     Reference<style::XStyleFamiliesSupplier> sf(Doc, UNO_QUERY_THROW);
@@ -115,11 +130,13 @@ protected:
         if (key == "name") return Variant(ToUtf8(Reference<container::XNamed>(FRef, UNO_QUERY_THROW)->getName()));
         if (key == "range") {
             const std::string a = ArgText(args, 0, "Worksheet.Range");
-            Reference<table::XCellRange> r = FRef->getCellRangeByName(FromUtf8(a));
             const bool pair = HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a;
-            // In a read run the address is worked out here rather than asked for.
+            // In a read run the address is worked out here rather than asked for, and the office's
+            // range is made only when a member needs it.
             if (!pair && ReadRun())
-                if (auto known = ParseA1(a, Index())) return Variant(MakeRange(FCtx, FRef, r, known));
+                if (auto known = ParseA1(a, Index()); known && FCtx->Fits(FRef, *known))
+                    return Variant(MakeRange(FCtx, FRef, nullptr, known));
+            Reference<table::XCellRange> r = FRef->getCellRangeByName(FromUtf8(a));
             if (pair) {
                 auto r2 = FRef->getCellRangeByName(FromUtf8(args[1].AsText()));
                 auto x = AddressOf(r), y = AddressOf(r2);
@@ -149,10 +166,10 @@ protected:
 
 private:
     sal_Int16 Index() {
-        return FIndex.Get([&] { return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet; });
+        if (ReadRun()) return FCtx->SheetArea(FRef).Sheet;
+        return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet;
     }
     Ctx FCtx;
-    TRunCached<sal_Int16> FIndex;
 };
 
 class TWorksheets : public TUnoCollection {
