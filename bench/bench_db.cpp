@@ -41,7 +41,7 @@ long MaxRssKb() {
 
 // Built once per run, outside every timed loop; removed at exit.
 class Bank {
-public:
+  public:
     static Bank& Get(int candidates = kCandidates) {
         static std::map<int, std::unique_ptr<Bank>> banks;
         auto& b = banks[candidates];
@@ -54,7 +54,7 @@ public:
         std::filesystem::remove_all(FDir, ec);
     }
 
-private:
+  private:
     explicit Bank(int candidates) : FCandidates(candidates) {
         std::string templ = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
         if (!mkdtemp(templ.data())) std::abort();
@@ -77,7 +77,8 @@ private:
         Connection c;
         c.SetParams(FParams);
         c.Connect();
-        c.CreateTable(quarnel::schema::CandidateInfo());  // the bank's own table, with its index on lower(zkh)
+        c.CreateTable(
+            quarnel::schema::CandidateInfo());  // the bank's own table, with its index on lower(zkh)
         c.BeginTransaction();
         const std::string memo(200, 'F');  // enciphered score lines take some room
         for (int i = 0; i < FCandidates; ++i)

@@ -36,7 +36,6 @@ namespace {
 using namespace quarnel;
 using Clock = std::chrono::steady_clock;
 
-
 enum Stmt {
     kOpen,
     kLocate,
@@ -126,7 +125,8 @@ class Exam {
     // workstation's own clock runs from its login, so its minute saves come at its own phase within the
     // minute (spread), or all at the same one (the worst case: every save of a minute in the same
     // millisecond). The phase also sets when the workstation hands in.
-    void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, std::latch& ready) {
+    void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase,
+             std::latch& ready) {
         Login();
         if (FW.LoggedIn) StartExam();
         ready.arrive_and_wait();
@@ -256,15 +256,15 @@ void ExamRoom(benchmark::State& state, bool outage) {
         std::mt19937 random(20261221);
         std::uniform_int_distribution<std::int64_t> within(
             0, std::chrono::duration_cast<std::chrono::microseconds>(minute).count() - 1);
-        for (int i = 0; i < workstations; ++i)
-            phase.emplace_back(spread ? within(random) : std::int64_t{0});
+        for (int i = 0; i < workstations; ++i) phase.emplace_back(spread ? within(random) : std::int64_t{0});
         state.ResumeTiming();
 
         const auto t0 = Clock::now();
         std::vector<std::thread> threads;
         for (auto& w : ws)
             threads.emplace_back([&, wp = &w] {
-                Exam(room.Config, *wp).Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], ready);
+                Exam(room.Config, *wp)
+                    .Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], ready);
             });
         std::string midCheck;
         double outageSeconds = 0;

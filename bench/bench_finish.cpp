@@ -44,10 +44,11 @@ struct TDemo {
     int Sections = 0;         // sections this build grades
 };
 
-void Convert(const std::string& dir, const std::string& source, const std::string& format, const fs::path& to) {
-    const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" + dir +
-                            "/convert-profile' --convert-to " + format + " --outdir '" + dir + "/converted' '" +
-                            source + "' >/dev/null 2>&1";
+void Convert(const std::string& dir, const std::string& source, const std::string& format,
+             const fs::path& to) {
+    const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
+                            dir + "/convert-profile' --convert-to " + format + " --outdir '" + dir +
+                            "/converted' '" + source + "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) throw std::runtime_error("conversion failed: " + source);
     fs::copy_file(fs::path(dir) / "converted" / (fs::path(source).stem().string() + "." + format), to,
                   fs::copy_options::overwrite_existing);
@@ -77,13 +78,16 @@ TDemo& Demo() {
         fs::create_directories(base / "成绩");
         fs::remove(base / "资料" / "旧文件.txt");
         shell::WriteFile(base / "笔记.txt", "计算机基础");
-        fs::permissions(base / "说明.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+        fs::permissions(base / "说明.txt",
+                        fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                         fs::perm_options::remove);
         {
             uno::Reference<sheet::XSpreadsheetDocument> book(
-                office::lo::Load(dm->KsPath + "/Excelst.xls", office::DocKind::Spreadsheet), uno::UNO_QUERY_THROW);
+                office::lo::Load(dm->KsPath + "/Excelst.xls", office::DocKind::Spreadsheet),
+                uno::UNO_QUERY_THROW);
             for (int row = 3; row <= 5; ++row)
-                ot::SetFormula(book, "D" + std::to_string(row), "=B" + std::to_string(row) + "+C" + std::to_string(row));
+                ot::SetFormula(book, "D" + std::to_string(row),
+                               "=B" + std::to_string(row) + "+C" + std::to_string(row));
             for (const char* p : {"CharWeight", "CharWeightAsian", "CharWeightComplex"})
                 ot::SetProp(ot::Cells(book, "A1"), p, uno::Any(150.0f));
             uno::Reference<util::XMergeable>(ot::Cells(book, "A1:D1"), uno::UNO_QUERY_THROW)->merge(true);
@@ -91,12 +95,14 @@ TDemo& Demo() {
             ot::Close(book);
         }
         office::lo::EndStartedOffice();
-        Convert(d.Dir, src + "/demo/powerpointst-answer.fodp", "ppt", fs::path(dm->KsPath) / "powerpointst.ppt");
+        Convert(d.Dir, src + "/demo/powerpointst-answer.fodp", "ppt",
+                fs::path(dm->KsPath) / "powerpointst.ppt");
         if (HasGrader(section::Word))
             Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(dm->KsPath) / "wordst.doc");
         // The folder task's pauses: one per grade point.
         const auto rows = dm->ksconn.Select("select st_da1 from 考生试题 where st_no like 'D%'", {}, nullptr);
-        if (!rows.empty()) d.WaitMs = 100 * static_cast<std::int64_t>(SplitLines(rows[0].Values[0].AsText()).size());
+        if (!rows.empty())
+            d.WaitMs = 100 * static_cast<std::int64_t>(SplitLines(rows[0].Values[0].AsText()).size());
         for (int kind : FinalGradingKinds()) d.Sections += !SectionOf(kind).IsOperation() || HasGrader(kind);
         return d;
     }();
@@ -156,9 +162,10 @@ BENCHMARK(BM_FinalGradingCold)->Unit(benchmark::kMillisecond)->Iterations(3)->Us
 void BM_OfficeStartAndThreeLoads(benchmark::State& state) {
     TDemo& d = Demo();
     office::lo::EndStartedOffice();
-    const std::pair<const char*, office::DocKind> docs[] = {{"wordst.doc", office::DocKind::Text},
-                                                            {"Excelst.xls", office::DocKind::Spreadsheet},
-                                                            {"powerpointst.ppt", office::DocKind::Presentation}};
+    const std::pair<const char*, office::DocKind> docs[] = {
+        {"wordst.doc", office::DocKind::Text},
+        {"Excelst.xls", office::DocKind::Spreadsheet},
+        {"powerpointst.ppt", office::DocKind::Presentation}};
     for (auto _ : state) {
         office::lo::Desktop(true);
         for (const auto& [name, kind] : docs) ot::Close(office::lo::Load(d.Dm->KsPath + "/" + name, kind));

@@ -21,6 +21,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,7 +29,6 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace quarnel;
@@ -52,7 +52,8 @@ const std::vector<TGroup>& Groups() {
         {"Range.Text", [](int i) { return "10~A" + Row(i) + "~x"; }},
         {"Font.Color", [](int i) { return "13~A" + Row(i) + "~0"; }},
         {"Font.Name, Asian text", [](int i) { return "11~D" + Row(i) + "~x"; }},
-        {"Font, 7 members a cell", [](int i) { return std::to_string(11 + i % 7) + "~A" + Row(i / 7) + "~x"; }},
+        {"Font, 7 members a cell",
+         [](int i) { return std::to_string(11 + i % 7) + "~A" + Row(i / 7) + "~x"; }},
         {"Font.Underline, 8 cells", [](int i) { return "17~A" + Row(i) + ":H" + Row(i) + "~x"; }},
         {"Border.LineStyle", [](int i) { return "20~A" + Row(i) + ":B" + Row(i) + "-1~x"; }},
         {"Interior.Color", [](int i) { return "30~C" + Row(i) + "~x"; }},
@@ -60,7 +61,8 @@ const std::vector<TGroup>& Groups() {
         {"Alignment", [](int i) { return "102~B" + Row(i) + "~x"; }},
         {"Formula", [](int i) { return "100~E" + Row(i) + "~x"; }},
         {"ColumnWidth", [](int i) { return "107~B" + Row(i) + "~x"; }},
-        {"Chart", [](int i) {
+        {"Chart",
+         [](int i) {
              static const char* ids[] = {"50", "51", "54", "56", "57", "58"};
              return std::string(ids[i % 6]) + "~1~x";
          }},
@@ -91,8 +93,10 @@ void Fill(const Reference<sheet::XSpreadsheetDocument>& doc) {
         SetProp(Cells(doc, "A" + n + ":B" + n), "BottomBorder", Any(line));
     }
     auto sheet = Sheet(doc);
-    Reference<table::XTableCharts> charts = Reference<table::XTableChartsSupplier>(sheet, UNO_QUERY_THROW)->getCharts();
-    auto data = Reference<sheet::XCellRangeAddressable>(Cells(doc, "A1:B8"), UNO_QUERY_THROW)->getRangeAddress();
+    Reference<table::XTableCharts> charts =
+        Reference<table::XTableChartsSupplier>(sheet, UNO_QUERY_THROW)->getCharts();
+    auto data =
+        Reference<sheet::XCellRangeAddressable>(Cells(doc, "A1:B8"), UNO_QUERY_THROW)->getRangeAddress();
     charts->addNewByName("Chart1", awt::Rectangle(1000, 6000, 12000, 8000),
                          css::uno::Sequence<table::CellRangeAddress>(&data, 1), false, true);
 }
@@ -125,7 +129,8 @@ double Median(std::vector<double> v) {
 // One synchronous UNO call that the office answers without work, a sheet's name: the median of n.
 double MeasureRoundTrip(int n) {
     Book();
-    auto doc = Reference<sheet::XSpreadsheetDocument>(lo::Documents(lo::DocKind::Spreadsheet).front(), UNO_QUERY_THROW);
+    auto doc = Reference<sheet::XSpreadsheetDocument>(lo::Documents(lo::DocKind::Spreadsheet).front(),
+                                                      UNO_QUERY_THROW);
     Reference<container::XNamed> named(Sheet(doc), UNO_QUERY_THROW);
     std::vector<double> t;
     for (int i = 0; i < n; ++i) t.push_back(Seconds([&] { named->getName(); }));
@@ -147,9 +152,10 @@ std::string Self() {
 // call, since strace cannot name a socket's peer everywhere (office-requests then counts 0).
 long CountRequests(std::size_t group, int n) {
     const std::string log = TempDir() + "/strace.log";
-    const std::string cmd = "strace -f -yy -e trace=connect,write,writev,sendmsg,sendto -o '" + log + "' '" + Self() +
-                            "' --count-requests " + std::to_string(group) + " " + std::to_string(n) + " '" +
-                            quarnel::office::Configuration().Pipe + "' '" + Book() + "' >/dev/null 2>&1";
+    const std::string cmd = "strace -f -yy -e trace=connect,write,writev,sendmsg,sendto -o '" + log + "' '" +
+                            Self() + "' --count-requests " + std::to_string(group) + " " + std::to_string(n) +
+                            " '" + quarnel::office::Configuration().Pipe + "' '" + Book() +
+                            "' >/dev/null 2>&1";
     if (std::system(cmd.c_str()) != 0) return -1;
     std::ifstream in(log);
     std::vector<std::string> lines;
@@ -168,7 +174,8 @@ long CountRequests(std::size_t group, int n) {
     for (const auto& l : lines)
         if (l.find("connect(") == std::string::npos)
             for (const auto& sock : sockets)
-                if (l.find(sock + "->") != std::string::npos || l.find(sock + "]") != std::string::npos) ++count;
+                if (l.find(sock + "->") != std::string::npos || l.find(sock + "]") != std::string::npos)
+                    ++count;
     return count;
 }
 
@@ -214,17 +221,13 @@ void BM_Point(benchmark::State& state) {
     state.counters["x_rt"] = Median(ratios);
     Results().push_back({g.Name, point, requests, Median(ratios)});
 }
-BENCHMARK(BM_Point)
-    ->DenseRange(0, 12)
-    ->UseManualTime()
-    ->Unit(benchmark::kMicrosecond)
-    ->Iterations(9);
+BENCHMARK(BM_Point)->DenseRange(0, 12)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
 
 // 40 points of the usual mix, graded with the workbook already open: time per grading.
 void BM_GradePointWarm(benchmark::State& state) {
     const std::string& path = Book();
-    const char* kinds[] = {"10~A1~标题", "15~B1:B8~", "13~B2~0", "20~A1:B8~1", "101~B3~General",
-                           "102~B4~1", "107~B5~0", "150~~Sheet1"};
+    const char* kinds[] = {"10~A1~标题",     "15~B1:B8~", "13~B2~0",  "20~A1:B8~1",
+                           "101~B3~General", "102~B4~1",  "107~B5~0", "150~~Sheet1"};
     TStrings lines;
     for (int i = 0; i < 40; ++i) lines.push_back(std::string(kinds[i % 8]) + "~t~5~~0~");
     for (auto _ : state) {
@@ -234,7 +237,11 @@ void BM_GradePointWarm(benchmark::State& state) {
     }
     state.SetItemsProcessed(40 * state.iterations());  // items: grade points
 }
-BENCHMARK(BM_GradePointWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_GradePointWarm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // From no office: start it, open the workbook, grade one point, quit (the office ends).
 void BM_ColdCycle(benchmark::State& state) {
@@ -253,17 +260,19 @@ BENCHMARK(BM_ColdCycle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 void PrintSummary() {
     if (Results().empty()) return;
     const double rt = RoundTrip();
-    std::printf("\nround trip %.1f us\n%-26s %10s %9s %8s\n", rt * 1e6, "group", "us/point", "requests", "x rt");
+    std::printf("\nround trip %.1f us\n%-26s %10s %9s %8s\n", rt * 1e6, "group", "us/point", "requests",
+                "x rt");
     std::vector<double> points, ratios;
     double worst = 0;
     for (const auto& r : Results()) {
-        std::printf("%-26s %10.1f %9.1f %8.2f\n", r.Group.c_str(), r.PointSeconds * 1e6, r.Requests, r.RoundTrips);
+        std::printf("%-26s %10.1f %9.1f %8.2f\n", r.Group.c_str(), r.PointSeconds * 1e6, r.Requests,
+                    r.RoundTrips);
         points.push_back(r.PointSeconds);
         ratios.push_back(r.RoundTrips);
         worst = std::max(worst, r.RoundTrips);
     }
-    std::printf("median point %.1f us = %.2f round trips; worst group %.2f round trips\n", Median(points) * 1e6,
-                Median(ratios), worst);
+    std::printf("median point %.1f us = %.2f round trips; worst group %.2f round trips\n",
+                Median(points) * 1e6, Median(ratios), worst);
 }
 
 // The counted child: grades n lines of a group on the parent's office and workbook, then exits.

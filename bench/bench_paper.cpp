@@ -32,7 +32,7 @@ constexpr const char* kStrategy =
     "4,操作,4,1,D%,5,2,E%,5,3,F%,5,4,G%,4,\r\n";
 
 class Fixture {
-public:
+  public:
     explicit Fixture(int questions) {
         char tmpl[] = "/tmp/quarnel-bench-paper-XXXXXX";
         if (!mkdtemp(tmpl)) std::abort();
@@ -52,9 +52,12 @@ public:
                 char no[16];
                 std::snprintf(no, sizeof no, "%c%05d", k.kind, i);
                 bank.Execute(
-                    "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, st_hj, st_da1, "
+                    "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, st_hj, "
+                    "st_da1, "
                     "st_comment) values (:no, :lr, 'a', 'b', 'c', 'd', '1', :hj, :da1, 'c')",
-                    {{"no", db::Value(no)}, {"lr", db::Value(text)}, {"hj", db::Value("1,f,,\r\n")},
+                    {{"no", db::Value(no)},
+                     {"lr", db::Value(text)},
+                     {"hj", db::Value("1,f,,\r\n")},
                      {"da1", db::Value("1,f,-1,有,10,,0,")}});
             }
         bank.Commit();
@@ -74,7 +77,7 @@ public:
 
     void Activate() { dm = FDm.get(); }
 
-private:
+  private:
     std::string FDir;
     Settings FSettings;
     std::unique_ptr<Tdm> FDm;

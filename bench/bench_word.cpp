@@ -6,11 +6,11 @@
 
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
-#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -32,18 +32,20 @@ const std::string& Document() {
         auto doc = NewTextDocument();
         auto page = PageStyle(doc);
         Set(page, "HeaderIsOn", Any(true));
-        Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8("计算机基础"));
+        Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)
+            ->setString(lo::FromUtf8("计算机基础"));
         auto title = AddParagraph(doc, "计算机的发展");
         Set(title, "CharFontNameAsian", Any(lo::FromUtf8("黑体")));
         Set(title, "CharWeightAsian", Any(awt::FontWeight::BOLD));
         Set(title, "ParaAdjust", Any(sal_Int16(style::ParagraphAdjust_CENTER)));
         for (int i = 1; i <= 12; ++i)
-            AddParagraph(doc, "第" + std::to_string(i) + "段：世界上第一台电子数字计算机于1946年诞生，计算机经历了电子管、"
-                                                       "晶体管、集成电路和大规模集成电路四个发展阶段。");
+            AddParagraph(doc, "第" + std::to_string(i) +
+                                  "段：世界上第一台电子数字计算机于1946年诞生，计算机经历了电子管、"
+                                  "晶体管、集成电路和大规模集成电路四个发展阶段。");
         auto at = AddParagraph(doc, "表格");
-        Reference<text::XTextTable> table(
-            Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance("com.sun.star.text.TextTable"),
-            UNO_QUERY_THROW);
+        Reference<text::XTextTable> table(Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)
+                                              ->createInstance("com.sun.star.text.TextTable"),
+                                          UNO_QUERY_THROW);
         table->initialize(3, 3);
         doc->getText()->insertTextContent(at->getEnd(), Reference<text::XTextContent>(table.get()), false);
         AddParagraph(doc, "结束");
@@ -54,13 +56,27 @@ const std::string& Document() {
 }
 
 // The mix of a typical key: mostly located text, some paragraph and document checks.
-const char* const kMix[] = {"11,计算机的发展", "12,计算机的发展", "15,计算机的发展", "53,计算机的发展",
-                            "13,第3段", "57,第4段", "54,第5段", "58,第6段", "71,第7段", "90,第8段",
-                            "201,计算机", "450,第9段-第10段", "132,", "151,1", "191,", "183,"};
+const char* const kMix[] = {"11,计算机的发展",
+                            "12,计算机的发展",
+                            "15,计算机的发展",
+                            "53,计算机的发展",
+                            "13,第3段",
+                            "57,第4段",
+                            "54,第5段",
+                            "58,第6段",
+                            "71,第7段",
+                            "90,第8段",
+                            "201,计算机",
+                            "450,第9段-第10段",
+                            "132,",
+                            "151,1",
+                            "191,",
+                            "183,"};
 
 TStrings Lines(const std::vector<std::string>& kinds, int n) {
     TStrings lines;
-    for (int i = 0; i < n; ++i) lines.push_back(kinds[static_cast<std::size_t>(i) % kinds.size()] + ",,t,5,,0,");
+    for (int i = 0; i < n; ++i)
+        lines.push_back(kinds[static_cast<std::size_t>(i) % kinds.size()] + ",,t,5,,0,");
     return lines;
 }
 
@@ -73,14 +89,19 @@ void GradeWarm(benchmark::State& state, const TStrings& lines) {
         TWordGrade::WordGrade(run, path, 0);
         benchmark::DoNotOptimize(run);
     }
-    state.SetItemsProcessed(static_cast<std::int64_t>(lines.size()) * state.iterations());  // items: grade points
+    state.SetItemsProcessed(static_cast<std::int64_t>(lines.size()) *
+                            state.iterations());  // items: grade points
 }
 
 // 40 points of mixed groups with the document open: the time per point is the time over 40.
 void BM_WordPointsWarm(benchmark::State& state) {
     GradeWarm(state, Lines(std::vector<std::string>(std::begin(kMix), std::end(kMix)), 40));
 }
-BENCHMARK(BM_WordPointsWarm)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_WordPointsWarm)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // Each group alone: the cost of one more point of the group, (11 points - 1 point) / 10, which leaves
 // out what a grading run pays once (attach, find the document, report).
@@ -118,7 +139,11 @@ void BM_OneRoundTrip(benchmark::State& state) {
     Reference<frame::XModel> model(lo::Documents(lo::DocKind::Text).at(0), UNO_QUERY_THROW);
     for (auto _ : state) benchmark::DoNotOptimize(model->getURL());
 }
-BENCHMARK(BM_OneRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_OneRoundTrip)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 
 // From no office: 30 points of the mix with a progress window (the office is quit at the end).
 void BM_WordTaskCold(benchmark::State& state) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets the machine up, builds, and runs the whole test suite: one short line per test while it runs,
-# then every failed test again with its whole output; then the fuzz step.
+# Sets the machine up, builds, checks the format, and runs the whole test suite: one short line per test
+# while it runs, then every failed test again with its whole output; then the fuzz step.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${QUARNEL_BUILD_DIR:-$here/build}
 export QUARNEL_FUZZ=${QUARNEL_FUZZ:-ON}
 bash "$here/scripts/setup.sh" "$build"
+bash "$here/scripts/check-format.sh"
 export QT_QPA_PLATFORM=offscreen
 cd "$build"
 status=0

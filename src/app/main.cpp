@@ -1,5 +1,6 @@
 // The exam client's entry: the data module first, the login modally, then the exam windows; the run
 // ends when the main window has closed.
+#include "session/forms/main.h"
 #include "common/Privilege.h"
 #include "grading/Grader.h"
 #include "platform/ui/Application.h"
@@ -8,7 +9,6 @@
 #include "session/forms/Startup.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/login.h"
-#include "session/forms/main.h"
 #include "session/forms/ufrmInProcess.h"
 #include "session/udmExam.h"
 #include "workspaces/KeyType.h"
@@ -31,7 +31,8 @@ using TFloatWorkspace = TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnCl
 int main(int argc, char** argv) {
     // Before anything secret is read, and before a library reads the environment.
     if (privilege::RunsWithGroup()) privilege::ReduceEnvironment();
-    if (!ui::ProtectProcessMemory()) std::cerr << "quarnel-client: the process memory could not be protected\n";
+    if (!ui::ProtectProcessMemory())
+        std::cerr << "quarnel-client: the process memory could not be protected\n";
     ui::TApplication app(argc, argv);
     ui::SetApplicationTitle("QUARNEL无纸化考试系统");
 

@@ -16,18 +16,34 @@ bool KeptVariable(const std::string& entry) {
     if (eq == std::string::npos || eq == 0) return false;
     const std::string name = entry.substr(0, eq);
     static const char* const kKept[] = {
-        "DISPLAY",       "WAYLAND_DISPLAY", "XAUTHORITY",      "HOME",           "USER",
-        "LOGNAME",       "LANG",            "LANGUAGE",        "TZ",             "XMODIFIERS",
-        "QT_IM_MODULE",  "GTK_IM_MODULE",   "XDG_RUNTIME_DIR", "XDG_SESSION_ID", "XDG_SESSION_TYPE",
-        "XDG_SEAT",      "XDG_VTNR",        "XDG_CURRENT_DESKTOP", "XDG_SESSION_DESKTOP",
-        "DBUS_SESSION_BUS_ADDRESS",         "QT_QPA_PLATFORM",
+        "DISPLAY",
+        "WAYLAND_DISPLAY",
+        "XAUTHORITY",
+        "HOME",
+        "USER",
+        "LOGNAME",
+        "LANG",
+        "LANGUAGE",
+        "TZ",
+        "XMODIFIERS",
+        "QT_IM_MODULE",
+        "GTK_IM_MODULE",
+        "XDG_RUNTIME_DIR",
+        "XDG_SESSION_ID",
+        "XDG_SESSION_TYPE",
+        "XDG_SEAT",
+        "XDG_VTNR",
+        "XDG_CURRENT_DESKTOP",
+        "XDG_SESSION_DESKTOP",
+        "DBUS_SESSION_BUS_ADDRESS",
+        "QT_QPA_PLATFORM",
     };
     for (const char* k : kKept)
         if (name == k) return true;
     // The locale's categories, but not LOCPATH and the like.
-    static const char* const kLocale[] = {"LC_ALL",     "LC_CTYPE",   "LC_NUMERIC",   "LC_TIME",
-                                          "LC_COLLATE", "LC_MONETARY", "LC_MESSAGES", "LC_PAPER",
-                                          "LC_NAME",    "LC_ADDRESS", "LC_TELEPHONE", "LC_MEASUREMENT",
+    static const char* const kLocale[] = {"LC_ALL",           "LC_CTYPE",    "LC_NUMERIC",   "LC_TIME",
+                                          "LC_COLLATE",       "LC_MONETARY", "LC_MESSAGES",  "LC_PAPER",
+                                          "LC_NAME",          "LC_ADDRESS",  "LC_TELEPHONE", "LC_MEASUREMENT",
                                           "LC_IDENTIFICATION"};
     for (const char* k : kLocale)
         if (name == k) return true;

@@ -10,7 +10,7 @@ namespace {
 
 // Keeps the numbers only: used where no window factory is installed (tools, tests).
 class TMemoryProgress final : public TProgressView {
-public:
+  public:
     void SetInfo(const std::string& info) override { FInfo = info; }
     void SetMin(std::int32_t v) override { FMin = v; }
     void SetMax(std::int32_t v) override { FMax = v; }
@@ -21,7 +21,7 @@ public:
     void Show() override {}
     void ProcessMessages() override {}
 
-private:
+  private:
     std::string FInfo;
     std::int32_t FMin = 0, FMax = 100, FPos = 0;
 };
@@ -38,7 +38,8 @@ Registry& Reg() {
 }
 
 std::int32_t Clamp(std::int64_t v, const TProgressView& view) {
-    return static_cast<std::int32_t>(std::clamp<std::int64_t>(v, view.Min(), std::max(view.Min(), view.Max())));
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(v, view.Min(), std::max(view.Min(), view.Max())));
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace quarnel {
 
 // One progress display: what a progress window offers its manager.
 class TProgressView {
-public:
+  public:
     virtual ~TProgressView() = default;
     virtual void SetInfo(const std::string& info) = 0;  // also processes pending messages
     virtual void SetMin(std::int32_t v) = 0;
@@ -28,7 +28,7 @@ public:
 using TProgressViewFactory = std::function<std::unique_ptr<TProgressView>()>;
 
 class TProcessManager {
-public:
+  public:
     // Gives the handle (> 0) of a new progress display, shown.
     static std::int32_t BeginProcess(const std::string& info, std::int32_t min, std::int32_t max,
                                      std::int32_t position);

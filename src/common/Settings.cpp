@@ -8,10 +8,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <algorithm>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -35,11 +35,24 @@ using Ini = std::map<std::string, TEntry>;  // "section.key" -> value
 
 // Every key that someone reads; any other is a misspelling that would leave a setting at its default.
 const char* const kKnownKeys[] = {
-    "bank.location",          "bank.user",           "bank.password",          "bank.connect_timeout",
-    "bank.statement_timeout", "bank.keepalive_idle", "bank.keepalive_interval", "bank.keepalive_count",
-    "bank.user_timeout",      "bank.sslmode",        "bank.sslrootcert",       "candidate.work_root",
-    "candidate.db_password",  "cipher.field_key",    "cipher.codepage",        "office.program",
-    "office.pipe",            "shell.open_folder",
+    "bank.location",
+    "bank.user",
+    "bank.password",
+    "bank.connect_timeout",
+    "bank.statement_timeout",
+    "bank.keepalive_idle",
+    "bank.keepalive_interval",
+    "bank.keepalive_count",
+    "bank.user_timeout",
+    "bank.sslmode",
+    "bank.sslrootcert",
+    "candidate.work_root",
+    "candidate.db_password",
+    "cipher.field_key",
+    "cipher.codepage",
+    "office.program",
+    "office.pipe",
+    "shell.open_folder",
 };
 
 Ini ReadIni(const std::string& path) {
@@ -66,8 +79,8 @@ Ini ReadIni(const std::string& path) {
                                 ": expected key = value");
         const std::string key = section + "." + Trim(t.substr(0, eq));
         if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) == std::end(kKnownKeys))
-            throw SettingsError("settings file " + path + ", line " + std::to_string(lineNo) + ": unknown key " +
-                                key);
+            throw SettingsError("settings file " + path + ", line " + std::to_string(lineNo) +
+                                ": unknown key " + key);
         ini[key] = {Trim(t.substr(eq + 1)), lineNo};
     }
     return ini;
@@ -104,8 +117,9 @@ Settings Settings::Load(const std::string& path) {
         char* end = nullptr;
         const long n = std::strtol(v.c_str(), &end, 10);
         if (*end != '\0' || n < least || n > 86400)
-            throw SettingsError("settings file " + path + ", line " + std::to_string(it->second.Line) + ": key " +
-                                key + " must be a whole number of seconds from " + std::to_string(least));
+            throw SettingsError("settings file " + path + ", line " + std::to_string(it->second.Line) +
+                                ": key " + key + " must be a whole number of seconds from " +
+                                std::to_string(least));
         into = static_cast<int>(n);
     };
     required("bank.location", s.BankLocation);
@@ -129,13 +143,16 @@ Settings Settings::Load(const std::string& path) {
     seconds("bank.user_timeout", s.Bank.UserTimeout, 0);
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
-    static const char* const kSslModes[] = {"disable", "allow", "prefer", "require", "verify-ca", "verify-full"};
+    static const char* const kSslModes[] = {"disable", "allow",     "prefer",
+                                            "require", "verify-ca", "verify-full"};
     if (std::find(std::begin(kSslModes), std::end(kSslModes), s.Bank.SslMode) == std::end(kSslModes))
-        throw SettingsError("settings file " + path + ": key bank.sslmode must be one of disable, allow, prefer, "
+        throw SettingsError("settings file " + path +
+                            ": key bank.sslmode must be one of disable, allow, prefer, "
                             "require, verify-ca, verify-full");
 
     bool ascii = true;
-    for (char c : s.FieldKey) ascii = ascii && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
+    for (char c : s.FieldKey)
+        ascii = ascii && static_cast<unsigned char>(c) >= 0x20 && static_cast<unsigned char>(c) < 0x7F;
     if (s.FieldKey.size() != 7 || !ascii)
         throw SettingsError("settings file " + path + ": key cipher.field_key must be 7 ASCII characters");
     try {
@@ -163,10 +180,9 @@ void Settings::Save(const std::string& path) const {
         if (value != standard) o << key << " = " << value << "\n";
     if (Bank.SslMode != d.SslMode) o << "sslmode = " << Bank.SslMode << "\n";
     if (!Bank.SslRootCert.empty()) o << "sslrootcert = " << Bank.SslRootCert << "\n";
-    o << "\n[candidate]\nwork_root = " << WorkRoot
-      << "\ndb_password = " << CandidatePassword << "\n\n[cipher]\nfield_key = " << FieldKey
-      << "\ncodepage = " << Codepage << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe
-      << "\n";
+    o << "\n[candidate]\nwork_root = " << WorkRoot << "\ndb_password = " << CandidatePassword
+      << "\n\n[cipher]\nfield_key = " << FieldKey << "\ncodepage = " << Codepage
+      << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe << "\n";
     if (FolderOpener != Settings().FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
     // Created owner-only before the secrets are written into it.
     const mode_t old = ::umask(077);

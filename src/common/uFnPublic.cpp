@@ -25,8 +25,7 @@ int HexDigit(char c) {
 unsigned HexPair(const std::string& s, std::size_t at) {
     int hi = HexDigit(s[at]);
     int lo = HexDigit(s[at + 1]);
-    if (hi < 0 || lo < 0)
-        throw ConversionError("'" + s.substr(at, 2) + "' is not a valid hexadecimal pair");
+    if (hi < 0 || lo < 0) throw ConversionError("'" + s.substr(at, 2) + "' is not a valid hexadecimal pair");
     return static_cast<unsigned>(hi * 16 + lo);
 }
 
@@ -72,7 +71,8 @@ std::string DecodeField(const std::string& cipher, const std::string& key, const
     if (cipher.empty()) return {};
     if (key.empty()) throw ConversionError("the field key is empty");
     if (cipher.size() == 1) {
-        if (HexDigit(cipher[0]) < 0) throw ConversionError("'" + cipher + "' is not a valid hexadecimal pair");
+        if (HexDigit(cipher[0]) < 0)
+            throw ConversionError("'" + cipher + "' is not a valid hexadecimal pair");
         return {};
     }
     unsigned p = HexPair(cipher, 0);

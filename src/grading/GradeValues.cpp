@@ -77,7 +77,6 @@ std::string ToText(const office::Variant& v, bool strict) {
 std::string ValueToText(const office::Variant& value) { return ToText(value, false); }
 std::string ValueToTextStrict(const office::Variant& value) { return ToText(value, true); }
 
-
 namespace {
 
 bool AllZeroDigits(const std::string& s) {

@@ -51,11 +51,11 @@ class TGrader {
 // What a grader's run looks like from outside.
 struct TGradeRun {
     char Separator = kDefaultSeparator;
-    std::string OpeningText;  // reported with step 0 before the grader is made; empty: none
-    std::string PointText;    // reported after every line
-    bool StepIsPoints = true;  // step = the line's Points, else 1
+    std::string OpeningText;             // reported with step 0 before the grader is made; empty: none
+    std::string PointText;               // reported after every line
+    bool StepIsPoints = true;            // step = the line's Points, else 1
     std::chrono::milliseconds Pause{0};  // after every line's report
-    bool Quiet = false;  // an error ends the run quietly instead of reaching the caller
+    bool Quiet = false;                  // an error ends the run quietly instead of reaching the caller
 };
 
 using TGraderFactory = std::function<std::unique_ptr<TGrader>()>;
@@ -99,7 +99,8 @@ int FillFromTable(G& grader, const TCheckTable<G>& table, TGradeInfo& info, int 
         TGradeInfo work = info;
         const auto* row = table.Find(work.ID);
         if (row) {
-            if (const std::optional<std::string> value = (grader.*(row->Read))(work)) StoreValue(work, *value, aMode);
+            if (const std::optional<std::string> value = (grader.*(row->Read))(work))
+                StoreValue(work, *value, aMode);
         }
         SettleVerdict(work, aMode, rule);
         info = std::move(work);

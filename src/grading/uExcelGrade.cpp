@@ -3,7 +3,6 @@
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 
-
 namespace quarnel {
 
 using office::Args;
@@ -20,13 +19,20 @@ ObjectRef Obj(const Variant& v, const std::string& member) { return ToObject(v, 
 // Border index of an edge number; 0 for the whole collection.
 int BorderIndex(int edge) {
     switch (edge) {
-        case 1: return 8;
-        case 2: return 9;
-        case 3: return 7;
-        case 4: return 10;
-        case 5: return 12;
-        case 6: return 11;
-        default: return 0;
+        case 1:
+            return 8;
+        case 2:
+            return 9;
+        case 3:
+            return 7;
+        case 4:
+            return 10;
+        case 5:
+            return 12;
+        case 6:
+            return 11;
+        default:
+            return 0;
     }
 }
 
@@ -41,13 +47,18 @@ TExcelGrade::~TExcelGrade() {
 }
 
 const TGradeRun& TExcelGrade::Run() {
-    static const TGradeRun run{kExcelSeparator, "准备对　Excel操作题　评分！", "正在对　Excel操作题　评分！", true,
-                               std::chrono::milliseconds(0), false};
+    static const TGradeRun run{kExcelSeparator,
+                               "准备对　Excel操作题　评分！",
+                               "正在对　Excel操作题　评分！",
+                               true,
+                               std::chrono::milliseconds(0),
+                               false};
     return run;
 }
 
 void TExcelGrade::ExcelGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle) {
-    RunGrading(Run(), [] { return std::make_unique<TExcelGrade>(); }, GradeInfoStrings, filename, pbHandle);
+    RunGrading(
+        Run(), [] { return std::make_unique<TExcelGrade>(); }, GradeInfoStrings, filename, pbHandle);
 }
 
 void TExcelGrade::connect() {
@@ -104,7 +115,8 @@ bool TExcelGrade::FindOpenWorkbook() {
         ObjectRef book = Obj(WorkBook, "Workbooks.Item");
         // The full path compares exactly, letter case included ("/" is this system's separator).
         if (FFileName == book->Get("Path").AsText() + "/" + book->Get("Name").AsText()) {
-            if (!Held(WorkSheet)) WorkSheet = Obj(book->Get("Worksheets"), "Worksheets")->Get("Item", {Variant(1)});
+            if (!Held(WorkSheet))
+                WorkSheet = Obj(book->Get("Worksheets"), "Worksheets")->Get("Item", {Variant(1)});
             return true;
         }
     }
@@ -144,8 +156,8 @@ ObjectRef TExcelGrade::Range(const std::string& address) {
 
 const TCheckTable<TExcelGrade>& TExcelGrade::Checks() {
     static const TCheckTable<TExcelGrade> table{
-        {10, 17, &TExcelGrade::ReadCellFont},   {20, 22, &TExcelGrade::ReadBorder},
-        {30, 32, &TExcelGrade::ReadInterior},   {50, 70, &TExcelGrade::ReadChart},
+        {10, 17, &TExcelGrade::ReadCellFont},      {20, 22, &TExcelGrade::ReadBorder},
+        {30, 32, &TExcelGrade::ReadInterior},      {50, 70, &TExcelGrade::ReadChart},
         {100, 110, &TExcelGrade::ReadRangeFormat}, {150, 160, &TExcelGrade::ReadSheet},
     };
     return table;
@@ -188,7 +200,8 @@ std::optional<std::string> TExcelGrade::ReadChart(const TGradeInfo& info) {
     const std::int32_t n = StrToIntStrict(info.ObjStr);
     ObjectRef sheet = Obj(WorkSheet, "WorkSheet");
     if (Obj(sheet->Get("ChartObjects"), "ChartObjects")->Get("Count").AsInteger() < n) return std::string();
-    ObjectRef chart = Obj(Obj(sheet->Get("ChartObjects", {Variant(n)}), "ChartObjects")->Get("Chart"), "Chart");
+    ObjectRef chart =
+        Obj(Obj(sheet->Get("ChartObjects", {Variant(n)}), "ChartObjects")->Get("Chart"), "Chart");
     const auto truth = [](const Variant& v) {
         if (v.IsBool()) return v.AsBool();
         if (v.IsInteger()) return v.AsInteger() != 0;
@@ -202,7 +215,9 @@ std::optional<std::string> TExcelGrade::ReadChart(const TGradeInfo& info) {
             break;
         case 51:
         case 52:
-        case 53: value = ValueToTextStrict(chart->Get("ChartType")); break;
+        case 53:
+            value = ValueToTextStrict(chart->Get("ChartType"));
+            break;
         case 54:
         case 55: {
             const int axis = info.ID == 54 ? 1 : 2;  // category axis, value axis
@@ -211,13 +226,18 @@ std::optional<std::string> TExcelGrade::ReadChart(const TGradeInfo& info) {
                 value = ValueToTextStrict(Obj(axes->Get("AxisTitle"), "AxisTitle")->Get("Caption"));
             break;
         }
-        case 56: value = ValueToText(Obj(chart->Get("SeriesCollection"), "SeriesCollection")->Get("Count")); break;
-        case 57: value = ValueToText(Obj(chart->Get("SeriesCollection", {Variant(1)}), "Series")->Get("Formula")); break;
+        case 56:
+            value = ValueToText(Obj(chart->Get("SeriesCollection"), "SeriesCollection")->Get("Count"));
+            break;
+        case 57:
+            value = ValueToText(Obj(chart->Get("SeriesCollection", {Variant(1)}), "Series")->Get("Formula"));
+            break;
         case 58:
             if (truth(chart->Get("HasLegend")))
                 value = ValueToTextStrict(Obj(chart->Get("Legend"), "Legend")->Get("Position"));
             break;
-        default: break;
+        default:
+            break;
     }
     return value;
 }
@@ -241,10 +261,14 @@ std::optional<std::string> TExcelGrade::ReadRangeFormat(const TGradeInfo& info) 
 std::optional<std::string> TExcelGrade::ReadSheet(const TGradeInfo& info) {
     ObjectRef sheet = Obj(WorkSheet, "WorkSheet");
     switch (info.ID) {
-        case 150: return ValueToText(sheet->Get("Name"));
-        case 151: return ValueToText(sheet->Get("StandardWidth"));
-        case 152: return ValueToText(sheet->Get("StandardHeight"));
-        default: return std::string();
+        case 150:
+            return ValueToText(sheet->Get("Name"));
+        case 151:
+            return ValueToText(sheet->Get("StandardWidth"));
+        case 152:
+            return ValueToText(sheet->Get("StandardHeight"));
+        default:
+            return std::string();
     }
 }
 

@@ -15,7 +15,7 @@
 namespace quarnel {
 
 class TExcelGrade final : public TGrader {
-public:
+  public:
     TExcelGrade() = default;
     // Runs DisConnect.
     ~TExcelGrade() override;
@@ -55,7 +55,7 @@ public:
     // empty item.
     static TStrings SplitObjStr(const std::string& objStr);
 
-private:
+  private:
     void OpenWorkbook();
     bool FindOpenWorkbook();
     office::ObjectRef Range(const std::string& address);

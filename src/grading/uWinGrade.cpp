@@ -127,15 +127,16 @@ void TWinGrade::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& path, in
 }
 
 const TGradeRun& TWinGrade::Run() {
-    static const TGradeRun run{kDefaultSeparator, "", "正在对　Windows操作题　评分！", false,
-                               std::chrono::milliseconds(100), false};
+    static const TGradeRun run{
+        kDefaultSeparator, "", "正在对　Windows操作题　评分！", false, std::chrono::milliseconds(100), false};
     return run;
 }
 
 void TWinGrade::WinGrade(TStrings& GradeInfoStrings, const std::string& path, int aMode,
                          std::int32_t pbHandle, const text::Codepage& codepage) {
-    RunGrading(Run(), [&] { return std::make_unique<TWinGrade>(codepage); }, GradeInfoStrings, path, pbHandle,
-               aMode);
+    RunGrading(
+        Run(), [&] { return std::make_unique<TWinGrade>(codepage); }, GradeInfoStrings, path, pbHandle,
+        aMode);
 }
 
 }  // namespace quarnel

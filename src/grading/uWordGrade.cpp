@@ -97,7 +97,8 @@ const TGradeRun& TWordGrade::Run() {
 }
 
 void TWordGrade::WordGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle) {
-    RunGrading(Run(), [] { return std::make_unique<TWordGrade>(); }, GradeInfoStrings, filename, pbHandle);
+    RunGrading(
+        Run(), [] { return std::make_unique<TWordGrade>(); }, GradeInfoStrings, filename, pbHandle);
 }
 
 void TWordGrade::SetFileName(const std::string& value) {
@@ -117,8 +118,9 @@ void TWordGrade::OpenDocument() {
     ObjectRef app = App();
     app->Set("Visible", Variant(false));
     if (FindOpenDocument()) return;
-    const Args args = {Variant(FFileName), Variant(true), Variant(false), Variant(true), Variant(""), Variant(""),
-                       Variant(true),      Variant(""),   Variant(""),    Variant(0),    Variant(true), Variant(true)};
+    const Args args = {Variant(FFileName), Variant(true), Variant(false), Variant(true),
+                       Variant(""),        Variant(""),   Variant(true),  Variant(""),
+                       Variant(""),        Variant(0),    Variant(true),  Variant(true)};
     WordDoc = Obj(app->Get("Documents"), "Documents")->Call("Open", args);
     Obj(WordDoc, "Documents.Open");
 }
@@ -142,8 +144,9 @@ bool TWordGrade::FindOpenDocument() {
 
 void TWordGrade::FindText(const std::string& text) {
     Obj(FWordFindObj, "Find")
-        ->Call("Execute", {Variant(text), Variant(false), Variant(false), Variant(false), Variant(false),
-                           Variant(false), Variant(true), Variant(0), Variant(false), Variant(""), Variant(0)});
+        ->Call("Execute",
+               {Variant(text), Variant(false), Variant(false), Variant(false), Variant(false), Variant(false),
+                Variant(true), Variant(0), Variant(false), Variant(""), Variant(0)});
 }
 
 bool TWordGrade::Found() { return IntOf(Obj(FWordFindObj, "Find")->Get("Found")) != 0; }
@@ -227,12 +230,12 @@ int TWordGrade::FillKeyGradeInfo(TGradeInfo& gradeinfo, int aMode) {
 
 const TCheckTable<TWordGrade>& TWordGrade::Checks() {
     static const TCheckTable<TWordGrade> table = {
-        {1, 50, &TWordGrade::GradeFontItem},         {51, 100, &TWordGrade::GradeParagraphItem},
-        {131, 135, &TWordGrade::GradePageSetupItem}, {151, 180, &TWordGrade::GradeTableItem},
+        {1, 50, &TWordGrade::GradeFontItem},          {51, 100, &TWordGrade::GradeParagraphItem},
+        {131, 135, &TWordGrade::GradePageSetupItem},  {151, 180, &TWordGrade::GradeTableItem},
         {181, 186, &TWordGrade::GradePageNumberItem}, {191, 194, &TWordGrade::GradeHeaderItem},
-        {201, 201, &TWordGrade::GradeTextCount},     {300, 306, &TWordGrade::GradeTextBoxItem},
-        {320, 359, &TWordGrade::GradeShapeItem},     {360, 375, &TWordGrade::GradeFillItem},
-        {380, 389, &TWordGrade::GradeLineItem},      {400, 415, &TWordGrade::GradeWordArtItem},
+        {201, 201, &TWordGrade::GradeTextCount},      {300, 306, &TWordGrade::GradeTextBoxItem},
+        {320, 359, &TWordGrade::GradeShapeItem},      {360, 375, &TWordGrade::GradeFillItem},
+        {380, 389, &TWordGrade::GradeLineItem},       {400, 415, &TWordGrade::GradeWordArtItem},
         {450, 451, &TWordGrade::GradeParagraphOrder},
     };
     return table;
@@ -243,17 +246,17 @@ const TCheckTable<TWordGrade>& TWordGrade::Checks() {
 std::optional<std::string> TWordGrade::GradeFontItem(const TGradeInfo& info) {
     if (!Locate(info.ObjStr)) return std::nullopt;
     const std::optional<TRead> r = FindRead({{11, "Font", "Name", ValueForm::Text},
-                               {12, "Font", "Size", ValueForm::Float3},
-                               {13, "Font", "ColorIndex", ValueForm::Enum},
-                               {14, "Font", "Italic", ValueForm::Int},
-                               {15, "Font", "Bold", ValueForm::Int},
-                               {16, "Font", "Spacing", ValueForm::Float3},
-                               {17, "Font", "Scaling", ValueForm::Int},
-                               {18, "Font", "Underline", ValueForm::Enum},
-                               {30, "Shading", "ForegroundPatternColorIndex", ValueForm::Enum},
-                               {31, "Shading", "Texture", ValueForm::Enum},
-                               {32, "Shading", "BackgroundPatternColorIndex", ValueForm::Enum}},
-                              info.ID);
+                                             {12, "Font", "Size", ValueForm::Float3},
+                                             {13, "Font", "ColorIndex", ValueForm::Enum},
+                                             {14, "Font", "Italic", ValueForm::Int},
+                                             {15, "Font", "Bold", ValueForm::Int},
+                                             {16, "Font", "Spacing", ValueForm::Float3},
+                                             {17, "Font", "Scaling", ValueForm::Int},
+                                             {18, "Font", "Underline", ValueForm::Enum},
+                                             {30, "Shading", "ForegroundPatternColorIndex", ValueForm::Enum},
+                                             {31, "Shading", "Texture", ValueForm::Enum},
+                                             {32, "Shading", "BackgroundPatternColorIndex", ValueForm::Enum}},
+                                            info.ID);
     if (!r) return std::string();
     return Form(r->Form, Path(Obj(FRangeObj, "Range"), {r->Object, r->Member}));
 }
@@ -264,13 +267,13 @@ std::optional<std::string> TWordGrade::GradeParagraphItem(const TGradeInfo& info
     const std::int32_t id = info.ID;
     const auto pf = [&] { return Obj(range->Get("ParagraphFormat"), "ParagraphFormat"); };
     if (const std::optional<TRead> r = FindRead({{51, nullptr, "LeftIndent", ValueForm::Float3},
-                                   {52, nullptr, "RightIndent", ValueForm::Float3},
-                                   {53, nullptr, "Alignment", ValueForm::Enum},
-                                   {54, nullptr, "SpaceBefore", ValueForm::Float3},
-                                   {55, nullptr, "SpaceAfter", ValueForm::Float3},
-                                   {56, nullptr, "LineSpacing", ValueForm::Float3},
-                                   {57, nullptr, "FirstLineIndent", ValueForm::Float3}},
-                                  id))
+                                                 {52, nullptr, "RightIndent", ValueForm::Float3},
+                                                 {53, nullptr, "Alignment", ValueForm::Enum},
+                                                 {54, nullptr, "SpaceBefore", ValueForm::Float3},
+                                                 {55, nullptr, "SpaceAfter", ValueForm::Float3},
+                                                 {56, nullptr, "LineSpacing", ValueForm::Float3},
+                                                 {57, nullptr, "FirstLineIndent", ValueForm::Float3}},
+                                                id))
         return Form(r->Form, pf()->Get(r->Member));
     if (id >= 58 && id <= 61) {
         ObjectRef dc = Obj(Path(range, {"Paragraphs", "First", "DropCap"}), "DropCap");
@@ -306,11 +309,11 @@ std::optional<std::string> TWordGrade::GradeParagraphItem(const TGradeInfo& info
         return std::string();
     }
     if (const std::optional<TRead> r = FindRead({{90, nullptr, "Enable", ValueForm::Int},
-                                   {91, nullptr, "OutsideLineStyle", ValueForm::Enum},
-                                   {92, nullptr, "OutsideLineWidth", ValueForm::Enum},
-                                   {93, nullptr, "OutsideColorIndex", ValueForm::Enum},
-                                   {95, nullptr, "DistanceFromLeft", ValueForm::Int}},
-                                  id))
+                                                 {91, nullptr, "OutsideLineStyle", ValueForm::Enum},
+                                                 {92, nullptr, "OutsideLineWidth", ValueForm::Enum},
+                                                 {93, nullptr, "OutsideColorIndex", ValueForm::Enum},
+                                                 {95, nullptr, "DistanceFromLeft", ValueForm::Int}},
+                                                id))
         return Form(r->Form, Obj(pf()->Get("Borders"), "Borders")->Get(r->Member));
     return std::string();
 }
@@ -348,11 +351,11 @@ std::optional<std::string> TWordGrade::GradeParagraphOrder(const TGradeInfo& inf
 
 std::optional<std::string> TWordGrade::GradePageSetupItem(const TGradeInfo& info) {
     const std::optional<TRead> r = FindRead({{131, nullptr, "PaperSize", ValueForm::Enum},
-                               {132, nullptr, "TopMargin", ValueForm::Float3},
-                               {133, nullptr, "BottomMargin", ValueForm::Float3},
-                               {134, nullptr, "LeftMargin", ValueForm::Float3},
-                               {135, nullptr, "RightMargin", ValueForm::Float3}},
-                              info.ID);
+                                             {132, nullptr, "TopMargin", ValueForm::Float3},
+                                             {133, nullptr, "BottomMargin", ValueForm::Float3},
+                                             {134, nullptr, "LeftMargin", ValueForm::Float3},
+                                             {135, nullptr, "RightMargin", ValueForm::Float3}},
+                                            info.ID);
     return Form(r->Form, Path(Doc(), {"PageSetup", r->Member}));
 }
 
@@ -368,39 +371,47 @@ std::optional<std::string> TWordGrade::GradeTableItem(const TGradeInfo& info) {
     if (id == 153) return Form(ValueForm::Int, Path(t, {"Columns", "Count"}));
     if (id == 154)
         return Form(ValueForm::Float3,
-                    Obj(Obj(t->Get("Columns"), "Columns")->Get("Item", {Variant(2)}), "Columns.Item")->Get("PreferredWidth"));
+                    Obj(Obj(t->Get("Columns"), "Columns")->Get("Item", {Variant(2)}), "Columns.Item")
+                        ->Get("PreferredWidth"));
     if (const std::optional<TRead> r = FindRead({{160, nullptr, "Enable", ValueForm::Int},
-                                   {161, nullptr, "OutsideLineStyle", ValueForm::Enum},
-                                   {162, nullptr, "OutsideLineWidth", ValueForm::Enum},
-                                   {164, nullptr, "OutsideColorIndex", ValueForm::Enum},
-                                   {165, nullptr, "InsideLineStyle", ValueForm::Enum},
-                                   {166, nullptr, "InsideLineWidth", ValueForm::Enum},
-                                   {168, nullptr, "InsideColorIndex", ValueForm::Enum}},
-                                  id))
+                                                 {161, nullptr, "OutsideLineStyle", ValueForm::Enum},
+                                                 {162, nullptr, "OutsideLineWidth", ValueForm::Enum},
+                                                 {164, nullptr, "OutsideColorIndex", ValueForm::Enum},
+                                                 {165, nullptr, "InsideLineStyle", ValueForm::Enum},
+                                                 {166, nullptr, "InsideLineWidth", ValueForm::Enum},
+                                                 {168, nullptr, "InsideColorIndex", ValueForm::Enum}},
+                                                id))
         return Form(r->Form, Path(t, {"Borders", r->Member}));
     return std::string();
 }
 
 std::optional<std::string> TWordGrade::GradePageNumberItem(const TGradeInfo& info) {
-    ObjectRef section = Obj(Obj(Doc()->Get("Sections"), "Sections")->Get("Item", {Variant(1)}), "Sections.Item");
+    ObjectRef section =
+        Obj(Obj(Doc()->Get("Sections"), "Sections")->Get("Item", {Variant(1)}), "Sections.Item");
     const bool header = info.ID <= 183;
-    ObjectRef hf = Obj(Obj(section->Get(header ? "Headers" : "Footers"), "HeadersFooters")->Get("Item", {Variant(1)}),
-                       "HeadersFooters.Item");
+    ObjectRef hf =
+        Obj(Obj(section->Get(header ? "Headers" : "Footers"), "HeadersFooters")->Get("Item", {Variant(1)}),
+            "HeadersFooters.Item");
     ObjectRef p = Obj(hf->Get("PageNumbers"), "PageNumbers");
     switch (header ? info.ID - 180 : info.ID - 183) {
-        case 1: return Form(ValueForm::Int, p->Get("Count"));
-        case 2: return Form(ValueForm::Int, p->Get("StartingNumber"));
+        case 1:
+            return Form(ValueForm::Int, p->Get("Count"));
+        case 2:
+            return Form(ValueForm::Int, p->Get("StartingNumber"));
         default:
             if (IntOf(p->Get("Count")) <= 0) return std::string("-1");
-            return Form(ValueForm::Enum, Obj(p->Get("Item", {Variant(1)}), "PageNumbers.Item")->Get("Alignment"));
+            return Form(ValueForm::Enum,
+                        Obj(p->Get("Item", {Variant(1)}), "PageNumbers.Item")->Get("Alignment"));
     }
 }
 
 std::optional<std::string> TWordGrade::GradeHeaderItem(const TGradeInfo& info) {
-    ObjectRef section = Obj(Obj(Doc()->Get("Sections"), "Sections")->Get("Item", {Variant(1)}), "Sections.Item");
-    ObjectRef h = Obj(Obj(Obj(section->Get("Headers"), "HeadersFooters")->Get("Item", {Variant(1)}),
-                          "HeadersFooters.Item")->Get("Range"),
-                      "Header.Range");
+    ObjectRef section =
+        Obj(Obj(Doc()->Get("Sections"), "Sections")->Get("Item", {Variant(1)}), "Sections.Item");
+    ObjectRef h = Obj(
+        Obj(Obj(section->Get("Headers"), "HeadersFooters")->Get("Item", {Variant(1)}), "HeadersFooters.Item")
+            ->Get("Range"),
+        "Header.Range");
     if (info.ID == 191 || info.ID == 193) return TrimControls(ValueToTextStrict(h->Get("Text")));
     return std::to_string(IntOf(Path(h, {"ParagraphFormat", "Alignment"})));
 }
@@ -420,11 +431,11 @@ std::optional<std::string> TWordGrade::GradeTextBoxItem(const TGradeInfo& info) 
     if (info.ID == 300) return Form(ValueForm::Enum, s->Get("Type"));
     if (info.ID == 306) return Form(ValueForm::Text, Path(f, {"TextRange", "Text"}));
     const std::optional<TRead> r = FindRead({{301, nullptr, "MarginTop", ValueForm::Float3},
-                               {302, nullptr, "MarginLeft", ValueForm::Float3},
-                               {303, nullptr, "MarginBottom", ValueForm::Float3},
-                               {304, nullptr, "MarginRight", ValueForm::Float3},
-                               {305, nullptr, "Orientation", ValueForm::Enum}},
-                              info.ID);
+                                             {302, nullptr, "MarginLeft", ValueForm::Float3},
+                                             {303, nullptr, "MarginBottom", ValueForm::Float3},
+                                             {304, nullptr, "MarginRight", ValueForm::Float3},
+                                             {305, nullptr, "Orientation", ValueForm::Enum}},
+                                            info.ID);
     return Form(r->Form, f->Get(r->Member));
 }
 
@@ -436,23 +447,24 @@ std::optional<std::string> TWordGrade::GradeShapeItem(const TGradeInfo& info) {
         ObjectRef words = Obj(Obj(s->Get("Anchor"), "Anchor")->Get("Words"), "Words");
         return Form(ValueForm::Text, Obj(words->Get("Item", {Variant(1)}), "Words.Item")->Get("Text"));
     }
-    if (const std::optional<TRead> r = FindRead({{321, nullptr, "LockAnchor", ValueForm::Int},
-                                   {323, nullptr, "RelativeHorizontalPosition", ValueForm::Enum},
-                                   {324, nullptr, "RelativeVerticalPosition", ValueForm::Enum},
-                                   {325, nullptr, "Top", ValueForm::Float3},
-                                   {326, nullptr, "Left", ValueForm::Float3},
-                                   {330, "WrapFormat", "Type", ValueForm::Enum},
-                                   {331, "WrapFormat", "Side", ValueForm::Enum},
-                                   {332, "WrapFormat", "DistanceTop", ValueForm::Float3},
-                                   {333, "WrapFormat", "DistanceLeft", ValueForm::Float3},
-                                   {334, "WrapFormat", "DistanceBottom", ValueForm::Float3},
-                                   {335, "WrapFormat", "DistanceRight", ValueForm::Float3},
-                                   {336, "WrapFormat", "AllowOverlap", ValueForm::Int},
-                                   {340, nullptr, "LockAspectRatio", ValueForm::Enum},
-                                   {341, nullptr, "Height", ValueForm::Float3},
-                                   {342, nullptr, "Width", ValueForm::Float3},
-                                   {343, nullptr, "Rotation", ValueForm::Float3}},
-                                  id))
+    if (const std::optional<TRead> r =
+            FindRead({{321, nullptr, "LockAnchor", ValueForm::Int},
+                      {323, nullptr, "RelativeHorizontalPosition", ValueForm::Enum},
+                      {324, nullptr, "RelativeVerticalPosition", ValueForm::Enum},
+                      {325, nullptr, "Top", ValueForm::Float3},
+                      {326, nullptr, "Left", ValueForm::Float3},
+                      {330, "WrapFormat", "Type", ValueForm::Enum},
+                      {331, "WrapFormat", "Side", ValueForm::Enum},
+                      {332, "WrapFormat", "DistanceTop", ValueForm::Float3},
+                      {333, "WrapFormat", "DistanceLeft", ValueForm::Float3},
+                      {334, "WrapFormat", "DistanceBottom", ValueForm::Float3},
+                      {335, "WrapFormat", "DistanceRight", ValueForm::Float3},
+                      {336, "WrapFormat", "AllowOverlap", ValueForm::Int},
+                      {340, nullptr, "LockAspectRatio", ValueForm::Enum},
+                      {341, nullptr, "Height", ValueForm::Float3},
+                      {342, nullptr, "Width", ValueForm::Float3},
+                      {343, nullptr, "Rotation", ValueForm::Float3}},
+                     id))
         return Form(r->Form, r->Object ? Path(s, {r->Object, r->Member}) : s->Get(r->Member));
     if (id >= 350 && id <= 357) {
         if (IntOf(s->Get("Type")) != 13) return kNull;  // msoPicture
@@ -462,13 +474,13 @@ std::optional<std::string> TWordGrade::GradeShapeItem(const TGradeInfo& info) {
             return Form(ValueForm::Int, pf->Get("TransparencyColor"));
         }
         const std::optional<TRead> r = FindRead({{350, nullptr, "CropLeft", ValueForm::Float3},
-                                   {351, nullptr, "CropTop", ValueForm::Float3},
-                                   {352, nullptr, "CropRight", ValueForm::Float3},
-                                   {353, nullptr, "CropBottom", ValueForm::Float3},
-                                   {354, nullptr, "ColorType", ValueForm::Enum},
-                                   {355, nullptr, "Brightness", ValueForm::Float3},
-                                   {356, nullptr, "Contrast", ValueForm::Float3}},
-                                  id);
+                                                 {351, nullptr, "CropTop", ValueForm::Float3},
+                                                 {352, nullptr, "CropRight", ValueForm::Float3},
+                                                 {353, nullptr, "CropBottom", ValueForm::Float3},
+                                                 {354, nullptr, "ColorType", ValueForm::Enum},
+                                                 {355, nullptr, "Brightness", ValueForm::Float3},
+                                                 {356, nullptr, "Contrast", ValueForm::Float3}},
+                                                id);
         return Form(r->Form, pf->Get(r->Member));
     }
     return std::string();
@@ -484,25 +496,39 @@ std::optional<std::string> TWordGrade::GradeFillItem(const TGradeInfo& info) {
     const auto needs = [&](std::int64_t t) { return type == t; };
     const auto rgb = [&](const char* colour) { return GeneralText(Path(ff, {colour, "RGB"})); };
     switch (id) {
-        case 360: return needs(1) ? rgb("ForeColor") : "Null";
-        case 361: return needs(1) ? GeneralText(ff->Get("Transparency")) : "Null";
-        case 370: return needs(2) ? GeneralText(ff->Get("Pattern")) : "Null";
-        case 371: return needs(2) ? rgb("ForeColor") : "Null";
-        case 372: return needs(2) ? rgb("BackColor") : "Null";
-        case 369: return needs(4) ? ValueToTextStrict(ff->Get("TextureName")) : "Null";
-        default: break;
+        case 360:
+            return needs(1) ? rgb("ForeColor") : "Null";
+        case 361:
+            return needs(1) ? GeneralText(ff->Get("Transparency")) : "Null";
+        case 370:
+            return needs(2) ? GeneralText(ff->Get("Pattern")) : "Null";
+        case 371:
+            return needs(2) ? rgb("ForeColor") : "Null";
+        case 372:
+            return needs(2) ? rgb("BackColor") : "Null";
+        case 369:
+            return needs(4) ? ValueToTextStrict(ff->Get("TextureName")) : "Null";
+        default:
+            break;
     }
     if (!needs(3)) return std::string("Null");
     const Variant g = ff->Get("GradientColorType");
     const std::int64_t gradient = IntOf(g);
     switch (id) {
-        case 362: return GeneralText(g);
-        case 363: return gradient == 1 || gradient == 2 ? rgb("ForeColor") : "null";
-        case 364: return gradient == 2 ? rgb("BackColor") : "null";
-        case 365: return gradient == 3 ? GeneralText(ff->Get("PresetGradientType")) : "null";
-        case 367: return GeneralText(ff->Get("GradientStyle"));
-        case 368: return GeneralText(ff->Get("GradientVariant"));
-        default: return std::string();
+        case 362:
+            return GeneralText(g);
+        case 363:
+            return gradient == 1 || gradient == 2 ? rgb("ForeColor") : "null";
+        case 364:
+            return gradient == 2 ? rgb("BackColor") : "null";
+        case 365:
+            return gradient == 3 ? GeneralText(ff->Get("PresetGradientType")) : "null";
+        case 367:
+            return GeneralText(ff->Get("GradientStyle"));
+        case 368:
+            return GeneralText(ff->Get("GradientVariant"));
+        default:
+            return std::string();
     }
 }
 
@@ -511,12 +537,12 @@ std::optional<std::string> TWordGrade::GradeLineItem(const TGradeInfo& info) {
     if (!s) return kNoShape;
     if (info.ID >= 386) return std::string();
     const std::optional<TRead> r = FindRead({{380, "ForeColor", "RGB", ValueForm::Int},
-                               {381, nullptr, "Style", ValueForm::Enum},
-                               {382, nullptr, "DashStyle", ValueForm::Enum},
-                               {383, nullptr, "Weight", ValueForm::Float3},
-                               {384, nullptr, "Pattern", ValueForm::Enum},
-                               {385, "BackColor", "RGB", ValueForm::Int}},
-                              info.ID);
+                                             {381, nullptr, "Style", ValueForm::Enum},
+                                             {382, nullptr, "DashStyle", ValueForm::Enum},
+                                             {383, nullptr, "Weight", ValueForm::Float3},
+                                             {384, nullptr, "Pattern", ValueForm::Enum},
+                                             {385, "BackColor", "RGB", ValueForm::Int}},
+                                            info.ID);
     ObjectRef line = Obj(s->Get("Line"), "Line");
     return Form(r->Form, r->Object ? Path(line, {r->Object, r->Member}) : line->Get(r->Member));
 }
@@ -525,17 +551,17 @@ std::optional<std::string> TWordGrade::GradeWordArtItem(const TGradeInfo& info) 
     ObjectRef s = FindShape(info.ObjStr);
     if (!s || IntOf(s->Get("Type")) != 15) return kNoShape;  // msoTextEffect
     const std::optional<TRead> r = FindRead({{400, nullptr, "Text", ValueForm::Text},
-                               {401, nullptr, "FontName", ValueForm::Text},
-                               {402, nullptr, "FontItalic", ValueForm::Enum},
-                               {403, nullptr, "FontBold", ValueForm::Enum},
-                               {404, nullptr, "FontSize", ValueForm::Float3},
-                               {405, nullptr, "NormalizedHeight", ValueForm::Enum},
-                               {406, nullptr, "PresetTextEffect", ValueForm::Enum},
-                               {407, nullptr, "PresetShape", ValueForm::Enum},
-                               {408, nullptr, "RotatedChars", ValueForm::Enum},
-                               {409, nullptr, "Tracking", ValueForm::Float3},
-                               {410, nullptr, "KernedPairs", ValueForm::Enum}},
-                              info.ID);
+                                             {401, nullptr, "FontName", ValueForm::Text},
+                                             {402, nullptr, "FontItalic", ValueForm::Enum},
+                                             {403, nullptr, "FontBold", ValueForm::Enum},
+                                             {404, nullptr, "FontSize", ValueForm::Float3},
+                                             {405, nullptr, "NormalizedHeight", ValueForm::Enum},
+                                             {406, nullptr, "PresetTextEffect", ValueForm::Enum},
+                                             {407, nullptr, "PresetShape", ValueForm::Enum},
+                                             {408, nullptr, "RotatedChars", ValueForm::Enum},
+                                             {409, nullptr, "Tracking", ValueForm::Float3},
+                                             {410, nullptr, "KernedPairs", ValueForm::Enum}},
+                                            info.ID);
     if (!r) return std::string();
     return Form(r->Form, Obj(s->Get("TextEffect"), "TextEffect")->Get(r->Member));
 }

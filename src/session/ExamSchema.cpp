@@ -20,14 +20,15 @@ db::TableDef CandidateInfo() {
     columns.push_back(Text("zf", 10));
     // The login locates the number in any letter case (lower(zkh)); every write selects the record by
     // zkh as stored, which needs an index of its own.
-    return {"考生信息", std::move(columns), {{"考生信息_zkh", "zkh", true}, {"考生信息_zkh_key", "zkh", false}}};
+    return {
+        "考生信息", std::move(columns), {{"考生信息_zkh", "zkh", true}, {"考生信息_zkh_key", "zkh", false}}};
 }
 
 db::TableDef Questions() {
     return {"试题",
-            {Text("st_no", 6), Memo("st_lr"), Text("st_item1", 120), Text("st_item2", 120), Text("st_item3", 120),
-             Text("st_item4", 120), Text("st_da", 4), Text("ksda", 4), Memo("st_hj"), Memo("st_da1"),
-             Memo("st_comment")},
+            {Text("st_no", 6), Memo("st_lr"), Text("st_item1", 120), Text("st_item2", 120),
+             Text("st_item3", 120), Text("st_item4", 120), Text("st_da", 4), Text("ksda", 4), Memo("st_hj"),
+             Memo("st_da1"), Memo("st_comment")},
             {{"试题_st_no", "st_no", false}}};
 }
 
@@ -37,15 +38,16 @@ db::TableDef AttachedFiles() {
 
 db::TableDef SysConfig() {
     return {"sysconfig",
-            {Text("名称", 100), Memo("类型"), Memo("显示成绩"), Memo("重考密码"), Memo("续考密码"), Memo("试题策略")},
+            {Text("名称", 100), Memo("类型"), Memo("显示成绩"), Memo("重考密码"), Memo("续考密码"),
+             Memo("试题策略")},
             {}};
 }
 
 db::TableDef CandidatePaper() {
     return {"考生试题",
-            {Text("st_no", 6), Memo("st_lr"), Text("st_item1", 120), Text("st_item2", 120), Text("st_item3", 120),
-             Text("st_item4", 120), Blob("st_tx"), Text("st_da", 4), Text("ksda", 4), Memo("st_hj"),
-             Memo("st_da1")},
+            {Text("st_no", 6), Memo("st_lr"), Text("st_item1", 120), Text("st_item2", 120),
+             Text("st_item3", 120), Text("st_item4", 120), Blob("st_tx"), Text("st_da", 4), Text("ksda", 4),
+             Memo("st_hj"), Memo("st_da1")},
             {}};
 }
 

@@ -34,7 +34,8 @@ void GradeObjective(Tdm& m, int kind, std::int32_t pbHandle) {
     while (!q.Eof()) {
         const std::string stNo = q.FieldByName("st_no").AsString();
         const std::string a = q.FieldByName("st_da").AsString();
-        const std::string k = q.FieldByName("ksda").AsString();  // an unanswered question: Null, the empty text
+        const std::string k =
+            q.FieldByName("ksda").AsString();  // an unanswered question: Null, the empty text
         lines.push_back(stNo + ",0,,0," + k + (a == k ? ",-1," : ",1,"));
         q.Next();
         TProcessManager::OnProcess(pbHandle, s.ProgressText, s.ProgressStep, false);
@@ -75,17 +76,20 @@ std::string NowText() {
 // Error texts can quote a connection; the installation's secrets never reach the log.
 std::string Blanked(const Tdm& m, std::string text) {
     const Settings& s = m.Config();
-    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &m.RetryPwd, &m.ContPwd};
+    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &m.RetryPwd,
+                                    &m.ContPwd};
     for (const std::string* secret : secrets) {
         if (secret->size() < 3) continue;
-        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;) text.replace(p, secret->size(), "***");
+        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;)
+            text.replace(p, secret->size(), "***");
     }
     return text;
 }
 
 const char* SectionTitle(int kind) {
     static constexpr std::array<const char*, section::kCount> titles{
-        "单项选择题", "多项选择题", "打字题", "Windows操作题", "Word操作题", "Excel操作题", "PowerPoint操作题"};
+        "单项选择题", "多项选择题",  "打字题",          "Windows操作题",
+        "Word操作题", "Excel操作题", "PowerPoint操作题"};
     return kind >= 0 && kind < section::kCount ? titles[static_cast<std::size_t>(kind)] : "";
 }
 
@@ -113,13 +117,16 @@ std::optional<TStrings> MakeScoreLines(const std::string& stNo, const TStrings& 
         } catch (const std::exception&) {
             return std::nullopt;
         }
-        out.push_back(FormatScoreInfo({stNo, g.ID, g.EQText, g.Points, g.ExamineValue, g.IsRight}, separator));
+        out.push_back(
+            FormatScoreInfo({stNo, g.ID, g.EQText, g.Points, g.ExamineValue, g.IsRight}, separator));
     }
     return out;
 }
 
 void GradeSingleChoice(Tdm& m, std::int32_t pbHandle) { GradeObjective(m, section::SingleChoice, pbHandle); }
-void GradeMultipleChoice(Tdm& m, std::int32_t pbHandle) { GradeObjective(m, section::MultipleChoice, pbHandle); }
+void GradeMultipleChoice(Tdm& m, std::int32_t pbHandle) {
+    GradeObjective(m, section::MultipleChoice, pbHandle);
+}
 void GradeWindowsSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Windows, pbHandle); }
 void GradeWordSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Word, pbHandle); }
 void GradeExcelSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Excel, pbHandle); }
@@ -133,13 +140,20 @@ const std::vector<int>& FinalGradingKinds() {
 
 void GradeExamSection(Tdm& m, int kind, std::int32_t pbHandle) {
     switch (kind) {
-        case section::SingleChoice: return GradeSingleChoice(m, pbHandle);
-        case section::MultipleChoice: return GradeMultipleChoice(m, pbHandle);
-        case section::Windows: return GradeWindowsSection(m, pbHandle);
-        case section::Word: return GradeWordSection(m, pbHandle);
-        case section::Excel: return GradeExcelSection(m, pbHandle);
-        case section::PowerPoint: return GradePptSection(m, pbHandle);
-        default: throw std::out_of_range("the final grading has no section of kind " + std::to_string(kind));
+        case section::SingleChoice:
+            return GradeSingleChoice(m, pbHandle);
+        case section::MultipleChoice:
+            return GradeMultipleChoice(m, pbHandle);
+        case section::Windows:
+            return GradeWindowsSection(m, pbHandle);
+        case section::Word:
+            return GradeWordSection(m, pbHandle);
+        case section::Excel:
+            return GradeExcelSection(m, pbHandle);
+        case section::PowerPoint:
+            return GradePptSection(m, pbHandle);
+        default:
+            throw std::out_of_range("the final grading has no section of kind " + std::to_string(kind));
     }
 }
 
@@ -174,7 +188,8 @@ std::int32_t StoredTotalScore(Tdm& m) {
 std::string TFinalGradingResult::Faults() const {
     std::string out;
     if (!SaveError.empty()) out += std::string("保存文档失败：") + SaveError + "\n";
-    for (const TSectionFailure& f : Failures) out += std::string(SectionTitle(f.Kind)) + "评分失败：" + f.Error + "\n";
+    for (const TSectionFailure& f : Failures)
+        out += std::string(SectionTitle(f.Kind)) + "评分失败：" + f.Error + "\n";
     if (!TotalError.empty()) out += "总分未能计算：" + TotalError + "\n";
     return out;
 }
@@ -183,10 +198,12 @@ void LogCandidateEvent(Tdm& m, const std::string& text) {
     const std::string line = Blanked(m, text);
     std::cerr << "quarnel: candidate " << m.kszkh << ": " << line << std::endl;
     try {
-        m.sysconn.Execute("insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-                          {{"v_zkh", db::Value(m.kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(line)}});
+        m.sysconn.Execute(
+            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
+            {{"v_zkh", db::Value(m.kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(line)}});
     } catch (const std::exception& e) {
-        std::cerr << "quarnel: the entry could not be stored in the bank: " << Blanked(m, e.what()) << std::endl;
+        std::cerr << "quarnel: the entry could not be stored in the bank: " << Blanked(m, e.what())
+                  << std::endl;
     }
 }
 

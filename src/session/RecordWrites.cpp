@@ -29,7 +29,9 @@ void WriteSectionScore(Tdm& m, int kind, const std::string& text) {
     WriteColumn(m, column.empty() ? std::string{} : ColumnWrite(column), text);
 }
 
-void WriteExamStatus(Tdm& m, std::int32_t status) { WriteColumn(m, ColumnWrite("status"), std::to_string(status)); }
+void WriteExamStatus(Tdm& m, std::int32_t status) {
+    WriteColumn(m, ColumnWrite("status"), std::to_string(status));
+}
 
 void WriteTotalScore(Tdm& m, std::int32_t total) { WriteColumn(m, ColumnWrite("zf"), std::to_string(total)); }
 

@@ -17,35 +17,39 @@ void GradeWindows(TStrings& lines, const std::string& target, std::int32_t pbHan
 }
 
 void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
-    RunGrading(TExcelGrade::Run(), [] { return std::make_unique<TExcelGrade>(); }, lines, target, pbHandle, c.Mode);
+    RunGrading(
+        TExcelGrade::Run(), [] { return std::make_unique<TExcelGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
 void GradeWord(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
-    RunGrading(TWordGrade::Run(), [] { return std::make_unique<TWordGrade>(); }, lines, target, pbHandle, c.Mode);
+    RunGrading(
+        TWordGrade::Run(), [] { return std::make_unique<TWordGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
-void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
-    RunGrading(TPptGrade::Run(), [] { return std::make_unique<TPptGrade>(); }, lines, target, pbHandle, c.Mode);
+void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle,
+                     const TGradeContext& c) {
+    RunGrading(
+        TPptGrade::Run(), [] { return std::make_unique<TPptGrade>(); }, lines, target, pbHandle, c.Mode);
 }
 
 constexpr const char* kNotGraded = "";
 
 // A new grader is its row's Grader.
 constinit const std::array<TSection, section::kCount> kSections{{
-    {section::SingleChoice, "single", "A", "xz1_fs", kDefaultSeparator, "NULL", MarksRule::CountRight, nullptr,
-     kNotGraded, "", "正在对　单项选择题　评分！", 1},
+    {section::SingleChoice, "single", "A", "xz1_fs", kDefaultSeparator, "NULL", MarksRule::CountRight,
+     nullptr, kNotGraded, "", "正在对　单项选择题　评分！", 1},
     {section::MultipleChoice, "multiple", "X", "pd_fs", kDefaultSeparator, "NULL", MarksRule::CountRightTwice,
      nullptr, kNotGraded, "", "正在对　　多项选择题　　评分！", 2},
-    {section::Typing, "typing", "C", "dz_fs", kDefaultSeparator, "C0,1,type,0,,-1,", MarksRule::SumPoints, nullptr,
-     kNotGraded, "", "", 0},
-    {section::Windows, "windows", "D", "win_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradeWindows,
-     "file-system", "", "", 0},
+    {section::Typing, "typing", "C", "dz_fs", kDefaultSeparator, "C0,1,type,0,,-1,", MarksRule::SumPoints,
+     nullptr, kNotGraded, "", "", 0},
+    {section::Windows, "windows", "D", "win_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths,
+     &GradeWindows, "file-system", "", "", 0},
     {section::Word, "word", "E", "word_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradeWord,
      "word processor", "wordst.doc", "", 0},
     {section::Excel, "excel", "F", "excel_fs", kExcelSeparator, "NULL", MarksRule::SumTenths, &GradeExcel,
      "spreadsheet", "Excelst.xls", "", 0},
-    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths, &GradePowerPoint,
-     "presentation", "powerpointst.ppt", "", 0},
+    {section::PowerPoint, "powerpoint", "G", "ppt_fs", kDefaultSeparator, "NULL", MarksRule::SumTenths,
+     &GradePowerPoint, "presentation", "powerpointst.ppt", "", 0},
 }};
 
 const TSection* KindOrNull(int kind) {

@@ -15,7 +15,15 @@ namespace quarnel {
 
 // Section kinds, the numbers stored by every writer.
 namespace section {
-enum Kind : int { SingleChoice = 0, MultipleChoice = 1, Typing = 2, Windows = 3, Word = 4, Excel = 5, PowerPoint = 6 };
+enum Kind : int {
+    SingleChoice = 0,
+    MultipleChoice = 1,
+    Typing = 2,
+    Windows = 3,
+    Word = 4,
+    Excel = 5,
+    PowerPoint = 6
+};
 inline constexpr int kCount = 7;
 }  // namespace section
 
@@ -39,10 +47,10 @@ using TSectionGrader = void (*)(TStrings& lines, const std::string& target, std:
 
 struct TSection {
     int Kind;
-    const char* Name;    // "windows", "excel", ... as the tool names it
-    const char* Prefix;  // first letter of the section's question numbers
-    const char* Column;  // column of 考生信息 holding the score lines
-    char Separator;      // of its grade and score lines
+    const char* Name;         // "windows", "excel", ... as the tool names it
+    const char* Prefix;       // first letter of the section's question numbers
+    const char* Column;       // column of 考生信息 holding the score lines
+    char Separator;           // of its grade and score lines
     const char* InitialText;  // stored when a session starts
     MarksRule Marks;
     // Operation sections: the grader (null while this build has none), what it is called in messages,

@@ -19,7 +19,8 @@ void MarkSessionComplete() {
     db::Query mark(dm->ksconn, "update 考生信息 set status = :v_status where zkh = :v_zkh");
     mark.SetParam("v_status", db::Value(dm->Encode(std::to_string(dm->ksStatus))));
     mark.SetParam("v_zkh", db::Value(dm->kszkh));
-    if (mark.ExecSQL() < 1) throw SessionError("the session of " + dm->kszkh + " could not be marked complete");
+    if (mark.ExecSQL() < 1)
+        throw SessionError("the session of " + dm->kszkh + " could not be marked complete");
 }
 
 // The record's resets and the status: all of them or none.
@@ -43,10 +44,12 @@ void ResetRecord() {
 
 std::string Blanked(std::string text) {
     const Settings& s = dm->Config();
-    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &dm->RetryPwd, &dm->ContPwd};
+    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &dm->RetryPwd,
+                                    &dm->ContPwd};
     for (const std::string* secret : secrets) {
         if (secret->size() < 3) continue;  // too short to tell from ordinary text
-        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;) text.replace(p, secret->size(), "***");
+        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;)
+            text.replace(p, secret->size(), "***");
     }
     return text;
 }
@@ -134,7 +137,8 @@ void LogSessionFailure(const std::string& cause) {
     } catch (...) {
         text = "(the cause could not be read)";
     }
-    std::cerr << "quarnel-client: the session of " << dm->kszkh << " could not be started: " << text << std::endl;
+    std::cerr << "quarnel-client: the session of " << dm->kszkh << " could not be started: " << text
+              << std::endl;
     try {
         if (dm->sysconn.Connected()) {
             try {
@@ -143,10 +147,12 @@ void LogSessionFailure(const std::string& cause) {
                 // None was open.
             }
         }
-        dm->sysconn.Execute("insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-                            {{"v_zkh", db::Value(dm->kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(text)}});
+        dm->sysconn.Execute(
+            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
+            {{"v_zkh", db::Value(dm->kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(text)}});
     } catch (const std::exception& e) {
-        std::cerr << "quarnel-client: the cause could not be stored in the bank: " << Blanked(e.what()) << std::endl;
+        std::cerr << "quarnel-client: the cause could not be stored in the bank: " << Blanked(e.what())
+                  << std::endl;
     }
 }
 
@@ -158,8 +164,8 @@ std::vector<TSessionLogEntry> ReadSessionLog(db::Connection& bank, const std::st
     } catch (const db::DbError&) {
         return out;  // a bank made before the log existed
     }
-    for (const db::Row& r :
-         bank.Select("select sj, nr from 考试日志 where lower(zkh) = lower(:v_zkh)", {{"v_zkh", db::Value(zkh)}}, nullptr))
+    for (const db::Row& r : bank.Select("select sj, nr from 考试日志 where lower(zkh) = lower(:v_zkh)",
+                                        {{"v_zkh", db::Value(zkh)}}, nullptr))
         out.push_back({r.Values.at(0).AsText(), r.Values.at(1).AsText()});
     return out;
 }
@@ -173,6 +179,8 @@ std::string FormatExamTime(std::int32_t seconds) {
     return two(seconds / 60) + ":" + two(seconds % 60);
 }
 
-std::string RemainingTimeText(std::int32_t seconds) { return "考试剩余时间：" + FormatExamTime(std::max(seconds, 0)); }
+std::string RemainingTimeText(std::int32_t seconds) {
+    return "考试剩余时间：" + FormatExamTime(std::max(seconds, 0));
+}
 
 }  // namespace quarnel

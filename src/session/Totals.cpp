@@ -34,10 +34,14 @@ float SumRightTenths(const std::vector<TScoreInfo>& lines) {
 
 float SectionContribution(int kind, const std::vector<TScoreInfo>& lines) {
     switch (SectionOf(kind).Marks) {
-        case MarksRule::CountRight: return static_cast<float>(CountRightLines(lines, false));
-        case MarksRule::CountRightTwice: return static_cast<float>(CountRightLines(lines, true));
-        case MarksRule::SumPoints: return static_cast<float>(SumRightPoints(lines));
-        case MarksRule::SumTenths: return SumRightTenths(lines);
+        case MarksRule::CountRight:
+            return static_cast<float>(CountRightLines(lines, false));
+        case MarksRule::CountRightTwice:
+            return static_cast<float>(CountRightLines(lines, true));
+        case MarksRule::SumPoints:
+            return static_cast<float>(SumRightPoints(lines));
+        case MarksRule::SumTenths:
+            return SumRightTenths(lines);
     }
     return 0.0f;
 }
@@ -46,10 +50,14 @@ std::optional<std::int64_t> SectionTenths(int kind, const std::string& decoded) 
     if (decoded.empty() || decoded == "NULL") return std::nullopt;
     const std::vector<TScoreInfo> lines = ParseSectionLines(kind, decoded);
     switch (SectionOf(kind).Marks) {
-        case MarksRule::CountRight: return std::int64_t{CountRightLines(lines, false)} * 10;
-        case MarksRule::CountRightTwice: return std::int64_t{CountRightLines(lines, true)} * 10;
-        case MarksRule::SumPoints: return SumRightPoints(lines) * 10;
-        case MarksRule::SumTenths: return SumRightPoints(lines);
+        case MarksRule::CountRight:
+            return std::int64_t{CountRightLines(lines, false)} * 10;
+        case MarksRule::CountRightTwice:
+            return std::int64_t{CountRightLines(lines, true)} * 10;
+        case MarksRule::SumPoints:
+            return SumRightPoints(lines) * 10;
+        case MarksRule::SumTenths:
+            return SumRightPoints(lines);
     }
     return std::nullopt;
 }
@@ -58,7 +66,8 @@ std::int32_t ComputeTotal(const std::array<std::string, 7>& decoded) {
     float total = 0.0f;
     for (int kind = 0; kind < section::kCount; ++kind) {
         // Rounded to single precision after every addition, as the client's total is.
-        total = total + SectionContribution(kind, ParseSectionLines(kind, decoded[static_cast<std::size_t>(kind)]));
+        total = total +
+                SectionContribution(kind, ParseSectionLines(kind, decoded[static_cast<std::size_t>(kind)]));
     }
     // Truncated into 32 bits only where it fits; beyond, the conversion has no meaning.
     if (!(total > -2147483904.0f && total < 2147483648.0f))

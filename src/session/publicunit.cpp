@@ -205,7 +205,8 @@ void DrawExamPaper() {
                 auto found = matchesOf.find(pattern);
                 if (found == matchesOf.end()) {
                     std::vector<std::int64_t> keys;
-                    for (const db::Row& k : dm->sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
+                    for (const db::Row& k :
+                         dm->sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
                         keys.push_back(k.Values.at(0).AsInteger());
                     std::sort(keys.begin(), keys.end());
                     found = matchesOf.emplace(pattern, std::move(keys)).first;
@@ -324,7 +325,8 @@ void RunInstruction(const TInstruction& fields) {
         try {
             guid = StrToIntStrict(number);
         } catch (const ConversionError&) {
-            throw ParseError("instruction line: the record number \"" + field(2) + "\" is not a decimal integer");
+            throw ParseError("instruction line: the record number \"" + field(2) +
+                             "\" is not a decimal integer");
         }
         if (!SaveAttachedFile(guid, target))
             throw SessionError("附加文件 has no record " + std::to_string(guid) + " for " + field(5));

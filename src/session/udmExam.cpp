@@ -20,11 +20,12 @@ std::vector<std::string> CandidateColumns() {
 }
 }  // namespace
 const std::vector<std::string> CandidateInfo = CandidateColumns();
-const std::vector<std::string> Paper = {"st_no",    "st_lr", "st_item1", "st_item2", "st_item3", "st_item4",
-                                        "st_tx",    "st_da", "ksda",     "st_hj",    "st_da1"};
+const std::vector<std::string> Paper = {"st_no", "st_lr", "st_item1", "st_item2", "st_item3", "st_item4",
+                                        "st_tx", "st_da", "ksda",     "st_hj",    "st_da1"};
 const std::vector<std::string> Files = {"Guid", "FileName", "Filestream"};
-const std::vector<std::string> BankQuestion = {"st_no", "st_lr", "st_item1", "st_item2", "st_item3", "st_item4",
-                                               "st_da", "ksda",  "st_hj",    "st_da1",   "st_comment"};
+const std::vector<std::string> BankQuestion = {"st_no",    "st_lr",    "st_item1",  "st_item2",
+                                               "st_item3", "st_item4", "st_da",     "ksda",
+                                               "st_hj",    "st_da1",   "st_comment"};
 }  // namespace fields
 
 Tdm::Tdm(Settings settings) : FSettings(std::move(settings)), FCodepage(FSettings.Codepage) {

@@ -15,7 +15,7 @@
 namespace quarnel {
 
 class Tdm {
-public:
+  public:
     explicit Tdm(Settings settings);
     ~Tdm();
     Tdm(const Tdm&) = delete;
@@ -65,7 +65,7 @@ public:
     // The aids of a mock exam shown on this client.
     bool IsMockOnClient() const { return ksType == "模拟考试" && dispScore == "客户端"; }
 
-private:
+  private:
     Settings FSettings;
     text::Codepage FCodepage;
 };

@@ -5,8 +5,8 @@
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
 #include "session/RecordWrites.h"
-#include "session/udmExam.h"
 #include "session/Session.h"
+#include "session/udmExam.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -104,7 +104,8 @@ TTypeForm::TTypeForm(QWidget* parent) : ui::TFixedDialog(parent) {
     targetRich->setContextMenuPolicy(Qt::NoContextMenu);
     targetRich->setAttribute(Qt::WA_InputMethodEnabled, true);
     targetRich->installEventFilter(this);
-    connect(targetRich, &QPlainTextEdit::textChanged, this, [this] { ui::Guard([this] { targetRichChange(); }); });
+    connect(targetRich, &QPlainTextEdit::textChanged, this,
+            [this] { ui::Guard([this] { targetRichChange(); }); });
 
     // The main window, which shows the exam's time, is hidden while this one is open; the exam clock
     // writes here.

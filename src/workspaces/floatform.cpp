@@ -263,11 +263,12 @@ void TFloatWindow::OpenFolder() {
         ui::PostMessageBox(kOpenBox, message, "提示：", ui::TBoxKind::Warning);
         opener->deleteLater();
     });
-    QObject::connect(opener, &QProcess::finished, opener, [opener, message](int code, QProcess::ExitStatus status) {
-        if (status != QProcess::NormalExit || code != 0)
-            ui::PostMessageBox(kOpenBox, message, "提示：", ui::TBoxKind::Warning);
-        opener->deleteLater();
-    });
+    QObject::connect(opener, &QProcess::finished, opener,
+                     [opener, message](int code, QProcess::ExitStatus status) {
+                         if (status != QProcess::NormalExit || code != 0)
+                             ui::PostMessageBox(kOpenBox, message, "提示：", ui::TBoxKind::Warning);
+                         opener->deleteLater();
+                     });
     opener->start();
 }
 
@@ -287,7 +288,8 @@ void TFloatWindow::OpenDocument(const std::string& path) {
     }
     if (!why.empty()) {
         // The exam goes on; the candidate may try again or tell the proctor.
-        ui::MessageBox("无法打开文档“" + name + "”：" + why, "提示：", ui::TButtons::Ok, ui::TBoxKind::Warning);
+        ui::MessageBox("无法打开文档“" + name + "”：" + why, "提示：", ui::TButtons::Ok,
+                       ui::TBoxKind::Warning);
         return;
     }
     KeepAbove();
@@ -341,8 +343,8 @@ bool TFloatWindow::FormClose() {
         office::CloseOfficeDocuments();
     } catch (...) {
         // Nothing may be lost: the window stays, and leaving can be tried again.
-        ui::MessageBox("文档未能全部保存并关闭：" + TextOf(std::current_exception()), "提示：", ui::TButtons::Ok,
-                       ui::TBoxKind::Warning);
+        ui::MessageBox("文档未能全部保存并关闭：" + TextOf(std::current_exception()), "提示：",
+                       ui::TButtons::Ok, ui::TBoxKind::Warning);
         return false;
     }
     if (QWidget* main = ui::MainWindow()) main->show();

@@ -27,7 +27,7 @@ struct TFloatTab {
 };
 
 class TFloatWindow : public ui::TFixedDialog {
-public:
+  public:
     static constexpr int kTabCount = 4;
     static const TFloatTab& Tab(int index);
 
@@ -68,12 +68,12 @@ public:
     QLabel* stTime1;
     QPushButton* btnExpand;
 
-protected:
+  protected:
     bool event(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     // Saves and closes the office documents and leaves; false when they could not be closed.
     bool FormClose();
     // Tc1Change on showing and activation.

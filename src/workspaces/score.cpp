@@ -29,11 +29,13 @@ QPixmap MarkGlyphs(bool right) {
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     for (int copy = 0; copy < 2; ++copy) {
-        const QColor colour = copy ? QColor(150, 150, 150) : (right ? QColor(0, 150, 40) : QColor(215, 25, 25));
+        const QColor colour =
+            copy ? QColor(150, 150, 150) : (right ? QColor(0, 150, 40) : QColor(215, 25, 25));
         const double x = copy * 16.0;
         if (right) {
             p.setPen(QPen(colour, 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            p.drawPolyline(QPolygonF({QPointF(x + 2.5, 8.5), QPointF(x + 6.5, 12.5), QPointF(x + 13.5, 3.5)}));
+            p.drawPolyline(
+                QPolygonF({QPointF(x + 2.5, 8.5), QPointF(x + 6.5, 12.5), QPointF(x + 13.5, 3.5)}));
         } else {
             p.setPen(QPen(colour, 2.6, Qt::SolidLine, Qt::RoundCap));
             p.drawLine(QPointF(x + 3.5, 3.5), QPointF(x + 12.5, 12.5));
@@ -118,7 +120,8 @@ TScoreForm::TScoreForm(QWidget* parent) : ui::TFixedDialog(parent) {
         auto* b = new QPushButton(QStringLiteral("详细得分"), pnlMain);
         b->setObjectName(name);
         b->setGeometry(280, top - 4, 65, 24);
-        connect(b, &QPushButton::clicked, this, [this, click] { ui::Guard([this, click] { (this->*click)(); }); });
+        connect(b, &QPushButton::clicked, this,
+                [this, click] { ui::Guard([this, click] { (this->*click)(); }); });
         return b;
     };
     btnWin = detail("btnWin", 288, &TScoreForm::btnWinClick);
@@ -182,11 +185,12 @@ void TScoreForm::FormShow() {
     float total = 0.0f;
     total = total + static_cast<float>(ShowObjectiveMarks(section::SingleChoice, gbSingle, stored[0]));
     total = total + static_cast<float>(ShowObjectiveMarks(section::MultipleChoice, gbMulti, stored[1]));
-    total = total + static_cast<float>(ShowTypingScore(lblType, stored[2], SectionSeparator(section::Typing)));
+    total =
+        total + static_cast<float>(ShowTypingScore(lblType, stored[2], SectionSeparator(section::Typing)));
     QLabel* labels[] = {lblWin, lblWord, lblExcel, lblPpt};
     for (int kind = section::Windows; kind <= section::PowerPoint; ++kind)
-        total = total + ShowSectionScore(labels[kind - section::Windows], stored[static_cast<std::size_t>(kind)],
-                                         SectionSeparator(kind));
+        total = total + ShowSectionScore(labels[kind - section::Windows],
+                                         stored[static_cast<std::size_t>(kind)], SectionSeparator(kind));
     lblTotal->setText(QStringLiteral("总得分：") + Points(FormatScore(total)));
 }
 
@@ -248,8 +252,8 @@ TStrings TScoreForm::SectionDetailLines(int kind, const TStrings& scoreLines) {
     for (const std::string& line : scoreLines) {
         const TScoreInfo info = ParseScoreInfo(line, sep);
         if (prefix.empty() || info.EQID.empty() || info.EQID[0] != prefix[0]) continue;
-        out.push_back(std::to_string(info.GIID) + s + s + s + info.EQText + s + std::to_string(info.Points) + s +
-                      info.ExamineValue + s + std::to_string(info.IsRight) + s);
+        out.push_back(std::to_string(info.GIID) + s + s + s + info.EQText + s + std::to_string(info.Points) +
+                      s + info.ExamineValue + s + std::to_string(info.IsRight) + s);
     }
     return out;
 }

@@ -17,7 +17,7 @@
 namespace quarnel {
 
 class TScoreForm : public ui::TFixedDialog {
-public:
+  public:
     explicit TScoreForm(QWidget* parent = nullptr);
 
     QFrame* Panel2;
@@ -62,10 +62,10 @@ public:
     void btnPptClick() { ShowSectionDetail(6); }
     void btnExitClick();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     // The decoded lines of a section's column of the candidate's record.
     static TStrings StoredLines(int kind);
     bool FShown = false;

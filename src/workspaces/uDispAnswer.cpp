@@ -37,16 +37,17 @@ QPixmap Glyph(bool right) {
 
 // The grid's own drawing of a cell, then the window's handler over it.
 class TCellPainter : public QStyledItemDelegate {
-public:
+  public:
     explicit TCellPainter(TfrmDispAnswer& form) : QStyledItemDelegate(form.grdAnswer), FForm(form) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         QStyledItemDelegate::paint(painter, option, index);
         painter->save();
         FForm.grdAnswerDrawCell(*painter, index.column(), index.row(), option.rect);
         painter->restore();
     }
 
-private:
+  private:
     TfrmDispAnswer& FForm;
 };
 }  // namespace
@@ -184,8 +185,9 @@ std::unique_ptr<TfrmDispAnswer> TfrmDispAnswer::ForGrades(const TStrings& string
         form->SetCell(1, r, QString::fromStdString(g.EQText));
         if (g.IsRight == kRight) {
             form->SetCell(2, r, QStringLiteral("正确"));
-            form->SetCell(3, r, QStringLiteral("+") + QString::fromStdString(FormatMark(g.Points / 10.0)) +
-                                    QStringLiteral("分"));
+            form->SetCell(3, r,
+                          QStringLiteral("+") + QString::fromStdString(FormatMark(g.Points / 10.0)) +
+                              QStringLiteral("分"));
             sum += g.Points;
         } else {
             form->SetCell(2, r, QStringLiteral("错"));
@@ -217,8 +219,8 @@ void TfrmDispAnswer::grdAnswerDrawCell(QPainter& canvas, int ACol, int ARow, con
         const QFontMetrics fm(grdAnswer->font());
         const int left = Rect.left() + (Rect.width() - fm.horizontalAdvance(text)) / 2;
         const int top = Rect.top() + (Rect.height() - fm.height()) / 2;
-        canvas.drawText(QRect(left, top, fm.horizontalAdvance(text), fm.height()), Qt::AlignLeft | Qt::AlignTop,
-                        text);
+        canvas.drawText(QRect(left, top, fm.horizontalAdvance(text), fm.height()),
+                        Qt::AlignLeft | Qt::AlignTop, text);
         return;
     }
     if (ACol != 2) return;

@@ -17,7 +17,7 @@
 namespace quarnel {
 
 class TfrmDispAnswer : public ui::TFixedDialog {
-public:
+  public:
     explicit TfrmDispAnswer(QWidget* parent = nullptr);
 
     // Standard-answer mode: the answer digits as letters and the question's note from the candidate
@@ -49,10 +49,10 @@ public:
     // The text of a cell (the grid's Cells[ACol, ARow]).
     QString Cell(int ACol, int ARow) const;
 
-protected:
+  protected:
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void SetCell(int ACol, int ARow, const QString& text);
 };
 

@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 TEST(Demo, BuildsAndAFirstStartGetsTheWholePaperAndItsFiles) {
     test::TempDir dir;
     const std::string inst = dir.Path() + "/demo";
-    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" + QUARNEL_ADMIN_BIN +
-                            "' '" + inst + "' > '" + dir.Path() + "/log' 2>&1";
+    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
+                            QUARNEL_ADMIN_BIN + "' '" + inst + "' > '" + dir.Path() + "/log' 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir.Path() + "/log").rdbuf();
 
     const Settings s = Settings::Load(inst + "/quarnel.conf");
@@ -56,9 +56,11 @@ TEST(Demo, BuildsAndAFirstStartGetsTheWholePaperAndItsFiles) {
     db::Query paper(dm->ksconn, "select st_no from 考生试题 order by st_no");
     paper.Open();
     std::string kinds;
-    for (paper.First(); !paper.Eof(); paper.Next()) kinds += paper.FieldByName("st_no").AsString().substr(0, 1);
+    for (paper.First(); !paper.Eof(); paper.Next())
+        kinds += paper.FieldByName("st_no").AsString().substr(0, 1);
     EXPECT_EQ(kinds, "AAAACDEFGXX");
-    for (const char* f : {"wordst.doc", "Excelst.xls", "powerpointst.ppt", "练习/说明.txt", "练习/资料/旧文件.txt"})
+    for (const char* f :
+         {"wordst.doc", "Excelst.xls", "powerpointst.ppt", "练习/说明.txt", "练习/资料/旧文件.txt"})
         EXPECT_TRUE(fs::is_regular_file(fs::path(dm->KsPath) / f)) << f;
     EXPECT_TRUE(fs::is_directory(fs::path(dm->KsPath) / "练习"));
     dm = nullptr;

@@ -185,8 +185,8 @@ TEST(AdminGrade, ADocumentThatIsNoWorkbookIsAClearErrorAndLeavesNoOffice) {
     test::TempDir dir;
     const std::string txt = Write(dir.Path() + "/letter.txt", "Dear candidate\n");
     const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
-                            dir.Path() + "/convert-profile' --convert-to doc --outdir '" + dir.Path() + "' '" +
-                            txt + "' > /dev/null 2>&1";
+                            dir.Path() + "/convert-profile' --convert-to doc --outdir '" + dir.Path() +
+                            "' '" + txt + "' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string doc = dir.Path() + "/letter.doc";
     const std::string linesFile = Write(dir.Path() + "/key.txt", "10~A1~x~t~10~~0~\n");
@@ -195,8 +195,10 @@ TEST(AdminGrade, ADocumentThatIsNoWorkbookIsAClearErrorAndLeavesNoOffice) {
     const std::string saved = old ? old : "";
     setenv("TMPDIR", dir.Path().c_str(), 1);
     const auto r = Admin("grade excel " + doc + " " + linesFile);
-    if (old) setenv("TMPDIR", saved.c_str(), 1);
-    else unsetenv("TMPDIR");
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
     EXPECT_NE(r.Status, 0);
     EXPECT_NE(r.Err.find(doc + ": not a workbook"), std::string::npos) << r.Err;
     EXPECT_FALSE(ProcessWith(dir.Path() + "/quarnel-admin-")) << "the tool's office is still running";

@@ -24,7 +24,8 @@ TEST(FieldCipher, RoundTripsAsciiAndChinese) {
         EXPECT_EQ(c.size(), 2 * Cp().FromUtf8(plain).size() + 2) << plain;
         EXPECT_EQ(c.find_first_not_of("0123456789ABCDEF"), std::string::npos) << c;
     }
-    EXPECT_EQ(EncodeField("模", kKey, Cp()).size(), 6u);  // one Chinese character: four digits after the start
+    EXPECT_EQ(EncodeField("模", kKey, Cp()).size(),
+              6u);  // one Chinese character: four digits after the start
 }
 
 TEST(FieldCipher, EmptyTextsStayEmpty) {
@@ -71,7 +72,9 @@ TEST(FieldCipher, EveryByteBelow255SurvivesAndAZeroByteEndsTheText) {
 TEST(FieldCipher, RefusesTextsWhoseByteFormHoldsByte0Or255) {
     // Byte 255 enciphers like byte 0, which ends the deciphered text: such a text would come back cut.
     const text::Codepage latin("CP1252");
-    for (const std::string& plain : {latin.ToUtf8("ab\xFF" "cd"), std::string("ab\0cd", 5)})
+    for (const std::string& plain : {latin.ToUtf8("ab\xFF"
+                                                  "cd"),
+                                     std::string("ab\0cd", 5)})
         EXPECT_THROW(EncodeField(plain, kKey, latin), ConversionError) << plain;
     EXPECT_THROW(EncodeField(std::string("1\0", 2), kKey, Cp()), ConversionError);
 }
@@ -90,7 +93,8 @@ TEST(FieldCipher, RejectsPairsThatAreNotHexadecimal) {
     EXPECT_THROW(DecodeField("1G00", kKey, Cp()), ConversionError);
     EXPECT_THROW(DecodeField("zz", kKey, Cp()), ConversionError);
     EXPECT_THROW(DecodeField(" 100", kKey, Cp()), ConversionError);
-    EXPECT_EQ(DecodeField(EncodeField("12", kKey, Cp()) + "X", kKey, Cp()), "12");  // odd last character ignored
+    EXPECT_EQ(DecodeField(EncodeField("12", kKey, Cp()) + "X", kKey, Cp()),
+              "12");  // odd last character ignored
 }
 
 TEST(FieldCipher, CharactersOutsideTheCodePageBecomeQuestionMarks) {

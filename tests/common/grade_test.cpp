@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace quarnel {
 namespace {
 
@@ -40,7 +39,8 @@ TEST(GradeLine, RejectsMalformedLines) {
 TEST(ScoreLine, ParsesTheInitialTypingLineAndObjectiveLines) {
     EXPECT_EQ(ParseScoreInfo("C0,1,type,0,,-1,"), (TScoreInfo{"C0", 1, "type", 0, "", -1}));
     EXPECT_EQ(ParseScoreInfo("A00012,0,,0,3,1,"), (TScoreInfo{"A00012", 0, "", 0, "3", 1}));
-    EXPECT_EQ(ParseScoreInfo(std::string("F001~5~字体~20~宋体~-1~"), '~'), (TScoreInfo{"F001", 5, "字体", 20, "宋体", -1}));
+    EXPECT_EQ(ParseScoreInfo(std::string("F001~5~字体~20~宋体~-1~"), '~'),
+              (TScoreInfo{"F001", 5, "字体", 20, "宋体", -1}));
     EXPECT_EQ(FormatScoreInfo({"C0", 1, "type", 0, "", -1}), "C0,1,type,0,,-1,");
     EXPECT_THROW(ParseScoreInfo("C0,1,type,0,,-1"), ParseError);
 }

@@ -5,8 +5,8 @@
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
-#include "admin/KeyCommands.h"
 #include "admin/Backends.h"
+#include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "common/Lines.h"
 #include "common/uFnPublic.h"
@@ -27,20 +27,20 @@
 #include "workspaces/score.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
 #include <QCheckBox>
-#include <QInputMethodEvent>
 #include <QElapsedTimer>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
@@ -87,11 +87,12 @@ const std::map<int, fs::path>& DemoDocuments() {
         db::Connection bank;
         admin::ConnectBank(Settings::Load(inst + "/quarnel.conf"), bank);
         std::map<int, fs::path> out;
-        for (const db::Row& r : bank.Select("select Guid, FileName, Filestream from 附加文件 where Guid > 1", {}, nullptr)) {
+        for (const db::Row& r :
+             bank.Select("select Guid, FileName, Filestream from 附加文件 where Guid > 1", {}, nullptr)) {
             const fs::path p = fs::path(dir.Path()) / ("doc" + r.Values[0].AsText());
             const db::Blob b = r.Values[2].AsBlob();
-            std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()),
-                                                     static_cast<std::streamsize>(b.size()));
+            std::ofstream(p, std::ios::binary)
+                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
             out[static_cast<int>(r.Values[0].AsInteger())] = p;
         }
         return out;
@@ -137,7 +138,7 @@ std::unique_ptr<test::Installation> DemoInstallation(test::Backend backend) {
 
 // The adapters that the client's entry registers.
 class TTypeWorkspace : public TWorkspace {
-public:
+  public:
     QWidget* Window() override { return &FForm; }
     void ShowModal() override { FForm.ShowModal(); }
     void ForcedExit() override { FForm.ExitBitBtnClick(); }
@@ -145,7 +146,7 @@ public:
 };
 template <class F, void (F::*Exit)()>
 class TFormWorkspace : public TWorkspace {
-public:
+  public:
     explicit TFormWorkspace(F& f) : FForm(f) {}
     QWidget* Window() override { return &FForm; }
     void ShowModal() override { FForm.ShowModal(); }
@@ -155,7 +156,7 @@ public:
 
 // One run of the client on a workstation: its data module and windows, wired as its entry wires them.
 class TClientRun {
-public:
+  public:
     explicit TClientRun(const Settings& s) : FDm(s) {
         dm = &FDm;
         InstallExamClock();
@@ -197,7 +198,7 @@ public:
 
     Tdm FDm;
 
-private:
+  private:
     QPointer<TMainForm> FMain;
     std::unique_ptr<TFloatWindow> FFloat;
     std::unique_ptr<TWorkspace> FSelect, FTasks;
@@ -219,7 +220,8 @@ std::map<std::string, std::string> PlannedAnswers() {
     const auto single = Objective("A"), multiple = Objective("X");
     for (std::size_t i = 0; i < single.size(); ++i) {
         if (i == 3) continue;
-        a[single[i].first] = i == 2 ? std::string(1, single[i].second[0] == '1' ? '2' : '1') : single[i].second;
+        a[single[i].first] =
+            i == 2 ? std::string(1, single[i].second[0] == '1' ? '2' : '1') : single[i].second;
     }
     a[multiple.at(0).first] = multiple[0].second;
     a[multiple.at(1).first] = multiple[1].second.substr(0, multiple[1].second.size() - 1);
@@ -264,7 +266,8 @@ void WorkInTheFolder(const std::string& ksPath) {
     fs::create_directories(base / "成绩");
     fs::remove(base / "资料" / "旧文件.txt");
     shell::WriteFile(base / "笔记.txt", "计算机");
-    fs::permissions(base / "说明.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(base / "说明.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 }
 
@@ -277,7 +280,8 @@ uno::Reference<sheet::XSpreadsheetDocument> OpenWorkbook() {
 // The totals and the bold title, as a candidate makes them in the workbook; the merge comes later.
 void EditWorkbook(const uno::Reference<sheet::XSpreadsheetDocument>& book) {
     for (int row = 3; row <= 5; ++row)
-        ot::SetFormula(book, "D" + std::to_string(row), "=B" + std::to_string(row) + "+C" + std::to_string(row));
+        ot::SetFormula(book, "D" + std::to_string(row),
+                       "=B" + std::to_string(row) + "+C" + std::to_string(row));
     // The bold button sets every script's weight; the title is Chinese.
     for (const char* p : {"CharWeight", "CharWeightAsian", "CharWeightComplex"})
         ot::SetProp(ot::Cells(book, "A1"), p, uno::Any(150.0f));
@@ -321,8 +325,10 @@ void WorkInThePresentation(TFloatWindow& f) {
     uno::Reference<com::sun::star::text::XText> title(slide->getByIndex(0), uno::UNO_QUERY_THROW);
     title->setString(office::lo::FromUtf8("计算机基础"));
     uno::Reference<beans::XPropertySet> props(title, uno::UNO_QUERY_THROW);
-    for (const char* p : {"CharWeight", "CharWeightAsian"}) props->setPropertyValue(OUString::createFromAscii(p), uno::Any(150.0f));
-    for (const char* p : {"CharHeight", "CharHeightAsian"}) props->setPropertyValue(OUString::createFromAscii(p), uno::Any(40.0f));
+    for (const char* p : {"CharWeight", "CharWeightAsian"})
+        props->setPropertyValue(OUString::createFromAscii(p), uno::Any(150.0f));
+    for (const char* p : {"CharHeight", "CharHeightAsian"})
+        props->setPropertyValue(OUString::createFromAscii(p), uno::Any(40.0f));
 }
 
 // The document's title as the candidate formats it; the two paragraphs' indents are left undone.
@@ -339,9 +345,12 @@ void WorkInTheDocument(TFloatWindow& f) {
         if (office::lo::ToUtf8(p->getString()) != "计算机的发展") continue;
         uno::Reference<beans::XPropertySet> props(p, uno::UNO_QUERY_THROW);
         props->setPropertyValue("CharFontNameAsian", uno::Any(office::lo::FromUtf8("黑体")));
-        for (const char* n : {"CharHeight", "CharHeightAsian"}) props->setPropertyValue(OUString::createFromAscii(n), uno::Any(16.0f));
-        for (const char* n : {"CharWeight", "CharWeightAsian"}) props->setPropertyValue(OUString::createFromAscii(n), uno::Any(150.0f));
-        props->setPropertyValue("ParaAdjust", uno::Any(static_cast<sal_Int16>(style::ParagraphAdjust_CENTER)));
+        for (const char* n : {"CharHeight", "CharHeightAsian"})
+            props->setPropertyValue(OUString::createFromAscii(n), uno::Any(16.0f));
+        for (const char* n : {"CharWeight", "CharWeightAsian"})
+            props->setPropertyValue(OUString::createFromAscii(n), uno::Any(150.0f));
+        props->setPropertyValue("ParaAdjust",
+                                uno::Any(static_cast<sal_Int16>(style::ParagraphAdjust_CENTER)));
         return;
     }
     FAIL() << "no title paragraph";
@@ -360,7 +369,7 @@ void InWorkspace(QAbstractButton* button, std::function<void(W&)> work) {
 }
 
 class Exam : public ::testing::TestWithParam<test::Backend> {
-protected:
+  protected:
     static void SetUpTestSuite() { ot::UseOffice(true); }
     static void TearDownTestSuite() { ot::EndOffice(); }
     void SetUp() override { inst = DemoInstallation(GetParam()); }
@@ -453,22 +462,25 @@ TEST_P(Exam, FromLoginToTheReport) {
         EXPECT_EQ(lines[1], "E00001,12,标题字号为三号,10,16.000,-1,");
         EXPECT_EQ(lines[2], "E00001,15,标题加粗,10,-1,-1,");
         EXPECT_EQ(lines[3], "E00001,53,标题居中,10,1,-1,");
-        for (std::size_t i = 4; i < lines.size(); ++i) EXPECT_NE(ParseScoreInfo(lines[i]).IsRight, kRight) << lines[i];
+        for (std::size_t i = 4; i < lines.size(); ++i)
+            EXPECT_NE(ParseScoreInfo(lines[i]).IsRight, kRight) << lines[i];
     } else {
         EXPECT_EQ(Column("word_fs"), "");
     }
-    EXPECT_EQ(Column("ppt_fs"), "G00001,90,第一张幻灯片的标题,10,计算机基础,-1,\r\n"
-                                "G00001,34,标题加粗,10,-1,-1,\r\n"
-                                "G00001,32,标题字号40磅,10,40,-1,\r\n"
-                                "G00001,13,第二张幻灯片切换效果为溶解,10,0,0,\r\n");
+    EXPECT_EQ(Column("ppt_fs"),
+              "G00001,90,第一张幻灯片的标题,10,计算机基础,-1,\r\n"
+              "G00001,34,标题加粗,10,-1,-1,\r\n"
+              "G00001,32,标题字号40磅,10,40,-1,\r\n"
+              "G00001,13,第二张幻灯片切换效果为溶解,10,0,0,\r\n");
     EXPECT_EQ(Column("zf"), word ? "32" : "28");
-    EXPECT_EQ(report, (std::vector<std::string>{" 单项选择题得分：2分 ", " 多项选择题得分：2分 ", "10分", "6.0分",
-                                                word ? "4.0分" : "0.0分", "5.0分", "3.0分",
+    EXPECT_EQ(report, (std::vector<std::string>{" 单项选择题得分：2分 ", " 多项选择题得分：2分 ", "10分",
+                                                "6.0分", word ? "4.0分" : "0.0分", "5.0分", "3.0分",
                                                 word ? "总得分：32.0分" : "总得分：28.0分"}));
     std::vector<std::string> asked;
     for (const auto& b : boxes.Seen()) asked.push_back(b.Text);
-    EXPECT_EQ(asked, (std::vector<std::string>{"你的姓名：张小明\r\r准考证号：01010000001\r",
-                                               "你还有1小题没有回答，真的要返回主界面吗？", "你真的要交卷吗？"}));
+    EXPECT_EQ(asked,
+              (std::vector<std::string>{"你的姓名：张小明\r\r准考证号：01010000001\r",
+                                        "你还有1小题没有回答，真的要返回主界面吗？", "你真的要交卷吗？"}));
     // The grading ended the office it used; the workbook's merge is in the file.
     EXPECT_TRUE(NoWorkbookOpen());
 }

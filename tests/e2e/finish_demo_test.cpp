@@ -3,8 +3,8 @@
 // section, and `--all` finds exactly the candidates left unfinished.
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
-#include "admin/AdminRun.h"
 #include "admin/AdminOps.h"
+#include "admin/AdminRun.h"
 #include "common/Lines.h"
 #include "common/uFnPublic.h"
 #include "common/uGrade.h"
@@ -31,20 +31,21 @@ using namespace com::sun::star;
 constexpr const char* kZkh = "01010000001";
 
 class FinishDemo : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { ot::UseOffice(true); }
     static void TearDownTestSuite() { ot::EndOffice(); }
 
     std::string Column(db::Connection& bank, const Settings& s, const std::string& column) {
-        const auto rows =
-            bank.Select("select " + column + " from 考生信息 where zkh = :z", {{"z", db::Value(kZkh)}}, nullptr);
+        const auto rows = bank.Select("select " + column + " from 考生信息 where zkh = :z",
+                                      {{"z", db::Value(kZkh)}}, nullptr);
         return DecodeField(rows.at(0).Values.at(0).AsText(), s.FieldKey, text::Codepage(s.Codepage));
     }
     static void Convert(const std::string& source, const std::string& format, const fs::path& to) {
         const fs::path out = fs::path(dir.Path()) / "converted";
-        const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
-                                dir.Path() + "/convert-profile' --convert-to " + format + " --outdir '" +
-                                out.string() + "' '" + source + "' >/dev/null 2>&1";
+        const std::string cmd =
+            "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" + dir.Path() +
+            "/convert-profile' --convert-to " + format + " --outdir '" + out.string() + "' '" + source +
+            "' >/dev/null 2>&1";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         const fs::path made = out / (fs::path(source).stem().string() + "." + format);
         ASSERT_TRUE(fs::exists(made)) << made;
@@ -56,8 +57,8 @@ protected:
 
 TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     const std::string inst = dir.Path() + "/demo";
-    ASSERT_EQ(std::system(("bash '" + std::string(QUARNEL_SOURCE_DIR) + "/demo/build-demo.sh' '" + QUARNEL_ADMIN_BIN +
-                           "' '" + inst + "' >/dev/null")
+    ASSERT_EQ(std::system(("bash '" + std::string(QUARNEL_SOURCE_DIR) + "/demo/build-demo.sh' '" +
+                           QUARNEL_ADMIN_BIN + "' '" + inst + "' >/dev/null")
                               .c_str()),
               0);
     const Settings s = Settings::Load(inst + "/quarnel.conf");
@@ -85,14 +86,16 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     fs::create_directories(base / "成绩");
     fs::remove(base / "资料" / "旧文件.txt");
     shell::WriteFile(base / "笔记.txt", "计算机基础");
-    fs::permissions(base / "说明.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+    fs::permissions(base / "说明.txt",
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
     {
         const std::string xls = ksPath + "/Excelst.xls";
         uno::Reference<sheet::XSpreadsheetDocument> book(office::lo::Load(xls, office::DocKind::Spreadsheet),
                                                          uno::UNO_QUERY_THROW);
         for (int row = 3; row <= 5; ++row)
-            ot::SetFormula(book, "D" + std::to_string(row), "=B" + std::to_string(row) + "+C" + std::to_string(row));
+            ot::SetFormula(book, "D" + std::to_string(row),
+                           "=B" + std::to_string(row) + "+C" + std::to_string(row));
         for (const char* p : {"CharWeight", "CharWeightAsian", "CharWeightComplex"})
             ot::SetProp(ot::Cells(book, "A1"), p, uno::Any(150.0f));
         uno::Reference<util::XMergeable>(ot::Cells(book, "A1:D1"), uno::UNO_QUERY_THROW)->merge(true);
@@ -102,7 +105,8 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/powerpointst-answer.fodp", "ppt",
             fs::path(ksPath) / "powerpointst.ppt");
     if (HasGrader(section::Word))
-        Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/wordst-answer.fodt", "doc", fs::path(ksPath) / "wordst.doc");
+        Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/wordst-answer.fodt", "doc",
+                fs::path(ksPath) / "wordst.doc");
 
     const test::AdminRun all = test::Admin(config + " finish --all");
     EXPECT_NE(all.Err.find("正在对　Windows操作题　评分！"), std::string::npos) << all.Err;

@@ -1,8 +1,8 @@
 // A temporary installation with a data module, for the exam windows' tests.
 #pragma once
 
-#include "common/CandidateKey.h"
 #include "GuiTest.h"
+#include "common/CandidateKey.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
 
@@ -14,7 +14,7 @@
 namespace quarnel::test {
 
 class FormsTest : public ::testing::Test {
-protected:
+  protected:
     FormsTest() {
         FDm = std::make_unique<Tdm>(FInst.Config());
         dm = FDm.get();
@@ -42,7 +42,8 @@ protected:
     }
     void AddQuestion(const std::string& no, const std::string& da1 = "") {
         Bank().Execute(
-            "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, st_da1, "
+            "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, "
+            "st_da1, "
             "st_comment) values (:no, :lr, 'a', 'b', 'c', 'd', '1', '', '', :da1, '')",
             {{"no", db::Value(no)}, {"lr", db::Value("题目" + no)}, {"da1", db::Value(da1)}});
     }
@@ -53,14 +54,15 @@ protected:
         dm->sysconn.Connect();
         dm->TbMainFile.Open();
         ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
-        dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/" + Settings::CandidateDatabaseName());
+        dm->TbMainFile.FieldByName("Filestream")
+            .SaveToFile(dm->KsPath + "/" + Settings::CandidateDatabaseName());
         dm->TbMainFile.Close();
         KeyCandidateDatabase(dm->Config(), dm->KsPath);
         dm->SetKsConnection();
         dm->ksconn.Connect();
     }
 
-private:
+  private:
     Installation FInst;
     std::unique_ptr<Tdm> FDm;
 };

@@ -1,7 +1,7 @@
-#include "FormsFixture.h"
-#include "session/forms/ExamTypeFrm.h"
-#include "session/Session.h"
 #include "session/forms/login.h"
+#include "FormsFixture.h"
+#include "session/Session.h"
+#include "session/forms/ExamTypeFrm.h"
 
 #include <QTest>
 
@@ -13,7 +13,7 @@ namespace {
 using test::TBoxScript;
 
 class Login : public test::FormsTest {
-protected:
+  protected:
     Login() {
         Inst().AddCandidate("0101A000001", "张三", 4200);
         Inst().AddCandidate("0101A000002", "李四", 3000);
@@ -144,11 +144,12 @@ TEST_P(Resume, TheDialogsChoiceSetsStatusTimeAndTheStartButton) {
     EXPECT_EQ(form.BtSubmit->isEnabled(), c.startEnabled);
 }
 
-INSTANTIATE_TEST_SUITE_P(Choices, Resume,
-                         ::testing::Values(ResumeCase{"Retake", "btRetry", "  retry-pw\t", false, -1, 5400, true},
-                                           ResumeCase{"Continue", "btContinue", "cont-pw", true, -2, 4200, true},
-                                           ResumeCase{"Exit", "btExit", "", false, -3, 4200, false}),
-                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Choices, Resume,
+    ::testing::Values(ResumeCase{"Retake", "btRetry", "  retry-pw\t", false, -1, 5400, true},
+                      ResumeCase{"Continue", "btContinue", "cont-pw", true, -2, 4200, true},
+                      ResumeCase{"Exit", "btExit", "", false, -3, 4200, false}),
+    [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) {
     SetBankColumn("0101A000001", "status", "1");
@@ -390,7 +391,9 @@ TEST_F(Login, TheRetakesResetsOfTheRecordAreAllOrNothing) {
     SetBankColumn("0101A000001", "xz1_fs", "earlier lines");
     SetBankColumn("0101A000001", "zf", "57");
     // The status cannot be written: the lines written before it in the same step must not stay.
-    Bank().Execute("create trigger refuse before update of status on 考生信息 begin select raise(abort, 'refused'); end");
+    Bank().Execute(
+        "create trigger refuse before update of status on 考生信息 begin select raise(abort, 'refused'); "
+        "end");
     auto retake = [this](TLoginForm& f) {
         TBoxScript boxes;
         boxes.Then(ui::mrYes).Then(ui::mrOk);

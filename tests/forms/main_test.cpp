@@ -1,8 +1,8 @@
+#include "session/forms/main.h"
 #include "FormsFixture.h"
 #include "platform/ui/Windows.h"
 #include "session/forms/ExamClock.h"
 #include "session/forms/Workspaces.h"
-#include "session/forms/main.h"
 #include "workspaces/KeyType.h"
 #include "workspaces/Select.h"
 
@@ -18,7 +18,7 @@ using test::TBoxScript;
 
 // A workspace window standing in for the later ones: it records what the main window and the clock ask.
 class TTestWorkspace : public TWorkspace {
-public:
+  public:
     TTestWorkspace() {
         stTime = new QLabel(&FWindow);
         stTime->setObjectName("stTime");
@@ -46,7 +46,7 @@ public:
 };
 
 class MainWindow : public test::FormsTest {
-protected:
+  protected:
     MainWindow() {
         Inst().AddCandidate("0101A000001", "张三", 5400);
         dm->kszkh = "0101A000001";
@@ -102,7 +102,7 @@ TEST_F(MainWindow, ShowsTheCandidateAndStartsTheClock) {
 
 TEST(ExamTime, IsMinutesAndSecondsOfAtLeastTwoDigits) {
     const std::pair<int, const char*> cases[] = {{5400, "90:00"}, {5399, "89:59"}, {299, "04:59"},
-                                                 {60, "01:00"},   {0, "00:00"},     {6000, "100:00"}};
+                                                 {60, "01:00"},   {0, "00:00"},    {6000, "100:00"}};
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatExamTime(seconds), text) << seconds;
 }
 
@@ -111,7 +111,8 @@ TEST_F(MainWindow, TheClockCountsDownAndSavesOnEveryWholeMinute) {
     std::vector<std::int32_t> saved;
     for (int i = 0; i < 185; ++i) {
         Tick();
-        if (const std::int32_t z = SavedTime(); saved.empty() ? z != 5400 : z != saved.back()) saved.push_back(z);
+        if (const std::int32_t z = SavedTime(); saved.empty() ? z != 5400 : z != saved.back())
+            saved.push_back(z);
     }
     EXPECT_EQ(saved, (std::vector<std::int32_t>{5340, 5280, 5220}));
     EXPECT_EQ(dm->kssj, 5215);
@@ -236,7 +237,7 @@ TEST_F(MainWindow, ATimeOutInsideAWorkspaceLeavesItAndClosesEverythingOnce) {
 // A real workspace behind the main window's button, with work done inside its modal loop.
 template <class Form, void (Form::*Exit)()>
 class TLoopWorkspace : public TFormWorkspace<Form, Exit> {
-public:
+  public:
     void ShowModal() override {
         if (InLoop) QTimer::singleShot(0, InLoop);
         TFormWorkspace<Form, Exit>::ShowModal();
@@ -289,7 +290,8 @@ TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMin
     // The bank becomes unreachable.
     const std::string bank = dm->sysconn.Params().ToText();
     dm->sysconn.Disconnect();
-    dm->sysconn.SetConnectionText("Provider=sqlcipher;Data Source=" + Inst().Dir() + "/gone/bank.db;Password=x");
+    dm->sysconn.SetConnectionText("Provider=sqlcipher;Data Source=" + Inst().Dir() +
+                                  "/gone/bank.db;Password=x");
     TBoxScript boxes;
     std::string shownBehindTheBox;
     boxes.OnBox = [&](const ui::TBoxRequest&) {
@@ -371,10 +373,12 @@ TEST_F(MainWindow, TheTypingTestIsRefusedOnceItsBudgetIsSpent) {
         const char* left;
         bool enters;
     };
-    for (const Case c : {Case{"", true}, Case{"5", true}, Case{"900", true}, Case{"4", false}, Case{"0", false}}) {
+    for (const Case c :
+         {Case{"", true}, Case{"5", true}, Case{"900", true}, Case{"4", false}, Case{"0", false}}) {
         SCOPED_TRACE(c.left);
         dm->ksconn.Execute("delete from 考生试题");
-        dm->ksconn.Execute("insert into 考生试题 (st_no, st_da) values ('C00001', :d)", {{"d", db::Value(c.left)}});
+        dm->ksconn.Execute("insert into 考生试题 (st_no, st_da) values ('C00001', :d)",
+                           {{"d", db::Value(c.left)}});
         int made = 0, shown = 0;
         Workspaces().MakeTypeForm = [&] {
             ++made;

@@ -1,5 +1,5 @@
-#include "GuiTest.h"
 #include "session/forms/Startup.h"
+#include "GuiTest.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -11,13 +11,13 @@ namespace {
 
 // Points QUARNEL_CONFIG at a file for one test.
 class ConfigFile {
-public:
+  public:
     explicit ConfigFile(const std::string& path) : FOld(qgetenv("QUARNEL_CONFIG")) {
         qputenv("QUARNEL_CONFIG", path.c_str());
     }
     ~ConfigFile() { qputenv("QUARNEL_CONFIG", FOld); }
 
-private:
+  private:
     QByteArray FOld;
 };
 
@@ -26,7 +26,8 @@ TEST(ProgramStart, AMissingOrBrokenSettingsFileStopsWithAMessageNamingFileAndKey
     const std::string missing = dir.Path() + "/none.conf";
     const std::string broken = dir.Path() + "/broken.conf";
     std::ofstream(broken) << "[bank]\nlocation = /srv/bank.db\n";
-    for (const auto& [file, mustName] : {std::pair{missing, missing}, std::pair{broken, std::string("password")}}) {
+    for (const auto& [file, mustName] :
+         {std::pair{missing, missing}, std::pair{broken, std::string("password")}}) {
         SCOPED_TRACE(file);
         ConfigFile config(file);
         test::TBoxScript boxes;

@@ -61,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto records = admin::ParseCsv(csv, "candidates.csv");
         std::string again;
         for (const admin::CsvRecord& r : records) {
-            for (std::size_t i = 0; i < r.Fields.size(); ++i) again += (i ? "," : "") + admin::CsvField(r.Fields[i]);
+            for (std::size_t i = 0; i < r.Fields.size(); ++i)
+                again += (i ? "," : "") + admin::CsvField(r.Fields[i]);
             again += "\r\n";
         }
         const auto back = admin::ParseCsv(again, "again.csv");

@@ -1,8 +1,8 @@
 // The code page conversion: any bytes read in the code page give valid UTF-8, and that text is one the code
 // page holds: to bytes and back it stays as it is. Any text, valid UTF-8 or not, converts to bytes that
 // read back as valid UTF-8.
-#include "Check.h"
 #include "platform/text/Codepage.h"
+#include "Check.h"
 #include "platform/text/Utf.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const std::string utf8 = cp.ToUtf8(bytes);
     Check(text::IsValidUtf8(utf8), "bytes read in the code page give valid UTF-8", bytes);
-    Check(cp.ToUtf8(cp.FromUtf8(utf8)) == utf8, "a text read from the code page survives its byte form", bytes);
+    Check(cp.ToUtf8(cp.FromUtf8(utf8)) == utf8, "a text read from the code page survives its byte form",
+          bytes);
 
     const std::string back = cp.ToUtf8(cp.FromUtf8(bytes));
     Check(text::IsValidUtf8(back), "any text converts to bytes that read as valid UTF-8", bytes);

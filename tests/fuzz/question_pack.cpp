@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& line : grade) {
             try {
                 const TGradeInfo g = ParseGradeInfo(line, sep);
-                Check(ParseGradeInfo(FormatGradeInfo(g, sep), sep) == g, "an accepted grade line formats back",
-                      line);
+                Check(ParseGradeInfo(FormatGradeInfo(g, sep), sep) == g,
+                      "an accepted grade line formats back", line);
             } catch (const ParseError&) {
                 fuzz::Fail("an accepted grade line parses", line);
             }

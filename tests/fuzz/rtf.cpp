@@ -1,6 +1,6 @@
 // The RTF reader: any document gives valid UTF-8 text or is refused with RtfError.
-#include "Check.h"
 #include "platform/text/Rtf.h"
+#include "Check.h"
 #include "platform/text/Utf.h"
 
 using namespace quarnel;

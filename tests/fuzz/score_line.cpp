@@ -44,8 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         } catch (const ParseError&) {
             continue;
         }
-        Check(ParseScoreInfo(FormatScoreInfo(s, sep), sep) == s, "a parsed score line formats to the same record",
-              line);
+        Check(ParseScoreInfo(FormatScoreInfo(s, sep), sep) == s,
+              "a parsed score line formats to the same record", line);
     }
     // Stored lists of lines survive their text form.
     Check(SplitLines(JoinLines(lines)) == lines, "split lines join and split to the same lines", text);

@@ -1,7 +1,7 @@
 // The settings reader: a file either loads or is refused with SettingsError; settings that load, saved and
 // loaded again, are the same settings.
-#include "Check.h"
 #include "common/Settings.h"
+#include "Check.h"
 
 #include <unistd.h>
 
@@ -33,10 +33,12 @@ const std::string& Folder() {
 
 bool Same(const Settings& a, const Settings& b) {
     return a.BankLocation == b.BankLocation && a.BankUser == b.BankUser && a.BankPassword == b.BankPassword &&
-           a.WorkRoot == b.WorkRoot && a.CandidatePassword == b.CandidatePassword && a.FieldKey == b.FieldKey &&
-           a.Codepage == b.Codepage && a.OfficeProgram == b.OfficeProgram && a.OfficePipe == b.OfficePipe &&
-           a.Bank.ConnectTimeout == b.Bank.ConnectTimeout && a.Bank.StatementTimeout == b.Bank.StatementTimeout &&
-           a.Bank.KeepaliveIdle == b.Bank.KeepaliveIdle && a.Bank.KeepaliveInterval == b.Bank.KeepaliveInterval &&
+           a.WorkRoot == b.WorkRoot && a.CandidatePassword == b.CandidatePassword &&
+           a.FieldKey == b.FieldKey && a.Codepage == b.Codepage && a.OfficeProgram == b.OfficeProgram &&
+           a.OfficePipe == b.OfficePipe && a.Bank.ConnectTimeout == b.Bank.ConnectTimeout &&
+           a.Bank.StatementTimeout == b.Bank.StatementTimeout &&
+           a.Bank.KeepaliveIdle == b.Bank.KeepaliveIdle &&
+           a.Bank.KeepaliveInterval == b.Bank.KeepaliveInterval &&
            a.Bank.KeepaliveCount == b.Bank.KeepaliveCount && a.Bank.UserTimeout == b.Bank.UserTimeout &&
            a.Bank.SslMode == b.Bank.SslMode && a.Bank.SslRootCert == b.Bank.SslRootCert;
 }

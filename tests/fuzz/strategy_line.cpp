@@ -13,12 +13,14 @@ namespace {
 
 std::string Format(const WGradeRecord& r) {
     std::string out = std::to_string(r.Lx) + "," + r.ObjStr + "," + std::to_string(r.ItemCount) + ",";
-    for (const FontParaItem& i : r.Items) out += std::to_string(i.Lx) + "," + i.Param1 + "," + std::to_string(i.Points) + ",";
+    for (const FontParaItem& i : r.Items)
+        out += std::to_string(i.Lx) + "," + i.Param1 + "," + std::to_string(i.Points) + ",";
     return out;
 }
 
 bool Same(const WGradeRecord& a, const WGradeRecord& b) {
-    if (a.Lx != b.Lx || a.ObjStr != b.ObjStr || a.ItemCount != b.ItemCount || a.Items.size() != b.Items.size())
+    if (a.Lx != b.Lx || a.ObjStr != b.ObjStr || a.ItemCount != b.ItemCount ||
+        a.Items.size() != b.Items.size())
         return false;
     for (std::size_t i = 0; i < a.Items.size(); ++i)
         if (a.Items[i].Lx != b.Items[i].Lx || a.Items[i].Param1 != b.Items[i].Param1 ||

@@ -139,26 +139,59 @@ TEST(GradingRun, RewritesInPlaceReportsEachLineAndClosesInEveryPath) {
         TStrings lines;
         std::vector<std::string> calls;
     } cases[] = {
-        {"clean run with a progress window", false, "doc", true, false, false,
+        {"clean run with a progress window",
+         false,
+         "doc",
+         true,
+         false,
+         false,
          {graded1, graded2, "4,c,s,d,5,read,0,"},
          {"open doc", "point 1 mode 1", "point 2 mode 1", "point 4 mode 1", "close", "freed"}},
-        {"on the spot: the application stays", false, "doc", false, false, false,
+        {"on the spot: the application stays",
+         false,
+         "doc",
+         false,
+         false,
+         false,
          {graded1, graded2, "4,c,s,d,5,read,0,"},
          {"open doc", "point 1 mode 1", "point 2 mode 1", "point 4 mode 1", "freed"}},
-        {"a bad line lets the error through after the clean-up", false, "doc", true, true, true,
+        {"a bad line lets the error through after the clean-up",
+         false,
+         "doc",
+         true,
+         true,
+         true,
          {graded1, graded2, "3;bad", "4,c,s,d,5,,1,"},
          {"open doc", "point 1 mode 1", "point 2 mode 1", "close", "freed"}},
-        {"a bad line ends a quiet run normally", true, "doc", true, true, false,
+        {"a bad line ends a quiet run normally",
+         true,
+         "doc",
+         true,
+         true,
+         false,
          {graded1, graded2, "3;bad", "4,c,s,d,5,,1,"},
          {"open doc", "point 1 mode 1", "point 2 mode 1", "close", "freed"}},
-        {"a document that does not open", false, "missing", true, false, true,
-         {"1,a,s,d,15,,1,", "2,b,s,d,5,,1,", "4,c,s,d,5,,1,"}, {"open missing", "close", "freed"}},
-        {"quietly, a document that does not open", true, "missing", false, false, false,
-         {"1,a,s,d,15,,1,", "2,b,s,d,5,,1,", "4,c,s,d,5,,1,"}, {"open missing", "freed"}},
+        {"a document that does not open",
+         false,
+         "missing",
+         true,
+         false,
+         true,
+         {"1,a,s,d,15,,1,", "2,b,s,d,5,,1,", "4,c,s,d,5,,1,"},
+         {"open missing", "close", "freed"}},
+        {"quietly, a document that does not open",
+         true,
+         "missing",
+         false,
+         false,
+         false,
+         {"1,a,s,d,15,,1,", "2,b,s,d,5,,1,", "4,c,s,d,5,,1,"},
+         {"open missing", "freed"}},
     };
     for (const auto& c : cases) {
         std::vector<std::pair<std::string, std::int32_t>> reports;
-        auto old = TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&reports); });
+        auto old =
+            TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&reports); });
         const std::int32_t handle = c.withHandle ? TProcessManager::BeginProcess("", 0, 1000, 0) : 0;
         reports.clear();  // what opening the window reported
         TGradeRun run;
@@ -169,7 +202,8 @@ TEST(GradingRun, RewritesInPlaceReportsEachLineAndClosesInEveryPath) {
         if (!c.badLine) lines.erase(lines.begin() + 2);
         TTrace trace;
         const auto grade = [&] {
-            RunGrading(run, [&] { return std::make_unique<TTraceGrader>(trace); }, lines, c.target, handle);
+            RunGrading(
+                run, [&] { return std::make_unique<TTraceGrader>(trace); }, lines, c.target, handle);
         };
         if (c.raises)
             EXPECT_ANY_THROW(grade()) << c.what;
@@ -216,7 +250,7 @@ TEST(ValueForms, WordAndPresentationForms) {
 }
 
 class FakeObject : public office::AutomationObject {
-public:
+  public:
     explicit FakeObject(office::Variant v) : FValue(std::move(v)) {}
     office::Variant DefaultValue() override { return FValue; }
     office::Variant Get(const std::string&, const office::Args&) override { return {}; }
@@ -224,7 +258,7 @@ public:
     office::Variant Call(const std::string&, const office::Args&) override { return {}; }
     void Release() override {}
 
-private:
+  private:
     office::Variant FValue;
 };
 

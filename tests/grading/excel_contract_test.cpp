@@ -37,7 +37,7 @@ bool Logged(const MemoryRef& o, const std::string& entry) {
 
 // Excel with one workbook /k/Excelst.xls whose first sheet and active sheet differ.
 class ExcelContractTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         App = TMemoryObject::Create("Application");
         Books = TMemoryObject::Create("Workbooks");
@@ -142,15 +142,17 @@ TEST_F(ExcelContractTest, OnTheSpotLeavesExcelVisibleAndRunning) {
 TEST_F(ExcelContractTest, WithAProgressWindowReportsPointsAndQuits) {
     std::vector<std::string> infos;
     std::vector<std::int32_t> positions;
-    auto oldViews = TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&infos, &positions); });
+    auto oldViews =
+        TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&infos, &positions); });
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 1000, 0);
     infos.clear();
     positions.clear();
     Run({"10~B3~B3~t~5~~0~", "10~bad~x~t~7~old~1~", "999~~a~t~3~a~0~"}, "/k/Excelst.xls", handle);
     TProcessManager::EndProcess(handle);
     TProcessManager::SetViewFactory(oldViews);
-    EXPECT_EQ(infos, (std::vector<std::string>{"准备对　Excel操作题　评分！", "正在对　Excel操作题　评分！",
-                                               "正在对　Excel操作题　评分！", "正在对　Excel操作题　评分！"}));
+    EXPECT_EQ(infos,
+              (std::vector<std::string>{"准备对　Excel操作题　评分！", "正在对　Excel操作题　评分！",
+                                        "正在对　Excel操作题　评分！", "正在对　Excel操作题　评分！"}));
     EXPECT_EQ(positions, (std::vector<std::int32_t>{0, 5, 12, 15}));
     EXPECT_TRUE(Logged(App, "Call Quit"));
 }
@@ -163,20 +165,22 @@ TEST_F(ExcelContractTest, ErrorsInOpeningOrParsingReachTheCallerAfterTheCleanUp)
 }
 
 TEST_F(ExcelContractTest, FailedChecksKeepTheLineAndNullReadsAsEmpty) {
-    const TStrings out = Run({"11~bad~x~t~5~old~1~", "50~1~x~t~5~old~1~", "15~A1:B2~~t~5~old~0~",
-                              "12~A1~10.5~t~5~~0~", "107~A1~8.38~t~5~~0~", "51~1~51~t~5~~0~", "51~2~~t~5~x~0~"});
-    EXPECT_EQ(out, (TStrings{"11~bad~x~t~5~old~1~",   // refused address
-                             "50~1~x~t~5~old~1~",     // a Null caption fails the strict conversion
-                             "15~A1:B2~~t~5~~-1~",    // mixed bold gives the empty text
+    const TStrings out =
+        Run({"11~bad~x~t~5~old~1~", "50~1~x~t~5~old~1~", "15~A1:B2~~t~5~old~0~", "12~A1~10.5~t~5~~0~",
+             "107~A1~8.38~t~5~~0~", "51~1~51~t~5~~0~", "51~2~~t~5~x~0~"});
+    EXPECT_EQ(out, (TStrings{"11~bad~x~t~5~old~1~",  // refused address
+                             "50~1~x~t~5~old~1~",    // a Null caption fails the strict conversion
+                             "15~A1:B2~~t~5~~-1~",   // mixed bold gives the empty text
                              "12~A1~10.5~t~5~10.5~-1~", "107~A1~8.38~t~5~8.38~-1~", "51~1~51~t~5~51~-1~",
-                             "51~2~~t~5~~-1~"}));    // chart 2 of one chart
+                             "51~2~~t~5~~-1~"}));  // chart 2 of one chart
 }
 
 TEST_F(ExcelContractTest, EdgeNumbersSelectBorderIndexes) {
     Books->Items({Book});
-    const TStrings out = Run({"20~A1-1~~t~1~~0~", "20~A1-2~~t~1~~0~", "20~A1-3~~t~1~~0~", "20~A1-4~~t~1~~0~",
-                              "20~A1-5~~t~1~~0~", "20~A1-6~~t~1~~0~", "20~A1-7~~t~1~~0~", "20~A1-0~~t~1~~0~",
-                              "20~A1~~t~1~~0~", "20~A1 -2~~t~1~~0~", "21~A1-2~~t~1~~0~", "20~A1-x~~t~1~old~1~"});
+    const TStrings out =
+        Run({"20~A1-1~~t~1~~0~", "20~A1-2~~t~1~~0~", "20~A1-3~~t~1~~0~", "20~A1-4~~t~1~~0~",
+             "20~A1-5~~t~1~~0~", "20~A1-6~~t~1~~0~", "20~A1-7~~t~1~~0~", "20~A1-0~~t~1~~0~", "20~A1~~t~1~~0~",
+             "20~A1 -2~~t~1~~0~", "21~A1-2~~t~1~~0~", "20~A1-x~~t~1~old~1~"});
     EXPECT_EQ(BorderItems, (std::vector<std::int64_t>{8, 9, 7, 10, 12, 11, 9, 9}));
     EXPECT_EQ(ParseGradeInfo(out[6], '~').ExamineValue, "1");  // whole collection
     EXPECT_EQ(ParseGradeInfo(out[0], '~').ExamineValue, "-4142");
@@ -205,8 +209,8 @@ TEST_F(ExcelContractTest, ModesAndTheVerdict) {
 
 TEST(ExcelSplitObjStr, ItemsAtDashes) {
     const std::pair<const char*, TStrings> cases[] = {
-        {"A2:E8-2", {"A2:E8", "2"}}, {"A2:E8 -2", {"A2:E8", "2"}}, {"  A2:E8", {"A2:E8"}},
-        {"A2:E8-", {"A2:E8", ""}},   {"\"a-b\"-3", {"a-b", "3"}},   {"", {}},
+        {"A2:E8-2", {"A2:E8", "2"}},  {"A2:E8 -2", {"A2:E8", "2"}}, {"  A2:E8", {"A2:E8"}},
+        {"A2:E8-", {"A2:E8", ""}},    {"\"a-b\"-3", {"a-b", "3"}},  {"", {}},
         {"A1-2-3", {"A1", "2", "3"}}, {"\tB3\n-1", {"B3", "1"}},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(TExcelGrade::SplitObjStr(in), out) << in;

@@ -15,6 +15,7 @@
 #include <com/sun/star/chart/XChartDocument.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XEmbeddedObjectSupplier.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
@@ -27,7 +28,6 @@
 #include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
-#include <com/sun/star/lang/Locale.hpp>
 
 #include <filesystem>
 
@@ -54,18 +54,22 @@ Reference<beans::XPropertySet> P(const Reference<uno::XInterface>& x) {
     return Reference<beans::XPropertySet>(x, UNO_QUERY_THROW);
 }
 
-void AddChart(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& title, const std::string& xTitle,
-              const std::string& yTitle) {
+void AddChart(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& title,
+              const std::string& xTitle, const std::string& yTitle) {
     auto sheet = Sheet(doc);
-    Reference<table::XTableCharts> charts = Reference<table::XTableChartsSupplier>(sheet, UNO_QUERY_THROW)->getCharts();
+    Reference<table::XTableCharts> charts =
+        Reference<table::XTableChartsSupplier>(sheet, UNO_QUERY_THROW)->getCharts();
     auto data = Reference<sheet::XCellRangeAddressable>(sheet->getCellRangeByName("A2:D8"), UNO_QUERY_THROW)
                     ->getRangeAddress();
-    charts->addNewByName("Chart" + OUString::number(Reference<container::XIndexAccess>(charts, UNO_QUERY_THROW)->getCount() + 1),
-                         awt::Rectangle(1000, 6000, 12000, 8000), Sequence<table::CellRangeAddress>(&data, 1), true, true);
+    charts->addNewByName(
+        "Chart" +
+            OUString::number(Reference<container::XIndexAccess>(charts, UNO_QUERY_THROW)->getCount() + 1),
+        awt::Rectangle(1000, 6000, 12000, 8000), Sequence<table::CellRangeAddress>(&data, 1), true, true);
     Reference<container::XIndexAccess> all(charts, UNO_QUERY_THROW);
     Reference<table::XTableChart> chart(all->getByIndex(all->getCount() - 1), UNO_QUERY_THROW);
     Reference<chart::XChartDocument> cd(
-        Reference<document::XEmbeddedObjectSupplier>(chart, UNO_QUERY_THROW)->getEmbeddedObject(), UNO_QUERY_THROW);
+        Reference<document::XEmbeddedObjectSupplier>(chart, UNO_QUERY_THROW)->getEmbeddedObject(),
+        UNO_QUERY_THROW);
     P(cd)->setPropertyValue("HasMainTitle", Any(!title.empty()));
     if (!title.empty()) P(cd->getTitle())->setPropertyValue("String", Any(lo::FromUtf8(title)));
     auto diagram = cd->getDiagram();
@@ -140,16 +144,18 @@ void BuildWorkbook(const std::string& path) {
     SetProp(Cells(doc, "F3"), "NumberFormat", Any(key("yyyy-mm-dd")));
 
     auto columns = Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getColumns();
-    P(Reference<uno::XInterface>(columns->getByIndex(0), UNO_QUERY_THROW))->setPropertyValue("Width", Any(sal_Int32(2355)));
+    P(Reference<uno::XInterface>(columns->getByIndex(0), UNO_QUERY_THROW))
+        ->setPropertyValue("Width", Any(sal_Int32(2355)));
     auto rows = Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getRows();
-    P(Reference<uno::XInterface>(rows->getByIndex(0), UNO_QUERY_THROW))->setPropertyValue("Height", Any(sal_Int32(706)));
+    P(Reference<uno::XInterface>(rows->getByIndex(0), UNO_QUERY_THROW))
+        ->setPropertyValue("Height", Any(sal_Int32(706)));
 
     AddChart(doc, "成绩图表", "姓名", "分数");
     SaveXlsAndClose(doc, path);
 }
 
 class ExcelGradeTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         UseOffice(true);
         Book = TempDir() + "/Excelst.xls";
@@ -183,32 +189,90 @@ struct Check {
 
 TEST_F(ExcelGradeTest, EveryCheckReadsExcelValuesFromCalc) {
     const Check checks[] = {
-        {10, "A1", "学生成绩"}, {10, "E3", "240"}, {11, "A1", "黑体"}, {11, "A3", "Times New Roman"},
-        {11, "A2:E3", ""},      {12, "A1", "16"},  {13, "A1", "255"},   {13, "A3", "0"},
-        {14, "A3", "True"},     {14, "A4", "False"}, {15, "A1", "True"}, {15, "A2:E2", ""},
-        {15, "A2:C2", "True"},  {16, "B3", "True"}, {16, "B4", "False"}, {17, "C3", "2"},
-        {17, "D3", "-4119"},    {17, "A3", "-4142"},
+        {10, "A1", "学生成绩"},
+        {10, "E3", "240"},
+        {11, "A1", "黑体"},
+        {11, "A3", "Times New Roman"},
+        {11, "A2:E3", ""},
+        {12, "A1", "16"},
+        {13, "A1", "255"},
+        {13, "A3", "0"},
+        {14, "A3", "True"},
+        {14, "A4", "False"},
+        {15, "A1", "True"},
+        {15, "A2:E2", ""},
+        {15, "A2:C2", "True"},
+        {16, "B3", "True"},
+        {16, "B4", "False"},
+        {17, "C3", "2"},
+        {17, "D3", "-4119"},
+        {17, "A3", "-4142"},
         // borders: thin black inside, a medium red bottom edge
-        {20, "A2:E8", "1"}, {20, "A2:E8-2", "1"}, {20, "A2:E8 -2", "1"}, {21, "A2:E8-2", "255"},
-        {22, "A2:E8-2", "-4138"}, {22, "A2:E8-1", "2"}, {22, "A2:E8-5", "2"}, {22, "A2:E8-6", "2"},
-        {22, "A2:E8", ""}, {22, "A2:E8-7", ""}, {22, "A2:E8-0", ""}, {21, "A2:E8-3", "0"},
+        {20, "A2:E8", "1"},
+        {20, "A2:E8-2", "1"},
+        {20, "A2:E8 -2", "1"},
+        {21, "A2:E8-2", "255"},
+        {22, "A2:E8-2", "-4138"},
+        {22, "A2:E8-1", "2"},
+        {22, "A2:E8-5", "2"},
+        {22, "A2:E8-6", "2"},
+        {22, "A2:E8", ""},
+        {22, "A2:E8-7", ""},
+        {22, "A2:E8-0", ""},
+        {21, "A2:E8-3", "0"},
         {20, "G10", "-4142"},
-        {30, "A2:E2", "65535"}, {31, "A2", "1"}, {30, "A3", "16777215"}, {31, "A3", "-4142"}, {30, "A2:A3", ""},
+        {30, "A2:E2", "65535"},
+        {31, "A2", "1"},
+        {30, "A3", "16777215"},
+        {31, "A3", "-4142"},
+        {30, "A2:A3", ""},
         // chart 1 with title, axis titles and a legend at the bottom
-        {50, "1", "成绩图表"}, {51, "1", "51"}, {53, "1", "51"}, {54, "1", "姓名"}, {55, "1", "分数"},
-        {56, "1", "3"}, {57, "1", "=SERIES(成绩表!$B$2,成绩表!$A$3:$A$8,成绩表!$B$3:$B$8,1)"},
-        {58, "1", "-4107"}, {59, "1", ""}, {70, "1", ""}, {50, "2", ""},
-        {100, "E3", "=SUM(B3:D3)"}, {100, "E9", "=IF(E3>240,\"big\",\"small\")"}, {100, "B3", "80"},
-        {100, "A3", "Tom"}, {101, "B3", "0.00"}, {101, "F3", "yyyy-mm-dd"}, {101, "A3", "General"},
-        {101, "A3:B3", ""}, {102, "A1", "-4108"}, {102, "A3", "1"}, {103, "A1", "-4108"}, {103, "A3", "-4107"},
-        {104, "A1:E1", "True"}, {104, "A3", "False"}, {104, "A1:E2", ""}, {105, "G3", "-4171"},
-        {105, "G4", "45"}, {105, "A3", "-4128"}, {106, "A8", "True"}, {106, "A3", "False"},
-        {107, "A3", "12"}, {107, "A3:B3", ""}, {108, "A1", "20"}, {108, "A1:A2", ""},
-        {109, "A3", "False"}, {109, "C3", "True"}, {110, "A1", "False"}, {110, "A3", "True"},
-        {150, "", "成绩表"}, {153, "", ""}, {160, "", ""},
+        {50, "1", "成绩图表"},
+        {51, "1", "51"},
+        {53, "1", "51"},
+        {54, "1", "姓名"},
+        {55, "1", "分数"},
+        {56, "1", "3"},
+        {57, "1", "=SERIES(成绩表!$B$2,成绩表!$A$3:$A$8,成绩表!$B$3:$B$8,1)"},
+        {58, "1", "-4107"},
+        {59, "1", ""},
+        {70, "1", ""},
+        {50, "2", ""},
+        {100, "E3", "=SUM(B3:D3)"},
+        {100, "E9", "=IF(E3>240,\"big\",\"small\")"},
+        {100, "B3", "80"},
+        {100, "A3", "Tom"},
+        {101, "B3", "0.00"},
+        {101, "F3", "yyyy-mm-dd"},
+        {101, "A3", "General"},
+        {101, "A3:B3", ""},
+        {102, "A1", "-4108"},
+        {102, "A3", "1"},
+        {103, "A1", "-4108"},
+        {103, "A3", "-4107"},
+        {104, "A1:E1", "True"},
+        {104, "A3", "False"},
+        {104, "A1:E2", ""},
+        {105, "G3", "-4171"},
+        {105, "G4", "45"},
+        {105, "A3", "-4128"},
+        {106, "A8", "True"},
+        {106, "A3", "False"},
+        {107, "A3", "12"},
+        {107, "A3:B3", ""},
+        {108, "A1", "20"},
+        {108, "A1:A2", ""},
+        {109, "A3", "False"},
+        {109, "C3", "True"},
+        {110, "A1", "False"},
+        {110, "A3", "True"},
+        {150, "", "成绩表"},
+        {153, "", ""},
+        {160, "", ""},
     };
     TStrings lines;
-    for (const auto& c : checks) lines.push_back(std::to_string(c.ID) + "~" + c.ObjStr + "~" + c.Expected + "~t~5~~0~");
+    for (const auto& c : checks)
+        lines.push_back(std::to_string(c.ID) + "~" + c.ObjStr + "~" + c.Expected + "~t~5~~0~");
     TExcelGrade::ExcelGrade(lines, Book, 0);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TGradeInfo g = ParseGradeInfo(lines[i], '~');
@@ -265,7 +329,8 @@ TEST_F(ExcelGradeTest, OpenWorkbookIsGradedInItsCurrentStateAndOtherCaseIsOpened
         std::filesystem::copy_file(path, other);
     }
     auto app = office::Attach("excel.application");
-    auto book = office::ToObject(office::ToObject(app->Get("Workbooks"), "Workbooks")->Call("Open", {office::Variant(path)}), "Open");
+    auto book = office::ToObject(
+        office::ToObject(app->Get("Workbooks"), "Workbooks")->Call("Open", {office::Variant(path)}), "Open");
     Reference<sheet::XSpreadsheetDocument> live;
     for (auto& d : lo::Documents(lo::DocKind::Spreadsheet)) {
         Reference<frame::XModel> m(d, UNO_QUERY_THROW);

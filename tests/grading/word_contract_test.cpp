@@ -144,27 +144,36 @@ TEST_F(WordContractTest, TheDocumentFoundOpenUnderItsExactPathIsUsed) {
 TEST_F(WordContractTest, ValueFormsAndTheGuard) {
     Hits = 100;
     const TStrings out = Run({
-        "15,abc,9999999,t,5,,0,",     // mixed bold as int
-        "12,abc,,t,5,,0,",            // mixed size as float3
-        "18,abc,,t,5,,0,",            // an enum wraps
-        "14,abc,x,t,5,old,1,",        // a refused call keeps the line
-        "11,zzz,x,t,5,old,1,",        // not found: nothing stored, the verdict compares what came in
-        "120,abc,y,t,5,y,0,",         // no group: the line's own values
-        "300,1,NULL,t,5,,0,",         // a text box without text
-        "340,1,,t,5,,0,",             // msoTrue as enum
+        "15,abc,9999999,t,5,,0,",  // mixed bold as int
+        "12,abc,,t,5,,0,",         // mixed size as float3
+        "18,abc,,t,5,,0,",         // an enum wraps
+        "14,abc,x,t,5,old,1,",     // a refused call keeps the line
+        "11,zzz,x,t,5,old,1,",     // not found: nothing stored, the verdict compares what came in
+        "120,abc,y,t,5,y,0,",      // no group: the line's own values
+        "300,1,NULL,t,5,,0,",      // a text box without text
+        "340,1,,t,5,,0,",          // msoTrue as enum
         "325,1,,t,5,,0,",
-        "341,2,,t,5,,0,",             // one past the count
+        "341,2,,t,5,,0,",  // one past the count
         "360,2,,t,5,,0,",
-        "151,1,,t,5,,0,",             // no tables
-        "300,0,,t,5,old,1,",          // no shape 0: the check fails
-        "320,x,,t,5,old,1,",          // not a number
+        "151,1,,t,5,,0,",     // no tables
+        "300,0,,t,5,old,1,",  // no shape 0: the check fails
+        "320,x,,t,5,old,1,",  // not a number
     });
     const TStrings expected = {
-        "15,abc,9999999,t,5,9999999,-1,", "12,abc,,t,5,9999999.000,0,", "18,abc,,t,5,4294967294,0,",
-        "14,abc,x,t,5,old,1,",            "11,zzz,x,t,5,old,0,",         "120,abc,y,t,5,y,-1,",
-        "300,1,NULL,t,5,NULL,-1,",        "340,1,,t,5,4294967295,0,",    "325,1,,t,5,21.000,0,",
-        "341,2,,t,5,NULL,0,",             "360,2,,t,5,无该索引的形状!,0,", "151,1,,t,5,0,0,",
-        "300,0,,t,5,old,1,",              "320,x,,t,5,old,1,",
+        "15,abc,9999999,t,5,9999999,-1,",
+        "12,abc,,t,5,9999999.000,0,",
+        "18,abc,,t,5,4294967294,0,",
+        "14,abc,x,t,5,old,1,",
+        "11,zzz,x,t,5,old,0,",
+        "120,abc,y,t,5,y,-1,",
+        "300,1,NULL,t,5,NULL,-1,",
+        "340,1,,t,5,4294967295,0,",
+        "325,1,,t,5,21.000,0,",
+        "341,2,,t,5,NULL,0,",
+        "360,2,,t,5,无该索引的形状!,0,",
+        "151,1,,t,5,0,0,",
+        "300,0,,t,5,old,1,",
+        "320,x,,t,5,old,1,",
     };
     EXPECT_EQ(out, expected);
 }
@@ -180,7 +189,8 @@ TEST_F(WordContractTest, TheCountIsOneLessThanTheOccurrences) {
 TEST_F(WordContractTest, ProgressTextsAndAFinalGradingClosesAndQuits) {
     std::vector<std::string> infos;
     std::vector<std::int32_t> steps;
-    auto old = TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&infos, &steps); });
+    auto old =
+        TProcessManager::SetViewFactory([&] { return std::make_unique<TRecordingView>(&infos, &steps); });
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 1000, -1);
     Run({"11,abc,黑体,t,5,,0,", "12,abc,,t,7,,0,"}, "/k/wordst.doc", handle);
     TProcessManager::EndProcess(handle);

@@ -52,9 +52,9 @@ TStrings Graded(TStrings lines, const std::string& doc) {
 TEST(WordDemo, TheModelAnswerEarnsEveryPointAndTheTaskDocumentNone) {
     test::TempDir dir;
     // Converted as the demo's build converts its documents.
-    const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" + dir.Path() +
-                            "/convert-profile' --convert-to doc --outdir '" + dir.Path() + "' '" +
-                            QUARNEL_SOURCE_DIR + "/demo/wordst.fodt' '" + QUARNEL_SOURCE_DIR +
+    const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
+                            dir.Path() + "/convert-profile' --convert-to doc --outdir '" + dir.Path() +
+                            "' '" + QUARNEL_SOURCE_DIR + "/demo/wordst.fodt' '" + QUARNEL_SOURCE_DIR +
                             "/demo/wordst-answer.fodt' > /dev/null 2>&1";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const std::string task = dir.Path() + "/wordst.doc", answer = dir.Path() + "/wordst-answer.doc";

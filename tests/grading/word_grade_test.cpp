@@ -57,7 +57,8 @@ table::BorderLine2 Line(sal_Int32 color, sal_uInt32 width) {
 }
 
 Reference<uno::XInterface> Create(const Reference<text::XTextDocument>& doc, const char* service) {
-    return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance(OUString::createFromAscii(service));
+    return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)
+        ->createInstance(OUString::createFromAscii(service));
 }
 
 // Twips on Word's grid as Writer's 1/100 mm.
@@ -142,7 +143,8 @@ void BuildDocument(const std::string& path) {
     tc.getArray()[1].RightMargin = 0;
     cols->setColumns(tc);
     Set(section, "TextColumns", Any(cols));
-    doc->getText()->insertTextContent(columned, Reference<text::XTextContent>(section, UNO_QUERY_THROW), true);
+    doc->getText()->insertTextContent(columned, Reference<text::XTextContent>(section, UNO_QUERY_THROW),
+                                      true);
 
     auto frameAt = AddParagraph(doc, "After the frame");
     Reference<text::XTextFrame> frame(Create(doc, "com.sun.star.text.TextFrame"), UNO_QUERY_THROW);
@@ -180,10 +182,11 @@ Reference<uno::XInterface> Floating(const Reference<text::XTextDocument>& doc, c
 // A small picture file.
 std::string PictureFile() {
     static const unsigned char png[] = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
-        0x08, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3C, 0xAF, 0xE9, 0xA7, 0x00, 0x00, 0x00, 0x11, 0x49,
-        0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8, 0xCF, 0xC0, 0x80, 0x15, 0x31, 0x50, 0x4F, 0x02, 0x00, 0x5A, 0x5E, 0x1F,
-        0xE1, 0x0D, 0x76, 0xD8, 0xE3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3C,
+        0xAF, 0xE9, 0xA7, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8,
+        0xCF, 0xC0, 0x80, 0x15, 0x31, 0x50, 0x4F, 0x02, 0x00, 0x5A, 0x5E, 0x1F, 0xE1, 0x0D, 0x76,
+        0xD8, 0xE3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     const std::string path = TempDir() + "/picture.png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
     return path;
@@ -213,8 +216,8 @@ void BuildObjectsDocument(const std::string& path) {
     Set(box, "Width", Any(sal_Int32(3000)));
     auto picture = Create(doc, "com.sun.star.text.TextGraphicObject");
     Reference<graphic::XGraphicProvider> provider(
-        lo::RemoteContext()->getServiceManager()->createInstanceWithContext("com.sun.star.graphic.GraphicProvider",
-                                                                             lo::RemoteContext()),
+        lo::RemoteContext()->getServiceManager()->createInstanceWithContext(
+            "com.sun.star.graphic.GraphicProvider", lo::RemoteContext()),
         UNO_QUERY_THROW);
     Sequence<beans::PropertyValue> url(1);
     url.getArray()[0].Name = "URL";
@@ -277,46 +280,101 @@ struct Check {
 TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
     const Check checks[] = {
         // the title: a Chinese font on Chinese text, found whatever the case of the key
-        {11, "计算机的发展", "黑体"}, {12, "计算机的发展", "16.000"}, {15, "计算机的发展", "-1"},
-        {53, "计算机的发展", "1"}, {15, "mixed BOLD", "9999999"}, {12, "bold and sized", "9999999.000"},
-        {15, "and", "0"}, {12, "and", "12.000"},
+        {11, "计算机的发展", "黑体"},
+        {12, "计算机的发展", "16.000"},
+        {15, "计算机的发展", "-1"},
+        {53, "计算机的发展", "1"},
+        {15, "mixed BOLD", "9999999"},
+        {12, "bold and sized", "9999999.000"},
+        {15, "and", "0"},
+        {12, "and", "12.000"},
         // Chinese and Latin side by side with fonts of their own
-        {11, "中文", "楷体"}, {11, "English", "Liberation Sans"}, {11, "中文English", ""}, {11, "glish混", ""},
-        {13, "红色文字", "6"}, {13, "斜体", "0"}, {14, "斜体", "-1"}, {14, "红色文字", "0"},
-        {18, "单下划线", "1"}, {18, "双下划线", "3"}, {18, "斜体", "0"}, {16, "加宽", "2.000"},
-        {16, "斜体", "0.000"}, {17, "缩放", "150"}, {17, "斜体", "100"},
-        {32, "底纹文字", "7"}, {30, "底纹文字", "0"}, {31, "底纹文字", "0"}, {32, "斜体", "0"},
+        {11, "中文", "楷体"},
+        {11, "English", "Liberation Sans"},
+        {11, "中文English", ""},
+        {11, "glish混", ""},
+        {13, "红色文字", "6"},
+        {13, "斜体", "0"},
+        {14, "斜体", "-1"},
+        {14, "红色文字", "0"},
+        {18, "单下划线", "1"},
+        {18, "双下划线", "3"},
+        {18, "斜体", "0"},
+        {16, "加宽", "2.000"},
+        {16, "斜体", "0.000"},
+        {17, "缩放", "150"},
+        {17, "斜体", "100"},
+        {32, "底纹文字", "7"},
+        {30, "底纹文字", "0"},
+        {31, "底纹文字", "0"},
+        {32, "斜体", "0"},
         {19, "斜体", ""},
         // paragraph format in twips: 21 pt reads 21.000
-        {51, "段落格式", "18.000"}, {52, "段落格式", "12.000"}, {57, "段落格式", "21.000"},
-        {54, "段落格式", "12.000"}, {55, "段落格式", "6.000"}, {56, "段落格式", "20.000"}, {53, "段落格式", "2"},
-        {53, "斜体", "0"}, {57, "斜体", "0.000"},
+        {51, "段落格式", "18.000"},
+        {52, "段落格式", "12.000"},
+        {57, "段落格式", "21.000"},
+        {54, "段落格式", "12.000"},
+        {55, "段落格式", "6.000"},
+        {56, "段落格式", "20.000"},
+        {53, "段落格式", "2"},
+        {53, "斜体", "0"},
+        {57, "斜体", "0.000"},
         // drop cap, and none
-        {58, "首字下沉", "1"}, {59, "首字下沉", "隶书"}, {60, "首字下沉", "3"}, {61, "首字下沉", "6.000"},
-        {58, "计算机的发展", "0"}, {59, "计算机的发展", "NULL"}, {60, "计算机的发展", "NULL"},
+        {58, "首字下沉", "1"},
+        {59, "首字下沉", "隶书"},
+        {60, "首字下沉", "3"},
+        {61, "首字下沉", "6.000"},
+        {58, "计算机的发展", "0"},
+        {59, "计算机的发展", "NULL"},
+        {60, "计算机的发展", "NULL"},
         {61, "计算机的发展", "NULL"},
         // one column
-        {71, "计算机的发展", "1"}, {72, "计算机的发展", "-1"}, {73, "计算机的发展", "NULL"},
-        {74, "计算机的发展", "NULL"}, {75, "计算机的发展", "NULL"}, {76, "计算机的发展", "415.300"},
-        {77, "计算机的发展", "NULL"}, {78, "计算机的发展", "NULL"}, {79, "计算机的发展", "NULL"},
+        {71, "计算机的发展", "1"},
+        {72, "计算机的发展", "-1"},
+        {73, "计算机的发展", "NULL"},
+        {74, "计算机的发展", "NULL"},
+        {75, "计算机的发展", "NULL"},
+        {76, "计算机的发展", "415.300"},
+        {77, "计算机的发展", "NULL"},
+        {78, "计算机的发展", "NULL"},
+        {79, "计算机的发展", "NULL"},
         // two unequal columns
-        {71, "分栏测试", "2"}, {72, "分栏测试", "0"}, {73, "分栏测试", "NULL"}, {75, "分栏测试", "NULL"},
+        {71, "分栏测试", "2"},
+        {72, "分栏测试", "0"},
+        {73, "分栏测试", "NULL"},
+        {75, "分栏测试", "NULL"},
         {79, "分栏测试", "NULL"},
         // borders: 1 pt blue on four sides, 4 pt from the text
-        {90, "边框段落", "-1"}, {91, "边框段落", "1"}, {92, "边框段落", "8"}, {93, "边框段落", "2"},
-        {95, "边框段落", "4"}, {90, "斜体", "0"}, {91, "斜体", "0"},
-        {62, "斜体", ""}, {94, "斜体", ""},
+        {90, "边框段落", "-1"},
+        {91, "边框段落", "1"},
+        {92, "边框段落", "8"},
+        {93, "边框段落", "2"},
+        {95, "边框段落", "4"},
+        {90, "斜体", "0"},
+        {91, "斜体", "0"},
+        {62, "斜体", ""},
+        {94, "斜体", ""},
         // found in a body table, not in a frame or the header
         {15, "表格文字", "-1"},
         // counts: one less than the occurrences in the body (three, and one in the header)
-        {201, "重复词", "2"}, {201, "最后一段", "0"}, {201, "没有的文字", "0"}, {201, "页眉第一段", "0"},
+        {201, "重复词", "2"},
+        {201, "最后一段", "0"},
+        {201, "没有的文字", "0"},
+        {201, "页眉第一段", "0"},
         // paragraph order
-        {450, "第一项-第二项", "True"}, {450, "第一项-第三项", "False"}, {450, "第一项-第二项-第三项", "False"},
-        {450, "第一 项-第二项", "False"}, {450, "\"第一项\"-\"第二项\"", "True"}, {450, "没有-第二项", "False"},
-        {450, "第二项-第一项", "False"}, {450, "第二项-重复", "False"}, {451, "第一项-第二项", ""},
+        {450, "第一项-第二项", "True"},
+        {450, "第一项-第三项", "False"},
+        {450, "第一项-第二项-第三项", "False"},
+        {450, "第一 项-第二项", "False"},
+        {450, "\"第一项\"-\"第二项\"", "True"},
+        {450, "没有-第二项", "False"},
+        {450, "第二项-第一项", "False"},
+        {450, "第二项-重复", "False"},
+        {451, "第一项-第二项", ""},
     };
     TStrings lines;
-    for (const auto& c : checks) lines.push_back(std::to_string(c.ID) + "," + c.ObjStr + "," + c.Expected + ",t,5,,0,");
+    for (const auto& c : checks)
+        lines.push_back(std::to_string(c.ID) + "," + c.ObjStr + "," + c.Expected + ",t,5,,0,");
     TWordGrade::WordGrade(lines, Doc, 0);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TGradeInfo g = ParseGradeInfo(lines[i]);
@@ -328,7 +386,8 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
 void ExpectGraded(const Check* checks, std::size_t n, const std::string& file) {
     TStrings lines;
     for (std::size_t i = 0; i < n; ++i)
-        lines.push_back(std::to_string(checks[i].ID) + "," + checks[i].ObjStr + "," + checks[i].Expected + ",t,5,,0,");
+        lines.push_back(std::to_string(checks[i].ID) + "," + checks[i].ObjStr + "," + checks[i].Expected +
+                        ",t,5,,0,");
     TWordGrade::WordGrade(lines, file, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const TGradeInfo g = ParseGradeInfo(lines[i]);
@@ -339,15 +398,34 @@ void ExpectGraded(const Check* checks, std::size_t n, const std::string& file) {
 
 TEST_F(WordGradeTest, PageTableHeaderAndShapeChecksOfTheTextDocument) {
     const Check checks[] = {
-        {131, "", "7"}, {134, "", "90.000"}, {135, "", "90.000"},
-        {151, "1", "1"}, {152, "1", "2"}, {153, "1", "2"}, {151, "", "0"}, {151, " ", "0"}, {155, "1", ""},
+        {131, "", "7"},
+        {134, "", "90.000"},
+        {135, "", "90.000"},
+        {151, "1", "1"},
+        {152, "1", "2"},
+        {153, "1", "2"},
+        {151, "", "0"},
+        {151, " ", "0"},
+        {155, "1", ""},
         // the two-paragraph header: its paragraph mark inside, the last one gone
-        {191, "", "页眉第一段\r页眉第二段 只在页眉 重复词"}, {193, "", "页眉第一段\r页眉第二段 只在页眉 重复词"},
-        {192, "", "0"}, {181, "", "0"}, {183, "", "-1"}, {184, "", "0"}, {186, "", "-1"},
+        {191, "", "页眉第一段\r页眉第二段 只在页眉 重复词"},
+        {193, "", "页眉第一段\r页眉第二段 只在页眉 重复词"},
+        {192, "", "0"},
+        {181, "", "0"},
+        {183, "", "-1"},
+        {184, "", "0"},
+        {186, "", "-1"},
         // the frame is shape 1; 2 is one past the count
-        {300, "1", "17"}, {306, "1", "框中文字"}, {320, "1", "After "},
-        {300, "2", "NULL"}, {330, "2", "NULL"}, {350, "1", "NULL"}, {360, "2", "无该索引的形状!"},
-        {380, "2", "无该索引的形状!"}, {400, "2", "无该索引的形状!"}, {400, "1", "无该索引的形状!"},
+        {300, "1", "17"},
+        {306, "1", "框中文字"},
+        {320, "1", "After "},
+        {300, "2", "NULL"},
+        {330, "2", "NULL"},
+        {350, "1", "NULL"},
+        {360, "2", "无该索引的形状!"},
+        {380, "2", "无该索引的形状!"},
+        {400, "2", "无该索引的形状!"},
+        {400, "1", "无该索引的形状!"},
     };
     ExpectGraded(checks, std::size(checks), Doc);
     // A table number past the count fails every table check, 151 too.
@@ -357,18 +435,38 @@ TEST_F(WordGradeTest, PageTableHeaderAndShapeChecksOfTheTextDocument) {
 
 TEST_F(WordGradeTest, ShapesOfTheObjectsDocument) {
     const Check checks[] = {
-        {151, "1", "0"}, {160, "1", "0"}, {180, "", "0"},
-        {181, "", "1"}, {183, "", "1"}, {182, "", "0"},
+        {151, "1", "0"},
+        {160, "1", "0"},
+        {180, "", "0"},
+        {181, "", "1"},
+        {183, "", "1"},
+        {182, "", "0"},
         // an empty text box
-        {300, "1", "NULL"}, {301, "1", "NULL"}, {306, "1", "NULL"}, {320, "1", "Empty "},
+        {300, "1", "NULL"},
+        {301, "1", "NULL"},
+        {306, "1", "NULL"},
+        {320, "1", "Empty "},
         // the picture: its crop; a picture has no fill
-        {351, "2", "0.000"}, {357, "2", "NULL"}, {320, "2", "Picture"},
+        {351, "2", "0.000"},
+        {357, "2", "NULL"},
+        {320, "2", "Picture"},
         // the rectangle: solid, half transparent; no picture, no WordArt
-        {360, "3", "10053171"}, {361, "3", "0.5"}, {362, "3", "Null"}, {363, "3", "Null"}, {370, "3", "Null"},
-        {366, "3", ""}, {350, "3", "NULL"}, {400, "3", "无该索引的形状!"},
+        {360, "3", "10053171"},
+        {361, "3", "0.5"},
+        {362, "3", "Null"},
+        {363, "3", "Null"},
+        {370, "3", "Null"},
+        {366, "3", ""},
+        {350, "3", "NULL"},
+        {400, "3", "无该索引的形状!"},
         // the WordArt
-        {400, "4", "WordArt"}, {403, "4", "4294967295"}, {404, "4", "36.000"}, {411, "4", ""},
-        {300, "5", "NULL"}, {360, "5", "无该索引的形状!"}, {400, "5", "无该索引的形状!"},
+        {400, "4", "WordArt"},
+        {403, "4", "4294967295"},
+        {404, "4", "36.000"},
+        {411, "4", ""},
+        {300, "5", "NULL"},
+        {360, "5", "无该索引的形状!"},
+        {400, "5", "无该索引的形状!"},
     };
     ExpectGraded(checks, std::size(checks), Objects);
     // The Word file keeps a crop as a fraction of the picture: a twip may go.
@@ -417,8 +515,7 @@ TEST_F(WordGradeTest, OpenDocumentIsGradedLiveAndOtherCaseIsOpenedAnew) {
         std::filesystem::copy_file(path, other);
     }
     auto app = office::Attach("word.application");
-    office::ToObject(app->Get("Documents"), "Documents")
-        ->Call("Open", {office::Variant(path)});
+    office::ToObject(app->Get("Documents"), "Documents")->Call("Open", {office::Variant(path)});
     Reference<text::XTextDocument> live;
     for (auto& d : lo::Documents(lo::DocKind::Text)) {
         Reference<frame::XModel> m(d, UNO_QUERY_THROW);
@@ -453,7 +550,8 @@ TEST_F(WordGradeTest, AModifiedDocumentIsNotClosedSilently) {
     office::ToObject(app->Get("Documents"), "Documents")->Call("Open", {office::Variant(path)});
     for (auto& d : lo::Documents(lo::DocKind::Text)) {
         Reference<frame::XModel> m(d, UNO_QUERY_THROW);
-        if (lo::FromUrl(m->getURL()) == path) AddParagraph(Reference<text::XTextDocument>(d, UNO_QUERY_THROW), "未保存");
+        if (lo::FromUrl(m->getURL()) == path)
+            AddParagraph(Reference<text::XTextDocument>(d, UNO_QUERY_THROW), "未保存");
     }
     TStrings lines{"201,未保存,0,t,5,,0,"};
     TWordGrade::WordGrade(lines, path, 1);

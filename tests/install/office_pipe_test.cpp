@@ -50,8 +50,8 @@ TEST(OfficePipe, AnOfficeThatAnotherProcessPutOnThePipeIsAnError) {
         ::setpgid(0, 0);
         const std::string accept = "--accept=pipe,name=" + pipe + ";urp;StarOffice.ComponentContext";
         const std::string profile = "-env:UserInstallation=file://" + dir.Path() + "/other-profile";
-        ::execlp("soffice", "soffice", accept.c_str(), profile.c_str(), "--headless", "--invisible", "--norestore",
-                 "--nologo", "--nodefault", static_cast<char*>(nullptr));
+        ::execlp("soffice", "soffice", accept.c_str(), profile.c_str(), "--headless", "--invisible",
+                 "--norestore", "--nologo", "--nodefault", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     const std::string socket = "/tmp/OSL_PIPE_" + std::to_string(::getuid()) + "_" + pipe;

@@ -14,8 +14,8 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
-#include <filesystem>
 #include <unistd.h>
+#include <filesystem>
 
 namespace quarnel::office::test {
 
@@ -53,7 +53,8 @@ bool FrameVisible(lo::DocKind kind, const std::string& path) {
     for (auto& d : lo::Documents(kind)) {
         Reference<frame::XModel> m(d, UNO_QUERY_THROW);
         if (lo::FromUrl(m->getURL()) != path) continue;
-        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(), UNO_QUERY_THROW);
+        Reference<awt::XWindow2> w(m->getCurrentController()->getFrame()->getContainerWindow(),
+                                   UNO_QUERY_THROW);
         return w->isVisible();
     }
     return false;
@@ -80,8 +81,8 @@ Reference<sheet::XSpreadsheet> Sheet(const Reference<sheet::XSpreadsheetDocument
     return Reference<sheet::XSpreadsheet>(sheets->getByIndex(index), UNO_QUERY_THROW);
 }
 
-Reference<table::XCellRange> Cells(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& range,
-                                   int sheet) {
+Reference<table::XCellRange> Cells(const Reference<sheet::XSpreadsheetDocument>& doc,
+                                   const std::string& range, int sheet) {
     return Sheet(doc, sheet)->getCellRangeByName(lo::FromUtf8(range));
 }
 
@@ -89,16 +90,19 @@ void SetProp(const Reference<table::XCellRange>& range, const std::string& name,
     Reference<beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue(lo::FromUtf8(name), value);
 }
 
-static Reference<table::XCell> Cell(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell) {
+static Reference<table::XCell> Cell(const Reference<sheet::XSpreadsheetDocument>& doc,
+                                    const std::string& cell) {
     return Cells(doc, cell)->getCellByPosition(0, 0);
 }
-void SetText(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& text) {
+void SetText(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell,
+             const std::string& text) {
     Cell(doc, cell)->setFormula(lo::FromUtf8(text));
 }
 void SetValue(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value) {
     Cell(doc, cell)->setValue(value);
 }
-void SetFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& f) {
+void SetFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell,
+                const std::string& f) {
     Cell(doc, cell)->setFormula(lo::FromUtf8(f));
 }
 

@@ -32,7 +32,7 @@ void EndOffice();
 
 // Ends the office after the last test of the executable.
 class TOfficeEnvironment : public ::testing::Environment {
-public:
+  public:
     void TearDown() override { EndOffice(); }
 };
 
@@ -43,19 +43,22 @@ bool FrameVisible(lo::DocKind kind, const std::string& path);
 
 // Ends the office, then the Xvfb that StartXvfb started.
 class TDisplayEnvironment : public TOfficeEnvironment {
-public:
+  public:
     void TearDown() override;
 };
 
 // A new spreadsheet document, hidden.
 Reference<css::sheet::XSpreadsheetDocument> NewWorkbook();
-Reference<css::sheet::XSpreadsheet> Sheet(const Reference<css::sheet::XSpreadsheetDocument>& doc, int index = 0);
-Reference<css::table::XCellRange> Cells(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& range,
-                                        int sheet = 0);
+Reference<css::sheet::XSpreadsheet> Sheet(const Reference<css::sheet::XSpreadsheetDocument>& doc,
+                                          int index = 0);
+Reference<css::table::XCellRange> Cells(const Reference<css::sheet::XSpreadsheetDocument>& doc,
+                                        const std::string& range, int sheet = 0);
 void SetProp(const Reference<css::table::XCellRange>& range, const std::string& name, const Any& value);
-void SetText(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& text);
+void SetText(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell,
+             const std::string& text);
 void SetValue(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value);
-void SetFormula(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, const std::string& f);
+void SetFormula(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell,
+                const std::string& f);
 // Stores as Excel 97 (.xls) and closes the document.
 void SaveXlsAndClose(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& path);
 void Close(const Reference<css::uno::XInterface>& doc);

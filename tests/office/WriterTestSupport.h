@@ -15,9 +15,11 @@ namespace quarnel::office::test {
 // A new text document, hidden.
 Reference<css::text::XTextDocument> NewTextDocument();
 // Appends a paragraph (the first call fills the document's first one) and gives a range over it.
-Reference<css::text::XTextRange> AddParagraph(const Reference<css::text::XTextDocument>& doc, const std::string& text);
+Reference<css::text::XTextRange> AddParagraph(const Reference<css::text::XTextDocument>& doc,
+                                              const std::string& text);
 // The first occurrence of a text anywhere in the document; fails the test when there is none.
-Reference<css::text::XTextRange> Find(const Reference<css::text::XTextDocument>& doc, const std::string& text);
+Reference<css::text::XTextRange> Find(const Reference<css::text::XTextDocument>& doc,
+                                      const std::string& text);
 void Set(const Reference<css::uno::XInterface>& object, const std::string& name, const Any& value);
 Any Get(const Reference<css::uno::XInterface>& object, const std::string& name);
 // The default page style, whose header, margins and columns the document's pages take.

@@ -9,9 +9,9 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
-#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
+#include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <signal.h>
 #include <filesystem>
@@ -215,9 +215,13 @@ TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
     const std::string path = Xls("Run.xls", "before");
     auto app = Attach("excel.application");
     auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
-    const auto text = [&] { return Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Text").AsText(); };
+    const auto text = [&] {
+        return Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Text").AsText();
+    };
     const auto bold = [&] {
-        return Obj(Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Font"))->Get("Bold").AsBool();
+        return Obj(Obj(sheet->Get("Range", {Variant("A1"), Variant("A1")}))->Get("Font"))
+            ->Get("Bold")
+            .AsBool();
     };
     const auto candidate = [&](const char* a1, float weight) {
         SetText(Live(path), "A1", a1);
@@ -261,8 +265,9 @@ TEST_F(LibreOfficeTest, ARunReadsEachRangeWhereItStandsUpToTheSheetsEdges) {
     const std::string path = Xls("Edges.xls", "x");
     auto app = Attach("excel.application");
     auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
-    const char* ranges[] = {"B2", "C3:E4", "XFD1048576", "XFA1048575:XFC1048576", "A1:H1",
-                            "A1048576:H1048576", "XFD1:XFD3", "D5"};
+    const char* ranges[] = {
+        "B2",        "C3:E4", "XFD1048576", "XFA1048575:XFC1048576", "A1:H1", "A1048576:H1048576",
+        "XFD1:XFD3", "D5"};
     const auto grey = [](int i) { return std::int64_t{0x111111} * (i + 1); };  // the same in RGB and BGR
     for (int i = 0; i < 8; ++i) SetProp(Cells(Live(path), ranges[i]), "CharColor", Any(sal_Int32(grey(i))));
     TOfficeReadRun run;
@@ -271,7 +276,9 @@ TEST_F(LibreOfficeTest, ARunReadsEachRangeWhereItStandsUpToTheSheetsEdges) {
         EXPECT_EQ(font->Get("Color").AsInteger(), grey(i)) << ranges[i];
     }
     // Of two ranges, the one that differs in its cells reads as mixed.
-    EXPECT_TRUE(Obj(Obj(sheet->Get("Range", {Variant("B2:C3"), Variant("B2:C3")}))->Get("Font"))->Get("Color").IsNull());
+    EXPECT_TRUE(Obj(Obj(sheet->Get("Range", {Variant("B2:C3"), Variant("B2:C3")}))->Get("Font"))
+                    ->Get("Color")
+                    .IsNull());
 }
 
 // A run reads a formula as the sheet lists it and puts it in Excel's form; that must give what the
@@ -328,9 +335,12 @@ TEST_F(LibreOfficeTest, ACellsTextReadsAsShownInARunAsOutside) {
     format("A3", "0.00");
     string("A4", "007");
     SetFormula(doc, "A5", "=A1&\"!\"");
-    const std::pair<const char*, const char*> cases[] = {
-        {"A1", "plain 文本"}, {"A2", "5 kg"}, {"A3", "1.50"}, {"A4", "007"}, {"A5", "plain 文本!"}, {"A6", ""}};
-    const auto text = [&](const char* a) { return Obj(sheet->Get("Range", {Variant(a), Variant(a)}))->Get("Text").AsText(); };
+    const std::pair<const char*, const char*> cases[] = {{"A1", "plain 文本"},  {"A2", "5 kg"},
+                                                         {"A3", "1.50"},        {"A4", "007"},
+                                                         {"A5", "plain 文本!"}, {"A6", ""}};
+    const auto text = [&](const char* a) {
+        return Obj(sheet->Get("Range", {Variant(a), Variant(a)}))->Get("Text").AsText();
+    };
     for (const auto& [cell, shown] : cases) EXPECT_EQ(text(cell), shown) << cell;
     TOfficeReadRun run;
     for (const auto& [cell, shown] : cases) EXPECT_EQ(text(cell), shown) << cell << " in a run";
@@ -375,7 +385,8 @@ TEST_F(LibreOfficeTest, AFileOfAnotherKindIsRefusedByName) {
                  {"powerpoint.application", "Presentations", doc, "not a presentation"}};
     for (const auto& c : cases) {
         auto docs = Obj(Attach(c.App)->Get(c.Documents));
-        EXPECT_TRUE(RaisesWith([&] { docs->Call("Open", {Variant(c.Path)}); }, c.Path + ": " + c.Noun)) << c.App;
+        EXPECT_TRUE(RaisesWith([&] { docs->Call("Open", {Variant(c.Path)}); }, c.Path + ": " + c.Noun))
+            << c.App;
         EXPECT_EQ(docs->Get("Count").AsInteger(), 0) << c.App;
     }
     for (auto kind : {lo::DocKind::Text, lo::DocKind::Spreadsheet, lo::DocKind::Presentation})
@@ -397,9 +408,9 @@ TEST_F(LibreOfficeTest, WholeColumnsAndRowsReadOnlyTheUsedArea) {
     const auto get = [&](const char* ref, const char* member) {
         return Obj(sheet->Get("Range", {Variant(ref), Variant(ref)}))->Get(member);
     };
-    EXPECT_TRUE(get("A:A", "Text").IsNull());           // "a", "a", then empty cells
-    EXPECT_EQ(get("D:D", "Text").AsText(), "");         // nothing but empty cells
-    EXPECT_TRUE(get("A:A", "MergeCells").IsNull());     // A2 is merged, A1 is not
+    EXPECT_TRUE(get("A:A", "Text").IsNull());        // "a", "a", then empty cells
+    EXPECT_EQ(get("D:D", "Text").AsText(), "");      // nothing but empty cells
+    EXPECT_TRUE(get("A:A", "MergeCells").IsNull());  // A2 is merged, A1 is not
     EXPECT_FALSE(get("C:C", "MergeCells").AsBool());
     EXPECT_TRUE(get("2:2", "MergeCells").IsNull());
     EXPECT_EQ(get("4:4", "Formula").AsText(), "");

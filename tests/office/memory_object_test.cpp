@@ -29,7 +29,8 @@ TEST(MemoryObject, PropertiesItemsAndMethodsByNameInAnyCase) {
     EXPECT_EQ(saved, 1);
     book->Set("Worksheets", Variant::Null());
     EXPECT_TRUE(book->Value("Worksheets").IsNull());
-    EXPECT_EQ(book->Log(), (std::vector<std::string>{"Get worksheets", "Get Worksheets", "Call save", "Set Worksheets"}));
+    EXPECT_EQ(book->Log(),
+              (std::vector<std::string>{"Get worksheets", "Get Worksheets", "Call save", "Set Worksheets"}));
 }
 
 TEST(MemoryObject, RefusedCallsMissingMembersAndBadIndexesRaise) {
@@ -76,7 +77,8 @@ TEST(MemoryObject, TaskDocumentsOpenThroughTheApplicationOfTheirFileType) {
         std::vector<std::string> Opened;
     };
     std::map<std::string, TApp> apps;
-    for (const auto& [id, docs] : {std::pair{"word.application", "Documents"}, {"excel.application", "Workbooks"},
+    for (const auto& [id, docs] : {std::pair{"word.application", "Documents"},
+                                   {"excel.application", "Workbooks"},
                                    {"powerpoint.application", "Presentations"}}) {
         TApp& a = apps[id];
         a.Docs = TMemoryObject::Create(docs);
@@ -84,7 +86,8 @@ TEST(MemoryObject, TaskDocumentsOpenThroughTheApplicationOfTheirFileType) {
             a.Opened.push_back(args.at(0).AsText());
             return Variant();
         });
-        a.Docs->OnGet("Count", [&a](const Args&) { return Variant(static_cast<std::int64_t>(a.Opened.size())); });
+        a.Docs->OnGet("Count",
+                      [&a](const Args&) { return Variant(static_cast<std::int64_t>(a.Opened.size())); });
         a.App = TMemoryObject::Create(id);
         a.App->Prop("Visible", false).Prop(docs, Variant(ObjectRef(a.Docs)));
     }
@@ -96,8 +99,8 @@ TEST(MemoryObject, TaskDocumentsOpenThroughTheApplicationOfTheirFileType) {
     const struct {
         const char* Path;
         const char* App;
-    } cases[] = {{"/t/Wordst.doc", "word.application"}, {"/t/A.RTF", "word.application"},
-                 {"/t/Excelst.xls", "excel.application"}, {"/t/b.XLSX", "excel.application"},
+    } cases[] = {{"/t/Wordst.doc", "word.application"},      {"/t/A.RTF", "word.application"},
+                 {"/t/Excelst.xls", "excel.application"},    {"/t/b.XLSX", "excel.application"},
                  {"/t/Pptst.ppt", "powerpoint.application"}, {"/t/notes.txt", "word.application"}};
     for (const auto& c : cases) OpenTaskDocument(c.Path);
     for (const auto& c : cases) {

@@ -17,7 +17,8 @@ TEST(UnoValues, LengthsAsWordAndExcelKeepThem) {
         double Hmm;
         std::int64_t Twips;
         double Points;
-    } cases[] = {{0, 0, 0}, {2540, 1440, 72}, {1, 1, 0.05}, {423, 240, 12}, {452, 256, 12.8}, {-2540, -1440, -72}};
+    } cases[] = {{0, 0, 0},      {2540, 1440, 72}, {1, 1, 0.05},
+                 {423, 240, 12}, {452, 256, 12.8}, {-2540, -1440, -72}};
     for (const auto& c : cases) {
         EXPECT_EQ(HmmToTwips(c.Hmm), c.Twips) << c.Hmm;
         EXPECT_DOUBLE_EQ(HmmToTwipPoints(c.Hmm), c.Points) << c.Hmm;
@@ -31,8 +32,9 @@ TEST(UnoValues, ScriptsOfATextAndTheirPropertyNames) {
     const struct {
         const char* Text;
         bool Western, Asian, Complex;
-    } cases[] = {{"Hello 1", true, false, false}, {"标题", false, true, false},  {"A标", true, true, false},
-                 {"\u3000，", false, true, false}, {"، . ", false, false, true}, {" ,.!", false, false, false},
+    } cases[] = {{"Hello 1", true, false, false}, {"标题", false, true, false},
+                 {"A标", true, true, false},      {"\u3000，", false, true, false},
+                 {"، . ", false, false, true},    {" ,.!", false, false, false},
                  {"é", true, false, false},       {"שלום", false, false, true}};
     for (const auto& c : cases) {
         const TScripts s = ScriptsOf(FromUtf8(c.Text));

@@ -84,7 +84,8 @@ TextDoc NewText(const std::vector<std::string>& paragraphs) {
 }
 
 Reference<uno::XInterface> Make(const TextDoc& doc, const char* service) {
-    return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)->createInstance(OUString::createFromAscii(service));
+    return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)
+        ->createInstance(OUString::createFromAscii(service));
 }
 
 // The start of the i-th body paragraph (from 0).
@@ -96,17 +97,20 @@ Reference<text::XTextRange> ParagraphStart(const TextDoc& doc, int i) {
     return p->getStart();
 }
 
-void Insert(const TextDoc& doc, const Reference<text::XTextRange>& at, const Reference<uno::XInterface>& content) {
+void Insert(const TextDoc& doc, const Reference<text::XTextRange>& at,
+            const Reference<uno::XInterface>& content) {
     auto text = at->getText();
-    text->insertTextContent(text->createTextCursorByRange(at).get(), Reference<text::XTextContent>(content, UNO_QUERY_THROW),
-                            false);
+    text->insertTextContent(text->createTextCursorByRange(at).get(),
+                            Reference<text::XTextContent>(content, UNO_QUERY_THROW), false);
     (void)doc;
 }
 
 Reference<beans::XPropertySet> PageStyle(const TextDoc& doc, const char* name = "Standard") {
     Reference<style::XStyleFamiliesSupplier> sf(doc, UNO_QUERY_THROW);
-    Reference<container::XNameAccess> styles(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
-    return Reference<beans::XPropertySet>(styles->getByName(OUString::createFromAscii(name)), UNO_QUERY_THROW);
+    Reference<container::XNameAccess> styles(sf->getStyleFamilies()->getByName("PageStyles"),
+                                             UNO_QUERY_THROW);
+    return Reference<beans::XPropertySet>(styles->getByName(OUString::createFromAscii(name)),
+                                          UNO_QUERY_THROW);
 }
 
 // Stores the document as Word 97, closes it and opens the file again.
@@ -128,7 +132,8 @@ Variant Read(const ObjectRef& root, const std::string& path, const Args& firstAr
     bool first = true;
     while (true) {
         const auto dot = path.find('.', start);
-        const std::string member = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+        const std::string member =
+            path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
         Variant v = o->Get(member, first ? firstArgs : Args{});
         if (dot == std::string::npos) return v;
         o = Obj(v);
@@ -162,7 +167,8 @@ TEST(WordTables, CountsBodyTablesOnlyAndReadsRowsColumnsWidthsAndBorders) {
     auto table = Make(doc, "com.sun.star.text.TextTable");
     Reference<text::XTextTable>(table, UNO_QUERY_THROW)->initialize(3, 4);
     Insert(doc, ParagraphStart(doc, 1), table);
-    Reference<text::XText>(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("B2"), UNO_QUERY_THROW)
+    Reference<text::XText>(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("B2"),
+                           UNO_QUERY_THROW)
         ->setString("cellB2");
     // Columns of 2, 3 (exactly 85.05 pt), 4 cm and the rest.
     Set(table, "HoriOrient", Any(text::HoriOrientation::CENTER));
@@ -186,7 +192,8 @@ TEST(WordTables, CountsBodyTablesOnlyAndReadsRowsColumnsWidthsAndBorders) {
     tb.HorizontalLine = tb.VerticalLine = Line(table::BorderLineStyle::SOLID, 35, 0x0000FF);  // 1 pt
     Set(table, "TableBorder2", Any(tb));
     // Neither a table in a cell nor one of the header is a table of Word's main text.
-    Reference<text::XText> a1(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("A1"), UNO_QUERY_THROW);
+    Reference<text::XText> a1(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("A1"),
+                              UNO_QUERY_THROW);
     auto nested = Make(doc, "com.sun.star.text.TextTable");
     Reference<text::XTextTable>(nested, UNO_QUERY_THROW)->initialize(1, 1);
     a1->insertTextContent(a1->getStart(), Reference<text::XTextContent>(nested, UNO_QUERY_THROW), false);
@@ -195,7 +202,8 @@ TEST(WordTables, CountsBodyTablesOnlyAndReadsRowsColumnsWidthsAndBorders) {
     Reference<text::XText> header(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW);
     auto headerTable = Make(doc, "com.sun.star.text.TextTable");
     Reference<text::XTextTable>(headerTable, UNO_QUERY_THROW)->initialize(1, 1);
-    header->insertTextContent(header->getStart(), Reference<text::XTextContent>(headerTable, UNO_QUERY_THROW), false);
+    header->insertTextContent(header->getStart(), Reference<text::XTextContent>(headerTable, UNO_QUERY_THROW),
+                              false);
     doc = RoundTrip(doc, "table");
 
     auto tables = lo::MakeWordTables(doc);
@@ -217,13 +225,12 @@ TEST(WordTables, CountsBodyTablesOnlyAndReadsRowsColumnsWidthsAndBorders) {
         const char* member;
         std::int64_t value;
     } cases[] = {
-        {"Enable", -1},
-        {"OutsideLineStyle", 7},   // wdLineStyleDouble
-        {"OutsideLineWidth", 12},  // wdLineWidth150pt, one of the two lines
-        {"OutsideColorIndex", 6},  // wdRed
-        {"InsideLineStyle", 1},    // wdLineStyleSingle
-        {"InsideLineWidth", 8},    // wdLineWidth100pt
-        {"InsideColorIndex", 2},   // wdBlue
+        {"Enable", -1},           {"OutsideLineStyle", 7},  // wdLineStyleDouble
+        {"OutsideLineWidth", 12},                           // wdLineWidth150pt, one of the two lines
+        {"OutsideColorIndex", 6},                           // wdRed
+        {"InsideLineStyle", 1},                             // wdLineStyleSingle
+        {"InsideLineWidth", 8},                             // wdLineWidth100pt
+        {"InsideColorIndex", 2},                            // wdBlue
     };
     auto borders = Obj(t->Get("Borders"));
     for (const auto& c : cases) EXPECT_EQ(Int(borders->Get(c.member)), c.value) << c.member;
@@ -301,11 +308,11 @@ TEST(WordPageSetup, PaperSizeAndOrientation) {
         bool landscape;
         std::int64_t paper;
     } cases[] = {
-        {21000, 29700, false, 7},  // wdPaperA4
-        {27940, 21590, true, 2},   // wdPaperLetter, landscape
-        {14800, 21000, false, 9},  // wdPaperA5
-        {18200, 25700, false, 11}, // wdPaperB5 (JIS)
-        {18400, 26000, false, 41}, // 16K: wdPaperCustom
+        {21000, 29700, false, 7},   // wdPaperA4
+        {27940, 21590, true, 2},    // wdPaperLetter, landscape
+        {14800, 21000, false, 9},   // wdPaperA5
+        {18200, 25700, false, 11},  // wdPaperB5 (JIS)
+        {18400, 26000, false, 41},  // 16K: wdPaperCustom
     };
     for (const auto& c : cases) {
         auto doc = NewText({"Body"});
@@ -341,13 +348,14 @@ TEST(WordSections, HeaderTextPageNumbersAndTheirAlignment) {
     // In the footer the number stands in a frame on the right, as Word's page numbers do.
     Reference<text::XText> footer(style->getPropertyValue("FooterText"), UNO_QUERY_THROW);
     auto frame = Make(doc, "com.sun.star.text.TextFrame");
-    footer->insertTextContent(footer->getStart(), Reference<text::XTextContent>(frame, UNO_QUERY_THROW), false);
+    footer->insertTextContent(footer->getStart(), Reference<text::XTextContent>(frame, UNO_QUERY_THROW),
+                              false);
     Set(frame, "HoriOrient", Any(text::HoriOrientation::RIGHT));
     auto footerField = Make(doc, "com.sun.star.text.TextField.PageNumber");
     Set(footerField, "SubType", Any(text::PageNumberType_CURRENT));
     Reference<text::XText> frameText(frame, UNO_QUERY_THROW);
-    frameText->insertTextContent(frameText->getStart(), Reference<text::XTextContent>(footerField, UNO_QUERY_THROW),
-                                 false);
+    frameText->insertTextContent(frameText->getStart(),
+                                 Reference<text::XTextContent>(footerField, UNO_QUERY_THROW), false);
     Set(ParagraphStart(doc, 0), "PageDescName", Any(OUString("Standard")));
     Set(ParagraphStart(doc, 0), "PageNumberOffset", Any(sal_Int16(3)));
     doc = RoundTrip(doc, "header");
@@ -384,7 +392,8 @@ TEST(WordSections, AFirstPageHeaderOfItsOwn) {
     style->setPropertyValue("HeaderIsOn", Any(true));
     style->setPropertyValue("FirstIsShared", Any(false));
     Reference<text::XText>(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW)->setString("every page");
-    Reference<text::XText>(style->getPropertyValue("HeaderTextFirst"), UNO_QUERY_THROW)->setString("first page");
+    Reference<text::XText>(style->getPropertyValue("HeaderTextFirst"), UNO_QUERY_THROW)
+        ->setString("first page");
     doc = RoundTrip(doc, "first-page");
 
     auto section = Obj(lo::MakeWordSections(doc)->Get("Item", {1}));
@@ -425,10 +434,11 @@ TEST(WordSections, CountsContinuousAndPageBreaks) {
 // A small red picture, as a file.
 std::string PictureFile() {
     static const unsigned char png[] = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00,
-        0x08, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3C, 0xAF, 0xE9, 0xA7, 0x00, 0x00, 0x00, 0x11, 0x49,
-        0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8, 0xCF, 0xC0, 0x80, 0x15, 0x31, 0x50, 0x4F, 0x02, 0x00, 0x5A, 0x5E, 0x1F,
-        0xE1, 0x0D, 0x76, 0xD8, 0xE3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
+        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
+        0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3C,
+        0xAF, 0xE9, 0xA7, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8,
+        0xCF, 0xC0, 0x80, 0x15, 0x31, 0x50, 0x4F, 0x02, 0x00, 0x5A, 0x5E, 0x1F, 0xE1, 0x0D, 0x76,
+        0xD8, 0xE3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
     const std::string path = TempDir() + "/red.png";
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
     return path;
@@ -437,8 +447,8 @@ std::string PictureFile() {
 Reference<uno::XInterface> Picture(const TextDoc& doc) {
     auto g = Make(doc, "com.sun.star.text.TextGraphicObject");
     Reference<graphic::XGraphicProvider> provider(
-        lo::RemoteContext()->getServiceManager()->createInstanceWithContext("com.sun.star.graphic.GraphicProvider",
-                                                                             lo::RemoteContext()),
+        lo::RemoteContext()->getServiceManager()->createInstanceWithContext(
+            "com.sun.star.graphic.GraphicProvider", lo::RemoteContext()),
         UNO_QUERY_THROW);
     Sequence<beans::PropertyValue> url(1);
     url.getArray()[0].Name = "URL";
@@ -448,7 +458,7 @@ Reference<uno::XInterface> Picture(const TextDoc& doc) {
 }
 
 class WordShapes : public ::testing::Test {
-protected:
+  protected:
     // Six floating objects anchored in paragraphs 0 to 4 and a table cell after them, inserted out
     // of that order, and two that Word does not count: a picture anchored as a character and a text
     // box in the header.
@@ -518,13 +528,14 @@ protected:
         // 5: a text box in a cell of a table after the last paragraph
         auto table = Make(doc, "com.sun.star.text.TextTable");
         Reference<text::XTextTable>(table, UNO_QUERY_THROW)->initialize(1, 1);
-        doc->getText()->insertTextContent(doc->getText()->getEnd(), Reference<text::XTextContent>(table, UNO_QUERY_THROW),
-                                          false);
+        doc->getText()->insertTextContent(doc->getText()->getEnd(),
+                                          Reference<text::XTextContent>(table, UNO_QUERY_THROW), false);
         Reference<text::XText> cell(Reference<text::XTextTable>(table, UNO_QUERY_THROW)->getCellByName("A1"),
                                     UNO_QUERY_THROW);
         auto cellBox = Make(doc, "com.sun.star.text.TextFrame");
         Set(cellBox, "AnchorType", Any(text::TextContentAnchorType_AT_CHARACTER));
-        cell->insertTextContent(cell->getStart(), Reference<text::XTextContent>(cellBox, UNO_QUERY_THROW), false);
+        cell->insertTextContent(cell->getStart(), Reference<text::XTextContent>(cellBox, UNO_QUERY_THROW),
+                                false);
         Reference<text::XText>(cellBox, UNO_QUERY_THROW)->setString("In a cell");
         // not counted: inline, and in the header
         auto inlinePicture = Picture(doc);
@@ -534,7 +545,8 @@ protected:
         style->setPropertyValue("HeaderIsOn", Any(true));
         Reference<text::XText> header(style->getPropertyValue("HeaderText"), UNO_QUERY_THROW);
         auto headerBox = Make(doc, "com.sun.star.text.TextFrame");
-        header->insertTextContent(header->getStart(), Reference<text::XTextContent>(headerBox, UNO_QUERY_THROW), false);
+        header->insertTextContent(header->getStart(),
+                                  Reference<text::XTextContent>(headerBox, UNO_QUERY_THROW), false);
         Reference<text::XText>(headerBox, UNO_QUERY_THROW)->setString("In the header");
         FDoc = new TextDoc(RoundTrip(doc, "shapes"));
     }
@@ -552,7 +564,8 @@ TEST_F(WordShapes, CountsFloatingShapesOfTheMainTextInAnchorOrder) {
     ASSERT_EQ(Int(shapes->Get("Count")), 6);
     EXPECT_THROW(shapes->Get("Item", {7}), AutomationError);
     EXPECT_THROW(shapes->Get("Item", {0}), AutomationError);
-    const std::int64_t types[] = {17, 17, 13, 1, 15, 17};  // text box, text box, picture, auto shape, WordArt, text box
+    const std::int64_t types[] = {17, 17, 13,
+                                  1,  15, 17};  // text box, text box, picture, auto shape, WordArt, text box
     for (int i = 0; i < 6; ++i) EXPECT_EQ(Int(Shape(i + 1)->Get("Type")), types[i]) << i + 1;
     EXPECT_NE(Read(Shape(6), "TextFrame.TextRange.Text").AsText().find("In a cell"), std::string::npos);
 }
@@ -564,9 +577,9 @@ TEST_F(WordShapes, TextBoxTextMarginsPositionAndWrap) {
     EXPECT_DOUBLE_EQ(Real(Read(box, "TextFrame.MarginLeft")), 7.2);
     EXPECT_DOUBLE_EQ(Real(box->Get("Left")), 72.0);
     EXPECT_DOUBLE_EQ(Real(box->Get("Top")), 144.0);
-    EXPECT_NEAR(Real(box->Get("Width")), 144.0, 0.06);  // the Word file keeps frames to the twip
+    EXPECT_NEAR(Real(box->Get("Width")), 144.0, 0.06);          // the Word file keeps frames to the twip
     EXPECT_EQ(Int(box->Get("RelativeHorizontalPosition")), 1);  // wdRelativeHorizontalPositionPage
-    EXPECT_EQ(Int(Read(box, "WrapFormat.Type")), 4);             // wdWrapTopBottom
+    EXPECT_EQ(Int(Read(box, "WrapFormat.Type")), 4);            // wdWrapTopBottom
     EXPECT_EQ(Int(Read(Shape(2), "TextFrame.HasText")), 0);
 }
 
@@ -626,8 +639,8 @@ TEST(WordShapeFill, TwoColourGradientAndDashedLine) {
         {"Fill.BackColor.RGB", 0xFF0000},  // blue
         {"Fill.GradientStyle", 1},         // msoGradientHorizontal
         {"Line.ForeColor.RGB", 0x00FF00},
-        {"Line.Style", 1},                 // msoLineSingle
-        {"Line.DashStyle", 7},             // msoLineLongDash: a dash of over five widths
+        {"Line.Style", 1},      // msoLineSingle
+        {"Line.DashStyle", 7},  // msoLineLongDash: a dash of over five widths
     };
     for (const auto& c : cases) EXPECT_EQ(Int(Read(shape, c.member)), c.value) << c.member;
     EXPECT_DOUBLE_EQ(Real(Read(shape, "Line.Weight")), 1.5);

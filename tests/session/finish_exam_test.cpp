@@ -23,7 +23,7 @@ struct TProgressLog {
 };
 
 class TRecordingView final : public TProgressView {
-public:
+  public:
     explicit TRecordingView(TProgressLog& log) : FLog(log) { ++FLog.Begun; }
     ~TRecordingView() override { ++FLog.Ended; }
     void SetInfo(const std::string& info) override {
@@ -38,13 +38,13 @@ public:
     void Show() override {}
     void ProcessMessages() override { QCoreApplication::processEvents(); }
 
-private:
+  private:
     TProgressLog& FLog;
     std::int32_t FMin = 0, FMax = 100, FPos = 0;
 };
 
 class FinishExam : public test::FormsTest {
-protected:
+  protected:
     FinishExam() {
         Inst().AddCandidate(kZkh, "钱七", 5400);
         dm->kszkh = kZkh;
@@ -129,7 +129,8 @@ TEST_F(FinishExam, AMockExamOnTheClientShowsTheReportAndNoMessageBehindTheProgre
     EXPECT_TRUE(boxes.Seen().empty());
     EXPECT_EQ(progress.Begun, 1);
     EXPECT_EQ(progress.Ended, 1);
-    EXPECT_EQ(progress.Infos, (std::vector<std::string>{"", "正在对　单项选择题　评分！", "正在对　　多项选择题　　评分！"}));
+    EXPECT_EQ(progress.Infos,
+              (std::vector<std::string>{"", "正在对　单项选择题　评分！", "正在对　　多项选择题　　评分！"}));
     EXPECT_EQ(progress.LastPosition, 4);  // 1 + 1 + 2, from -1 held at 0
     EXPECT_EQ(BankColumn(kZkh, "zf"), "4");
 }

@@ -1,7 +1,7 @@
 // The final grading on a real candidate database and system bank (file and server), with the real
 // file-system grader on a real working folder.
-#include "common/CandidateKey.h"
 #include "admin/Backends.h"
+#include "common/CandidateKey.h"
 #include "common/Lines.h"
 #include "platform/shell/Shell.h"
 #include "session/FinalGrading.h"
@@ -32,14 +32,16 @@ class FinalGrading : public ::testing::TestWithParam<test::Backend> {
         m->sysconn.Connect();
         m->TbMainFile.Open();
         EXPECT_TRUE(m->TbMainFile.Locate("Guid", "1"));
-        m->TbMainFile.FieldByName("Filestream").SaveToFile(m->KsPath + "/" + Settings::CandidateDatabaseName());
+        m->TbMainFile.FieldByName("Filestream")
+            .SaveToFile(m->KsPath + "/" + Settings::CandidateDatabaseName());
         KeyCandidateDatabase(m->Config(), m->KsPath);
         m->TbMainFile.Close();
         m->SetKsConnection();
         m->ksconn.Connect();
         InitSectionScores(*m);
     }
-    void Question(const std::string& no, const std::string& da, const db::Value& ksda, const std::string& da1 = "") {
+    void Question(const std::string& no, const std::string& da, const db::Value& ksda,
+                  const std::string& da1 = "") {
         m->ksconn.Execute("insert into 考生试题 (st_no, st_da, ksda, st_da1) values (:n, :a, :k, :g)",
                           {{"n", db::Value(no)}, {"a", db::Value(da)}, {"k", ksda}, {"g", db::Value(da1)}});
     }
@@ -96,7 +98,8 @@ TEST_P(FinalGrading, StoresEverySectionAndTheTruncatedTotal) {
 TEST_P(FinalGrading, AnEmptyPaperStoresEmptySectionsAndCountsTheUntakenTypingTestAsZero) {
     const TFinalGradingResult r = RunFinalGrading(*m, 0);
     EXPECT_TRUE(r.Complete()) << r.Faults();
-    for (const char* c : {"xz1_fs", "pd_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs"}) EXPECT_EQ(Column(c), "") << c;
+    for (const char* c : {"xz1_fs", "pd_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs"})
+        EXPECT_EQ(Column(c), "") << c;
     EXPECT_EQ(Column("dz_fs"), "C0,1,type,0,,-1,");
     EXPECT_EQ(Column("zf"), "0");
 }
@@ -165,7 +168,8 @@ QUARNEL_ON_BOTH_BACKENDS(FinalGrading);
 TEST(MakeScoreLines, KeepsTheQuestionTheVerdictAndTheValueAndDropsTheKey) {
     EXPECT_EQ(MakeScoreLines("D001", {"2,a\\b,-1,新建,15,-1,-1,", "3,x,v,内容,20,,1,"}, ','),
               (TStrings{"D001,2,新建,15,-1,-1,", "D001,3,内容,20,,1,"}));
-    EXPECT_EQ(MakeScoreLines("F001", {"10~D3~165~总分~10~165~-1~"}, '~'), (TStrings{"F001~10~总分~10~165~-1~"}));
+    EXPECT_EQ(MakeScoreLines("F001", {"10~D3~165~总分~10~165~-1~"}, '~'),
+              (TStrings{"F001~10~总分~10~165~-1~"}));
     EXPECT_EQ(MakeScoreLines("E001", {}, ','), TStrings{});
     EXPECT_FALSE(MakeScoreLines("F001", {"10,D3,165,总分,10,165,-1,"}, '~'));
     EXPECT_FALSE(MakeScoreLines("D001", {"2,a,-1,b,15,-1,-1,", "2,a,-1,b,x,-1,-1,"}, ','));

@@ -306,9 +306,9 @@ TEST_F(SessionBuildTest, InstructionsAndEnvironmentLinesChangeOnlyWhatTheySay) {
     shell::WriteFile(Work() / "Dir/in.txt", "x");
 
     RunInstruction({"copy", "1", "x", "y", "keep.txt"});
-    RunInstruction({"MD", "", "upper", "", ""});           // commands are compared exactly
-    RunInstruction({"md", "", "dir", "", ""});             // exists, in another letter case
-    RunInstruction({"md", "", "no\\such\\deep", "", ""});  // one level only, and no error
+    RunInstruction({"MD", "", "upper", "", ""});                          // commands are compared exactly
+    RunInstruction({"md", "", "dir", "", ""});                            // exists, in another letter case
+    RunInstruction({"md", "", "no\\such\\deep", "", ""});                 // one level only, and no error
     RunInstruction({"file", std::to_string(doc), "", "", "wordst.doc"});  // replaces, as Windows finds it
     ApplyEnvironmentInfo(dm->KsPath, {1, "DIR", ""});
     ApplyEnvironmentInfo(dm->KsPath, {3, "other", ""});
@@ -357,7 +357,8 @@ class PaperDraw : public ::testing::TestWithParam<test::Backend> {
     void AddQuestions(const std::vector<std::string>& numbers) {
         for (const auto& no : numbers)
             FInst.Bank().Execute(
-                "insert into 试题 (st_no, st_lr, st_da, st_hj, st_da1, st_comment) values (:no, :lr, '1', '', '', :c)",
+                "insert into 试题 (st_no, st_lr, st_da, st_hj, st_da1, st_comment) values (:no, :lr, '1', "
+                "'', '', :c)",
                 {{"no", Value(no)}, {"lr", Value("题目" + no)}, {"c", Value("注" + no)}});
     }
     void SetStrategy(const std::string& s) {

@@ -1,7 +1,7 @@
 #include "common/Lines.h"
+#include "platform/db/Engine.h"
 #include "session/RecordWrites.h"
 #include "session/udmExam.h"
-#include "platform/db/Engine.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@ namespace {
 
 // Run with the system bank in a file and on a server.
 class RecordWrites : public ::testing::TestWithParam<std::string> {
-protected:
+  protected:
     void SetUp() override {
         inst = std::make_unique<test::Installation>(GetParam() == "postgresql" ? test::Backend::Server
-                                                                              : test::Backend::File);
+                                                                               : test::Backend::File);
         inst->AddCandidate("0101A000001", "张三");
         inst->AddCandidate("0101A000002", "李四");
         module = std::make_unique<Tdm>(inst->Config());
@@ -34,7 +34,9 @@ protected:
         q.Open();
         return q.FieldByName(col).AsString();
     }
-    std::string Decoded(const std::string& zkh, const std::string& col) { return dm->Decode(Column(zkh, col)); }
+    std::string Decoded(const std::string& zkh, const std::string& col) {
+        return dm->Decode(Column(zkh, col));
+    }
 
     std::unique_ptr<test::Installation> inst;
     std::unique_ptr<Tdm> module;
@@ -113,14 +115,17 @@ TEST_P(RecordWrites, EveryLookupByAdmissionNumberUsesAnIndex) {
     auto& engine = c.Engine();
     statements.push_back("select * from 考生信息 where " + engine.LowerExpr(engine.QuoteIdent("zkh")) +
                          " = lower(:v) limit 1");
-    const db::Params params = {{"v_df", db::Value("x")}, {"v_zkh", db::Value("0101A000001")},
-                               {"vTime", db::Value(5340)},  {"vZkh", db::Value("0101A000001")},
+    const db::Params params = {{"v_df", db::Value("x")},
+                               {"v_zkh", db::Value("0101A000001")},
+                               {"vTime", db::Value(5340)},
+                               {"vZkh", db::Value("0101A000001")},
                                {"v", db::Value("0101a000001")}};
     const std::regex scan(server ? "Seq Scan" : "\\bSCAN\\b");
     const std::regex indexed(server ? "Index (Only )?Scan|Bitmap Index Scan" : "USING (COVERING )?INDEX");
     for (const std::string& sql : statements) {
         std::string plan;
-        for (const db::Row& r : c.Select((server ? "explain " : "explain query plan ") + sql, params, nullptr))
+        for (const db::Row& r :
+             c.Select((server ? "explain " : "explain query plan ") + sql, params, nullptr))
             for (const db::Value& v : r.Values)
                 if (!v.IsNull()) plan += v.AsText() + " ";
         EXPECT_FALSE(std::regex_search(plan, scan)) << sql << "\n" << plan;

@@ -12,7 +12,7 @@ enum class Backend { File, Server };
 
 // A complete temporary installation: settings, system bank with sysconfig and template, work root.
 class Installation {
-public:
+  public:
     explicit Installation(admin::ExamConfig config = DefaultConfig(), Backend backend = Backend::File);
     explicit Installation(Backend backend) : Installation(DefaultConfig(), backend) {}
     static admin::ExamConfig DefaultConfig();
@@ -23,7 +23,7 @@ public:
     db::Connection& Bank();
     void AddCandidate(const std::string& zkh, const std::string& xm, std::int32_t seconds = 5400);
 
-private:
+  private:
     TempDir FDir;
     Settings FSettings;
     std::unique_ptr<db::Connection> FBank;

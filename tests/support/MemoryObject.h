@@ -13,7 +13,7 @@
 namespace quarnel::office {
 
 class TMemoryObject : public AutomationObject {
-public:
+  public:
     using Getter = std::function<Variant(const Args&)>;
     using Setter = std::function<void(const Args&, const Variant&)>;
     using Method = std::function<Variant(const Args&)>;
@@ -48,7 +48,7 @@ public:
     // The plain property's current value (after Set); Empty when there is none.
     Variant Value(const std::string& name) const;
 
-private:
+  private:
     std::string FName;
     std::map<std::string, Variant> FProps;
     std::map<std::string, Getter> FGetters;

@@ -6,14 +6,14 @@ namespace quarnel::test {
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& Path() const { return FPath; }
 
-private:
+  private:
     std::string FPath;
 };
 

@@ -24,7 +24,8 @@ bool StartXvfb() {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return false;
     const std::string fd = std::to_string(fds[1]);
-    std::vector<std::string> args = {"Xvfb", "-displayfd", fd, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+    std::vector<std::string> args = {"Xvfb", "-displayfd", fd,  "-nolisten",
+                                     "tcp",  "-screen",    "0", "1280x1024x24"};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -17,7 +17,7 @@ namespace quarnel::test {
 // Answers every message box while it lives and keeps what was asked. Answers come from the queue, else
 // from OnBox, else the box is answered with its first button and counted as unexpected.
 class TBoxScript {
-public:
+  public:
     TBoxScript();
     ~TBoxScript();
     TBoxScript(const TBoxScript&) = delete;
@@ -34,7 +34,7 @@ public:
     // Texts of the boxes seen, for compact comparisons.
     std::vector<std::string> Texts() const;
 
-private:
+  private:
     ui::TBoxHook FPrevious;
     std::deque<ui::TModalResult> FAnswers;
     std::vector<ui::TBoxRequest> FSeen;

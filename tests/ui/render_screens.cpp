@@ -86,11 +86,10 @@ int main(int argc, char** argv) {
         Save(*main, out + "/main.png");
         delete main;
 
-        auto answer = TfrmDispAnswer::ForGrades({Grade(1, "标题设为黑体、二号、居中", 15, -1),
-                                                 Grade(2, "正文首行缩进2字符", 10, -1),
-                                                 Grade(3, "页边距上下各2.5厘米", 10, 0),
-                                                 Grade(4, "插入页眉“一级考试”", 5, 1)},
-                                                ',');
+        auto answer = TfrmDispAnswer::ForGrades(
+            {Grade(1, "标题设为黑体、二号、居中", 15, -1), Grade(2, "正文首行缩进2字符", 10, -1),
+             Grade(3, "页边距上下各2.5厘米", 10, 0), Grade(4, "插入页眉“一级考试”", 5, 1)},
+            ',');
         Save(*answer, out + "/answer.png");
         dm = nullptr;
     } catch (const std::exception& e) {

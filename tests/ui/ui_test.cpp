@@ -60,7 +60,7 @@ TEST(MessageBoxes, TheStandardErrorBoxReportsAnUncaughtErrorUnderTheApplicationT
 
 // An object whose event handler fails, as a window handler would without a guard of its own.
 class TFailing : public QObject {
-public:
+  public:
     bool event(QEvent* e) override {
         if (e->type() == QEvent::User) throw std::runtime_error("处理失败");
         return QObject::event(e);
@@ -136,7 +136,8 @@ TEST(Fonts, DesignNamesMapToInstalledFamiliesWithChineseCoverage) {
         const QStringList families = ui::FontFamilies(name);
         ASSERT_FALSE(families.isEmpty());
         EXPECT_TRUE(QFontDatabase::families().contains(families.front()));
-        EXPECT_TRUE(QFontDatabase::writingSystems(families.front()).contains(QFontDatabase::SimplifiedChinese));
+        EXPECT_TRUE(
+            QFontDatabase::writingSystems(families.front()).contains(QFontDatabase::SimplifiedChinese));
         const QFont f = ui::Font(name, 13);
         EXPECT_EQ(f.pixelSize(), 13);
         EXPECT_TRUE(QFontMetrics(f).inFont(QChar(0x8003)));  // 考

@@ -28,12 +28,13 @@ int ViewerWindows() {
 }
 
 class AnswerViewer : public test::FormsTest {
-protected:
+  protected:
     AnswerViewer() {
         Inst().AddCandidate("0101A000001", "张三");
         dm->kszkh = "0101A000001";
         MakeCandidateDatabase();
-        dm->ksconn.Execute("insert into 考生试题 (st_no, st_da, st_da1) values ('X00007', '24', '注意：两项都对')");
+        dm->ksconn.Execute(
+            "insert into 考生试题 (st_no, st_da, st_da1) values ('X00007', '24', '注意：两项都对')");
     }
 };
 
@@ -57,8 +58,8 @@ TEST_F(AnswerViewer, StandardAnswerModeShowsLettersAndTheNote) {
 }
 
 TEST_F(AnswerViewer, GradeListModeShowsHeadingsVerdictsMarksAndTheirSum) {
-    const TStrings lines = {Line(1, "设置字体", 10, -1), Line(2, "设置段落", 15, -1), Line(3, "插入表格", 5, 0),
-                            Line(4, "页眉", 20, 1)};
+    const TStrings lines = {Line(1, "设置字体", 10, -1), Line(2, "设置段落", 15, -1),
+                            Line(3, "插入表格", 5, 0), Line(4, "页眉", 20, 1)};
     const TStrings before = lines;
     auto w = TfrmDispAnswer::ForGrades(lines, ',');
     EXPECT_EQ(lines, before);
@@ -143,7 +144,9 @@ TEST_F(AnswerViewer, CellsShowATickOrACrossAndCentredHeadings) {
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     const QImage img = w->grdAnswer->viewport()->grab().toImage();
-    auto cellRect = [&](int r, int c) { return w->grdAnswer->visualRect(w->grdAnswer->model()->index(r, c)); };
+    auto cellRect = [&](int r, int c) {
+        return w->grdAnswer->visualRect(w->grdAnswer->model()->index(r, c));
+    };
     const auto [g1, r1] = GreenAndRed(img, cellRect(1, 2));
     const auto [g2, r2] = GreenAndRed(img, cellRect(2, 2));
     EXPECT_GT(g1, 10);

@@ -3,8 +3,8 @@
 #include "floatform_support.h"
 
 #include "GuiTest.h"
-#include "common/uGrade.h"
 #include "OfficeTestSupport.h"
+#include "common/uGrade.h"
 #include "platform/office/Services.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/MessageBox.h"
@@ -28,10 +28,10 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <signal.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <signal.h>
 
 namespace quarnel {
 namespace {
@@ -47,7 +47,8 @@ using TFloatWorkspace = TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnCl
 Reference<sheet::XSpreadsheetDocument> OpenWorkbook(const std::string& path) {
     for (auto& d : lo::Documents(lo::DocKind::Spreadsheet)) {
         Reference<frame::XModel> m(d, UNO_QUERY_THROW);
-        if (lo::FromUrl(m->getURL()) == path) return Reference<sheet::XSpreadsheetDocument>(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path)
+            return Reference<sheet::XSpreadsheetDocument>(d, UNO_QUERY_THROW);
     }
     return {};
 }
@@ -78,9 +79,10 @@ std::vector<int> Verdicts(const std::string& path, TStrings lines) {
 bool StripOnTop(TFloatWindow& w) {
     const QImage mine = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect r = w.geometry();
-    const QImage screen =
-        QGuiApplication::primaryScreen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).toImage().convertToFormat(
-            QImage::Format_RGB32);
+    const QImage screen = QGuiApplication::primaryScreen()
+                              ->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                              .toImage()
+                              .convertToFormat(QImage::Format_RGB32);
     return !mine.isNull() && mine == screen;
 }
 
@@ -88,7 +90,7 @@ std::unique_ptr<test::TempDir> gDir;
 std::unique_ptr<Settings> gDemo;
 
 class FloatOffice : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         gDir = std::make_unique<test::TempDir>();
         gDemo = std::make_unique<Settings>(test::BuildDemo(gDir->Path()));
@@ -240,8 +242,10 @@ TEST_F(FloatOffice, TheTimeOutLeavesThroughTheReturnSavesTheDocumentsAndHandsInO
         dm->dispScore = "服务器";
         StartExamClock();
     });
-    // A build without the word processor's grader tells the candidate that the demo's document was not graded.
-    if (!HasGrader(section::Word) && Boxes.size() == 1 && Boxes[0].starts_with("评分没有全部完成")) Boxes.clear();
+    // A build without the word processor's grader tells the candidate that the demo's document was not
+    // graded.
+    if (!HasGrader(section::Word) && Boxes.size() == 1 && Boxes[0].starts_with("评分没有全部完成"))
+        Boxes.clear();
     EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes.front());
     EXPECT_FALSE(dm->Timer1.isActive());
     EXPECT_FALSE(Strip->isVisible());

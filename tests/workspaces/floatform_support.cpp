@@ -11,14 +11,13 @@
 
 #include <unistd.h>
 
-
 namespace quarnel::test {
 
 Settings BuildDemo(const std::string& dir) {
     const std::string inst = dir + "/demo";
     const std::string log = dir + "/demo.log";
-    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" + QUARNEL_ADMIN_BIN +
-                            "' '" + inst + "' > '" + log + "' 2>&1";
+    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
+                            QUARNEL_ADMIN_BIN + "' '" + inst + "' > '" + log + "' 2>&1";
     if (std::system(cmd.c_str()) != 0) {
         std::ostringstream out;
         out << std::ifstream(log).rdbuf();

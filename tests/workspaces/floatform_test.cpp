@@ -1,14 +1,14 @@
 // The operation-task window offscreen on a real candidate database: tabs and their tasks, the return
 // and the way back, the mock exam's grading, shrinking, opening, and leaving with the office's
 // documents, on the in-memory object model where the office is only asked.
-#include "common/CandidateKey.h"
+#include "workspaces/floatform.h"
 #include "GuiTest.h"
+#include "common/CandidateKey.h"
 #include "platform/office/Automation.h"
 #include "platform/ui/Windows.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
 #include "support/MemoryObject.h"
-#include "workspaces/floatform.h"
 #include "workspaces/uDispAnswer.h"
 
 #include <QLabel>
@@ -19,10 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <unistd.h>
 
 namespace quarnel {
 namespace {
@@ -32,7 +32,7 @@ using namespace quarnel::office;
 using test::TBoxScript;
 
 class FloatForm : public ::testing::Test {
-protected:
+  protected:
     FloatForm() {
         // An office pipe that nobody serves: no office runs unless a test puts one in.
         TOfficeConfig office;
@@ -64,7 +64,8 @@ protected:
         dm->sysconn.Connect();
         dm->TbMainFile.Open();
         ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
-        dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/" + Settings::CandidateDatabaseName());
+        dm->TbMainFile.FieldByName("Filestream")
+            .SaveToFile(dm->KsPath + "/" + Settings::CandidateDatabaseName());
         KeyCandidateDatabase(dm->Config(), dm->KsPath);
         dm->TbMainFile.Close();
         dm->SetKsConnection();
@@ -72,15 +73,16 @@ protected:
         dm->ksconn.Execute("delete from 考生试题");
         const std::pair<const char*, const char*> tasks[] = {
             {"A00001", ""},
-            {"D00001", "2,练习\\成绩,-1,新建文件夹“成绩”,20,,0,\r\n1,练习\\旧文件.txt,1,删除文件“旧文件.txt”,20,,0,\r\n"},
+            {"D00001",
+             "2,练习\\成绩,-1,新建文件夹“成绩”,20,,0,\r\n1,练习\\旧文件.txt,1,删除文件“旧文件.txt”,20,,0,"
+             "\r\n"},
             {"E00001", "11,计算机的发展,黑体,标题字体为黑体,10,,0,\r\n"},
             {"F00001", "10~D3~165~张三的总分~10~~0~\r\n"},
             {"G00001", "90,1-1,计算机基础,第一张幻灯片的标题,10,,0,\r\n"}};
         for (const auto& [no, da1] : tasks)
-            dm->ksconn.Execute("insert into 考生试题 (st_no, st_lr, st_da1, ksda) values (:n, :l, :d, '')",
-                               {{"n", db::Value(no)},
-                                {"l", db::Value(std::string("题目") + no)},
-                                {"d", db::Value(da1)}});
+            dm->ksconn.Execute(
+                "insert into 考生试题 (st_no, st_lr, st_da1, ksda) values (:n, :l, :d, '')",
+                {{"n", db::Value(no)}, {"l", db::Value(std::string("题目") + no)}, {"d", db::Value(da1)}});
         dm->TbKsStk.Open();
         ui::SetMainWindow(&FMain);
         Strip = std::make_unique<TFloatWindow>();
@@ -180,7 +182,9 @@ TEST_F(FloatForm, OnlyAMockExamShownOnTheClientGradesOnTheSpot) {
         const char* type;
         const char* display;
         bool grades;
-    } cases[] = {{"模拟考试", "客户端", true}, {"正式考试", "客户端", false}, {"模拟考试", "服务器", false},
+    } cases[] = {{"模拟考试", "客户端", true},
+                 {"正式考试", "客户端", false},
+                 {"模拟考试", "服务器", false},
                  {"正式考试", "服务器", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.type) + c.display);
@@ -206,12 +210,14 @@ TEST_F(FloatForm, GradesTheFileTaskOnTheSpotAndStoresNothing) {
     const auto stored = dm->ksconn.Select("select st_da1 from 考生试题 where st_no = 'D00001'", {}, nullptr);
     EXPECT_EQ(stored.at(0).Values.at(0).AsText().substr(0, 2), "2,");
     EXPECT_NE(stored.at(0).Values.at(0).AsText().find(",,0,"), std::string::npos);
-    const auto bank = FInst.Bank().Select("select win_fs from 考生信息 where zkh = '01010000001'", {}, nullptr);
+    const auto bank =
+        FInst.Bank().Select("select win_fs from 考生信息 where zkh = '01010000001'", {}, nullptr);
     EXPECT_TRUE(bank.at(0).Values.at(0).IsNull() || bank.at(0).Values.at(0).AsText().empty());
 }
 
 TEST_F(FloatForm, AGradingFailureIsShownAndTheWindowStays) {
-    SetAttachFactory([](const std::string& id, bool) -> ObjectRef { throw AutomationError("no office for " + id); });
+    SetAttachFactory(
+        [](const std::string& id, bool) -> ObjectRef { throw AutomationError("no office for " + id); });
     Strip->show();
     Strip->Tc1Tabs->setCurrentIndex(1);
     TBoxScript boxes;
@@ -263,7 +269,8 @@ TEST_F(FloatForm, TheFolderOpensThroughTheSettingsCommandAndAFailureIsTold) {
         TBoxScript boxes;
         QTest::mouseClick(Strip->OpenBitBtn, Qt::LeftButton);
         if (c.opens) {
-            ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(opened) && fs::file_size(opened) > 0; }, 10000));
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return fs::exists(opened) && fs::file_size(opened) > 0; }, 10000));
             std::string line;
             std::getline(std::ifstream(opened), line);
             EXPECT_EQ(line, dm->KsPath + "|" + dm->KsPath);
@@ -307,8 +314,9 @@ TEST_F(FloatForm, OpensTheTabsDocumentWhateverItsLetterCaseAndTellsAMissingOne) 
     books->OnCall("Open", [](const Args&) -> Variant { throw AutomationError("the office cannot open it"); });
     Strip->Tc1Tabs->setCurrentIndex(2);
     QTest::mouseClick(Strip->OpenBitBtn, Qt::LeftButton);
-    EXPECT_EQ(boxes.Texts(), (std::vector<std::string>{"无法打开文档“wordst.doc”：文件不存在",
-                                                       "无法打开文档“EXCELST.XLS”：the office cannot open it"}));
+    EXPECT_EQ(boxes.Texts(),
+              (std::vector<std::string>{"无法打开文档“wordst.doc”：文件不存在",
+                                        "无法打开文档“EXCELST.XLS”：the office cannot open it"}));
     EXPECT_TRUE(Strip->isVisible());
 }
 

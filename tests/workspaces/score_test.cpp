@@ -1,9 +1,9 @@
 // The score report on a candidate's stored record in a real bank, offscreen, with the answer viewer
 // behind its detail buttons in a running modal loop.
+#include "workspaces/score.h"
 #include "FormsFixture.h"
 #include "common/Lines.h"
 #include "session/RecordWrites.h"
-#include "workspaces/score.h"
 #include "workspaces/uDispAnswer.h"
 
 #include <QTest>
@@ -22,7 +22,7 @@ std::string Objective(int n, int right, char prefix) {
 }
 
 class ScoreReport : public test::FormsTest {
-protected:
+  protected:
     ScoreReport() {
         Inst().AddCandidate(kZkh, "赵六");
         dm->kszkh = kZkh;
@@ -46,8 +46,9 @@ TEST_F(ScoreReport, ShowsEverySectionTheMarksAndTheTotalFromTheStoredLines) {
     Stored(0, Objective(25, 20, 'A'));
     Stored(1, Objective(5, 3, 'X'));
     Stored(2, "C00001,1,type,8,,-1,\r\n");
-    Stored(3, "D00001,1,新建文件夹,10,-1,-1,\r\nD00001,2,删除文件,15,1,-1,\r\nD00001,3,内容,20,x,1,\r\n"
-              "Z00001,9,别处,0,,-1,\r\n");
+    Stored(3,
+           "D00001,1,新建文件夹,10,-1,-1,\r\nD00001,2,删除文件,15,1,-1,\r\nD00001,3,内容,20,x,1,\r\n"
+           "Z00001,9,别处,0,,-1,\r\n");
     Stored(4, "");
     Stored(5, "");
     Stored(6, "");
@@ -69,7 +70,8 @@ TEST_F(ScoreReport, ShowsEverySectionTheMarksAndTheTotalFromTheStoredLines) {
     ASSERT_EQ(single.size(), 25u);
     const QPoint expected[] = {{45, 28}, {630, 28}, {45, 60}, {305, 92}};
     const int index[] = {0, 9, 10, 24};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(single[static_cast<std::size_t>(index[k])]->pos(), expected[k]) << index[k];
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(single[static_cast<std::size_t>(index[k])]->pos(), expected[k]) << index[k];
     EXPECT_EQ(f.gbSingle->findChild<QLabel*>("mark25")->text(), "25.");
     EXPECT_EQ(f.gbSingle->findChild<QLabel*>("mark25")->pos(), QPoint(280, 92));
     int ticks = 0;
@@ -82,15 +84,16 @@ TEST_F(ScoreReport, ShowsEverySectionTheMarksAndTheTotalFromTheStoredLines) {
     std::string seen;
     test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& v) {
         seen = std::to_string(v.grdAnswer->rowCount()) + "|" + v.Cell(1, 1).toStdString() + "|" +
-               v.Cell(3, 1).toStdString() + "|" + v.Cell(3, 2).toStdString() + "|" + v.Cell(2, 3).toStdString() +
-               "|" + v.lblAnswer->text().toStdString();
+               v.Cell(3, 1).toStdString() + "|" + v.Cell(3, 2).toStdString() + "|" +
+               v.Cell(2, 3).toStdString() + "|" + v.lblAnswer->text().toStdString();
         v.btnClose->click();
     });
     QTest::mouseClick(f.btnWin, Qt::LeftButton);
     EXPECT_EQ(seen, "4|新建文件夹|+1.0分|+1.5分|错|2.5分");
     EXPECT_EQ(TScoreForm::SectionDetailLines(3, SplitLines("D1,1,a,10,v,-1,\r\nZ1,9,b,0,,-1,\r\n")),
               TStrings{"1,,,a,10,v,-1,"});
-    EXPECT_EQ(TScoreForm::SectionDetailLines(5, {"F1~104~合并~10~True~-1~"}), TStrings{"104~~~合并~10~True~-1~"});
+    EXPECT_EQ(TScoreForm::SectionDetailLines(5, {"F1~104~合并~10~True~-1~"}),
+              TStrings{"104~~~合并~10~True~-1~"});
 
     // An empty section: an empty list in the viewer.
     test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& v) {
@@ -137,7 +140,8 @@ TEST_F(ScoreReport, FortySingleAndTenMultipleChoiceMarksFitTheirBoxes) {
     f.ShowObjectiveMarks(1, f.gbMulti, SplitLines(Objective(10, 0, 'X')));
     EXPECT_EQ(f.gbSingle->title(), " 单项选择题得分：40分 ");
     EXPECT_EQ(f.gbMulti->title(), " 多项选择题得分：0分 ");
-    for (QToolButton* b : Glyphs(f.gbSingle)) EXPECT_LE(b->geometry().bottom(), f.gbSingle->height()) << b->y();
+    for (QToolButton* b : Glyphs(f.gbSingle))
+        EXPECT_LE(b->geometry().bottom(), f.gbSingle->height()) << b->y();
     for (QToolButton* b : Glyphs(f.gbMulti)) EXPECT_LE(b->geometry().bottom(), f.gbMulti->height()) << b->y();
 }
 

@@ -6,6 +6,7 @@
 #include "select_fixture.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,7 +14,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QHeaderView>
 
 namespace quarnel {
 namespace {
@@ -437,8 +437,9 @@ TEST_F(SelectFormTest, ShowsTheGroupLabelsWholeAReadOnlyQuestionTextAndSitsInThe
     for (int g = 0; g < 2; ++g) {
         const QRect r = tree->visualItemRect(Group(g));
         EXPECT_GE(r.left(), 0);
-        EXPECT_LE(r.left() + tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(Group(g)->text(0)),
-                  tree->viewport()->width());
+        EXPECT_LE(
+            r.left() + tree->iconSize().width() + tree->fontMetrics().horizontalAdvance(Group(g)->text(0)),
+            tree->viewport()->width());
     }
 
     Select(Question(0, 0));

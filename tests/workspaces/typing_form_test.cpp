@@ -1,5 +1,5 @@
-#include "common/CandidateKey.h"
 #include "GuiTest.h"
+#include "common/CandidateKey.h"
 #include "common/uGrade.h"
 #include "session/udmExam.h"
 #include "support/Installation.h"
@@ -7,14 +7,14 @@
 
 #include <QClipboard>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
-#include <QPlainTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

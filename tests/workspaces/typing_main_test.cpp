@@ -1,6 +1,6 @@
 // The typing window entered from the real main window, as the client wires them.
-#include "common/CandidateKey.h"
 #include "GuiTest.h"
+#include "common/CandidateKey.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/main.h"
 #include "session/udmExam.h"

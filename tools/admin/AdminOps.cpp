@@ -124,8 +124,9 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     s.BankUser = bankUser;
     // A server account has its password already; only a new bank file can take a fresh one.
     if (s.BankIsServer() && (bankUser.empty() || bankPassword.empty()))
-        throw AdminError("a bank on a server needs its account: --bank-user and --bank-password "
-                         "(or QUARNEL_BANK_PASSWORD)");
+        throw AdminError(
+            "a bank on a server needs its account: --bank-user and --bank-password "
+            "(or QUARNEL_BANK_PASSWORD)");
     s.BankPassword = bankPassword.empty() ? RandomSecret(24) : bankPassword;
     s.WorkRoot = dirAbs + "/K";
     s.CandidatePassword = RandomSecret(24);
@@ -431,11 +432,10 @@ void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& 
     std::string sql = "update 考生信息 set status = :v_status, zf = :v_zf, zsj = :v_zsj";
     for (const std::string& col : SectionColumns()) sql += ", " + col + " = null";
     sql += " where zkh = :v_zkh";
-    bank.Execute(sql,
-        {{"v_status", db::Value(Enc(s, "0"))},
-         {"v_zf", db::Value(Enc(s, "0"))},
-         {"v_zsj", db::Value(std::int64_t{seconds})},
-         {"v_zkh", db::Value(stored)}});
+    bank.Execute(sql, {{"v_status", db::Value(Enc(s, "0"))},
+                       {"v_zf", db::Value(Enc(s, "0"))},
+                       {"v_zsj", db::Value(std::int64_t{seconds})},
+                       {"v_zkh", db::Value(stored)}});
 }
 
 }  // namespace quarnel::admin

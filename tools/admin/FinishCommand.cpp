@@ -8,7 +8,6 @@
 #include "session/Sections.h"
 #include "session/udmExam.h"
 
-
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -74,10 +73,11 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
 FinishCommand AddFinishCommand(CLI::App& app) {
     FinishCommand c;
     c.Command = app.add_subcommand(
-        "finish", "the client's final grading for a candidate: every section graded and stored, and the total");
+        "finish",
+        "the client's final grading for a candidate: every section graded and stored, and the total");
     auto* zkh = c.Command->add_option("ZKH", c.Zkh, "admission number");
-    auto* all = c.Command->add_flag("--all", c.All,
-                                    "every candidate whose session started and whose grading never completed");
+    auto* all = c.Command->add_flag(
+        "--all", c.All, "every candidate whose session started and whose grading never completed");
     zkh->excludes(all);
     all->excludes(zkh);
     c.Command->require_option(1);

@@ -7,17 +7,16 @@
 #include "platform/office/Automation.h"
 #include "session/Sections.h"
 
-
 #include <filesystem>
 #include <memory>
 #include <ostream>
 
 namespace quarnel::admin {
 
-
 GradeKind ParseGradeKind(const std::string& name) {
     const TSection* s = FindSection(name);
-    if (!s || !s->IsOperation()) throw AdminError("unknown kind " + name + ": windows, word, excel or powerpoint");
+    if (!s || !s->IsOperation())
+        throw AdminError("unknown kind " + name + ": windows, word, excel or powerpoint");
     return static_cast<GradeKind>(s->Kind);
 }
 
@@ -43,7 +42,8 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
             throw AdminError("grade line " + std::to_string(i + 1) + " (" + lines[i] + "): " + e.what());
         }
     }
-    if (!section.Grader) throw AdminError(std::string("this build has no ") + section.GraderName + " grader yet");
+    if (!section.Grader)
+        throw AdminError(std::string("this build has no ") + section.GraderName + " grader yet");
     std::string absolute = fs::absolute(target).lexically_normal().string();
     if (!section.NeedsOffice())
         while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();

@@ -18,7 +18,7 @@ namespace quarnel::admin {
 namespace {
 
 const std::set<std::string> kQuestionKeys = {"number",  "text",        "options",      "answer", "note",
-                                             "comment", "environment", "instructions", "grade", "model"};
+                                             "comment", "environment", "instructions", "grade",  "model"};
 const std::set<std::string> kGradeKeys = {"id", "object", "value", "text", "points"};
 
 struct Faults {

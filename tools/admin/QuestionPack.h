@@ -33,9 +33,9 @@ namespace quarnel::admin {
 struct PackQuestion {
     int Line = 0;  // where the question starts in the pack
     std::string st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, st_hj, st_da1, st_comment;
-    std::string Model;              // the model answer of an operation task, as the pack names it
+    std::string Model;  // the model answer of an operation task, as the pack names it
     int ModelLine = 0;
-    std::vector<int> GradeLineAt;   // where each grade line stands in the pack
+    std::vector<int> GradeLineAt;  // where each grade line stands in the pack
 };
 
 // Reads and checks the whole pack. Every fault found is reported at once in one AdminError, each with the
@@ -44,7 +44,7 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
 
 // Stores the questions in one transaction. A number already in the bank is refused unless replace is set,
 // which puts the pack's question in the place of the stored one. Gives the numbers so replaced.
-std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions, bool replace,
-                    const std::string& sourceName);
+std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions,
+                                        bool replace, const std::string& sourceName);
 
 }  // namespace quarnel::admin

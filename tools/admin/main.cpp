@@ -1,5 +1,4 @@
 // quarnel-admin: sets up an installation and reviews it. Exit status 0 only on success; errors on stderr.
-#include "session/Session.h"
 #include "admin/AdminOps.h"
 #include "admin/FinishCommand.h"
 #include "admin/GradeCommand.h"
@@ -9,6 +8,7 @@
 #include "admin/Results.h"
 #include "admin/TextInput.h"
 #include "common/Lines.h"
+#include "session/Session.h"
 
 #include <CLI/CLI.hpp>
 
@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
                           ->envname("QUARNEL_CONTINUE_PASSWORD");
     init->add_option("--bank", bankLocation, "system bank on a server: postgresql://host:port/dbname");
     init->add_option("--bank-user", bankUser, "account on the bank server");
-    init->add_option("--bank-password", bankPassword, "password of that account (needed for a server bank; a file bank gets a random one)")
+    init->add_option("--bank-password", bankPassword,
+                     "password of that account (needed for a server bank; a file bank gets a random one)")
         ->envname("QUARNEL_BANK_PASSWORD");
 
     auto* config =
@@ -290,7 +291,8 @@ int main(int argc, char** argv) {
         } else if (*importQ) {
             const std::string source = packFile == "-" ? "standard input" : packFile;
             auto questions = admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
-            if (modelDir.empty() && packFile != "-") modelDir = std::filesystem::path(packFile).parent_path().string();
+            if (modelDir.empty() && packFile != "-")
+                modelDir = std::filesystem::path(packFile).parent_path().string();
             admin::FillKeysFromModels(questions, modelDir.empty() ? "." : modelDir, s, source);
             const auto replaced = admin::StoreQuestions(bank, questions, replace, source);
             std::cout << questions.size() << " questions stored";

@@ -170,12 +170,12 @@ ConnectionParams ConnectionParams::Parse(const std::string& connectionText) {
         else if (SameName(key, "ssl root cert"))
             out.SslRootCert = value;
         else if (int* seconds = SameName(key, "connect timeout")      ? &out.ConnectTimeout
-                          : SameName(key, "statement timeout")  ? &out.StatementTimeout
-                          : SameName(key, "keepalive idle")     ? &out.KeepaliveIdle
-                          : SameName(key, "keepalive interval") ? &out.KeepaliveInterval
-                          : SameName(key, "keepalive count")    ? &out.KeepaliveCount
-                          : SameName(key, "user timeout")       ? &out.UserTimeout
-                                                                : nullptr) {
+                                : SameName(key, "statement timeout")  ? &out.StatementTimeout
+                                : SameName(key, "keepalive idle")     ? &out.KeepaliveIdle
+                                : SameName(key, "keepalive interval") ? &out.KeepaliveInterval
+                                : SameName(key, "keepalive count")    ? &out.KeepaliveCount
+                                : SameName(key, "user timeout")       ? &out.UserTimeout
+                                                                      : nullptr) {
             char* end = nullptr;
             const long v = std::strtol(value.c_str(), &end, 10);
             if (value.empty() || *end != '\0' || v < 0 || v > 86400)
@@ -208,10 +208,11 @@ std::string ConnectionParams::ToText() const {
         {"Connect Timeout", ConnectTimeout}, {"Statement Timeout", StatementTimeout},
         {"Keepalive Idle", KeepaliveIdle},   {"Keepalive Interval", KeepaliveInterval},
         {"Keepalive Count", KeepaliveCount}, {"User Timeout", UserTimeout}};
-    const int defaults[] = {d.ConnectTimeout, d.StatementTimeout, d.KeepaliveIdle,
-                            d.KeepaliveInterval, d.KeepaliveCount, d.UserTimeout};
+    const int defaults[] = {d.ConnectTimeout,    d.StatementTimeout, d.KeepaliveIdle,
+                            d.KeepaliveInterval, d.KeepaliveCount,   d.UserTimeout};
     for (std::size_t i = 0; i < std::size(bounds); ++i)
-        if (bounds[i].second != defaults[i]) out += std::string(bounds[i].first) + "=" + std::to_string(bounds[i].second) + ";";
+        if (bounds[i].second != defaults[i])
+            out += std::string(bounds[i].first) + "=" + std::to_string(bounds[i].second) + ";";
     if (!SslMode.empty()) out += "SSL Mode=" + quoted(SslMode) + ";";
     if (!SslRootCert.empty()) out += "SSL Root Cert=" + quoted(SslRootCert) + ";";
     return out;

@@ -16,7 +16,7 @@ namespace quarnel::db {
 
 // Every engine failure surfaces as this error, carrying the engine's own message.
 class DbError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -24,7 +24,7 @@ using Blob = std::vector<std::uint8_t>;
 
 // A column value. Text is UTF-8.
 class Value {
-public:
+  public:
     Value() = default;  // Null
     Value(std::nullptr_t) {}
     Value(int v) : FData(std::int64_t{v}) {}
@@ -52,7 +52,7 @@ public:
     const auto& Raw() const { return FData; }
     bool operator==(const Value&) const = default;
 
-private:
+  private:
     std::variant<std::monostate, std::int64_t, double, std::string, Blob> FData;
 };
 
@@ -125,7 +125,7 @@ struct ConnectionParams {
 };
 
 class Connection {
-public:
+  public:
     Connection();
     ~Connection();
     Connection(const Connection&) = delete;
@@ -148,7 +148,8 @@ public:
     // Statements without rows (DDL, updates). Returns the number of rows changed.
     std::int64_t Execute(const std::string& sql, const db::Params& params = {});
     // Runs a statement and gives all rows with the column names.
-    std::vector<Row> Select(const std::string& sql, const db::Params& params, std::vector<std::string>* columns);
+    std::vector<Row> Select(const std::string& sql, const db::Params& params,
+                            std::vector<std::string>* columns);
 
     void BeginTransaction();
     void Commit();
@@ -165,7 +166,7 @@ public:
     // Grows with every connect, so datasets can tell that their cached rows are stale.
     std::uint64_t Generation() const { return FGeneration; }
 
-private:
+  private:
     friend class Table;
     friend class Query;
     // Open datasets close with their connection, so nobody reads rows of a database no longer open.
@@ -182,13 +183,13 @@ private:
 
 // A field of the current row of a dataset.
 class Field {
-public:
+  public:
     Field(class Dataset& owner, int index) : FOwner(&owner), FIndex(index) {}
 
     const std::string& Name() const;
     bool IsNull() const;
-    Value AsValue() const;         // tells Null apart
-    std::string AsString() const;  // Null gives the empty text
+    Value AsValue() const;           // tells Null apart
+    std::string AsString() const;    // Null gives the empty text
     std::int32_t AsInteger() const;  // Null gives 0; a non-numeric text is an error
     std::u16string AsWideString() const;
     Blob AsBlob() const;
@@ -204,14 +205,14 @@ public:
     void LoadFromStream(std::istream& in);
     void SaveToStream(std::ostream& out) const;
 
-private:
+  private:
     class Dataset* FOwner;
     int FIndex;
 };
 
 // What table and query objects share: the current row and its fields by name.
 class Dataset {
-public:
+  public:
     Dataset() = default;
     Dataset(const Dataset&) = delete;
     Dataset& operator=(const Dataset&) = delete;
@@ -236,7 +237,7 @@ public:
     // Moves n rows on, stopping at the last row.
     virtual void MoveBy(int n) = 0;
 
-protected:
+  protected:
     friend class Field;
     void RequireActive() const;
     void RequireRow() const;
@@ -257,7 +258,7 @@ protected:
 // One named table. It never reads the whole table: rows are fetched one at a time by key,
 // so finding one candidate among many costs one indexed lookup.
 class Table : public Dataset {
-public:
+  public:
     Table() = default;
     Table(Connection& conn, std::string tableName) : FConnection(&conn), FTableName(std::move(tableName)) {}
     ~Table() override;
@@ -288,7 +289,7 @@ public:
 
     std::int64_t RecordCount();
 
-private:
+  private:
     bool FetchAfter(std::optional<std::int64_t> key, int offset);
     bool FetchBefore(std::int64_t key, int offset);
     bool FetchWhere(const std::string& where, const db::Params& params);
@@ -307,7 +308,7 @@ private:
 
 // A query with fixed SQL text and :name parameters.
 class Query : public Dataset {
-public:
+  public:
     Query() = default;
     explicit Query(Connection& conn, std::string sql = {}) : FConnection(&conn), FSql(std::move(sql)) {}
     ~Query() override;
@@ -334,7 +335,7 @@ public:
 
     std::int64_t RecordCount() const;
 
-private:
+  private:
     void Position(std::size_t i);
     Connection* FConnection = nullptr;
     std::string FSql;

@@ -9,7 +9,7 @@
 namespace quarnel::db::detail {
 
 class Engine {
-public:
+  public:
     virtual ~Engine();
 
     virtual void Open(const ConnectionParams& params) = 0;

@@ -12,10 +12,10 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
-#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <list>
@@ -620,7 +620,8 @@ class PgEngine final : public Engine {
             texts.push_back(std::move(v));
             ours.emplace_back(k, texts.back().c_str());
         };
-        if (params.ConnectTimeout > 0) own("connect_timeout", std::to_string(std::max(2, params.ConnectTimeout)));
+        if (params.ConnectTimeout > 0)
+            own("connect_timeout", std::to_string(std::max(2, params.ConnectTimeout)));
         own("keepalives", "1");
         own("keepalives_idle", std::to_string(params.KeepaliveIdle));
         own("keepalives_interval", std::to_string(params.KeepaliveInterval));
@@ -712,8 +713,8 @@ class PgEngine final : public Engine {
             b.Add(it == params.end() ? nullptr : &it->second);
         }
         Result r;
-        if (PQsendQueryParams(conn, st.Text.c_str(), b.Count(), b.Types(), b.Values(), b.Lengths(), b.Formats(),
-                              0))
+        if (PQsendQueryParams(conn, st.Text.c_str(), b.Count(), b.Types(), b.Values(), b.Lengths(),
+                              b.Formats(), 0))
             r = Await(conn, context);
         const auto status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
         if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return r;
@@ -737,7 +738,8 @@ class PgEngine final : public Engine {
             for (;;) {
                 int ms = -1;
                 if (bound > 0) {
-                    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+                    const auto left =
+                        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
                     if (left.count() <= 0) return false;
                     ms = static_cast<int>(left.count());
                 }

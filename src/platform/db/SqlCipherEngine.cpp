@@ -12,7 +12,6 @@ namespace quarnel::db::detail {
 
 namespace {
 
-
 struct StmtCloser {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
@@ -37,7 +36,7 @@ void RequireNoNul(std::string_view text, std::string_view what) {
 }
 
 class SqlCipherEngine final : public Engine {
-public:
+  public:
     ~SqlCipherEngine() override = default;
 
     void Open(const ConnectionParams& params) override {
@@ -239,7 +238,7 @@ public:
     void Commit() override { Exec(Db(), "commit"); }
     void Rollback() override { Exec(Db(), "rollback"); }
 
-private:
+  private:
     sqlite3* Db() const {
         if (!FDb) throw DbError("the database is not open");
         return FDb.get();
@@ -265,7 +264,8 @@ private:
                           (raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc)));
         // The bank may be shared by processes on several machines: a lock is waited for, but only as long
         // as a server bank's statement may take.
-        sqlite3_busy_timeout(db.get(), params.StatementTimeout > 0 ? params.StatementTimeout * 1000 : INT_MAX);
+        sqlite3_busy_timeout(db.get(),
+                             params.StatementTimeout > 0 ? params.StatementTimeout * 1000 : INT_MAX);
         if (!params.Password.empty() && sqlite3_key(db.get(), params.Password.data(),
                                                     static_cast<int>(params.Password.size())) != SQLITE_OK)
             throw DbError("cannot open the database " + path + ": " + sqlite3_errmsg(db.get()));

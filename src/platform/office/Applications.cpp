@@ -15,12 +15,27 @@ std::string Lower(std::string_view s) {
 
 const std::vector<TApplicationKind>& ApplicationKinds() {
     static const std::vector<TApplicationKind> kinds = {
-        {"word.application", "OpusApp", "Documents", {".doc", ".docx", ".odt", ".rtf"}, "a text document", DocKind::Text,
+        {"word.application",
+         "OpusApp",
+         "Documents",
+         {".doc", ".docx", ".odt", ".rtf"},
+         "a text document",
+         DocKind::Text,
          &MakeWordApplication},
-        {"excel.application", "XLMAIN", "Workbooks", {".xls", ".xlsx", ".ods"}, "a workbook", DocKind::Spreadsheet,
+        {"excel.application",
+         "XLMAIN",
+         "Workbooks",
+         {".xls", ".xlsx", ".ods"},
+         "a workbook",
+         DocKind::Spreadsheet,
          &MakeExcelApplication},
-        {"powerpoint.application", "PP9FrameClass", "Presentations", {".ppt", ".pptx", ".odp"},
-         "a presentation", DocKind::Presentation, &MakePowerPointApplication},
+        {"powerpoint.application",
+         "PP9FrameClass",
+         "Presentations",
+         {".ppt", ".pptx", ".odp"},
+         "a presentation",
+         DocKind::Presentation,
+         &MakePowerPointApplication},
     };
     return kinds;
 }
@@ -40,7 +55,8 @@ const TApplicationKind* ApplicationByWindowClass(std::string_view windowClass) {
 
 const TApplicationKind& ApplicationOfPath(const std::string& path) {
     const auto dot = path.find_last_of("./");
-    const std::string ext = dot == std::string::npos || path[dot] != '.' ? std::string() : Lower(path.substr(dot));
+    const std::string ext =
+        dot == std::string::npos || path[dot] != '.' ? std::string() : Lower(path.substr(dot));
     for (const auto& a : ApplicationKinds())
         if (std::find(a.Extensions.begin(), a.Extensions.end(), ext) != a.Extensions.end()) return a;
     return ApplicationOfKind(DocKind::Text);

@@ -15,9 +15,9 @@ namespace quarnel::office {
 enum class DocKind { Text, Spreadsheet, Presentation };
 
 struct TApplicationKind {
-    std::string_view ProgId;       // lower case: "excel.application"
-    std::string_view WindowClass;  // "XLMAIN"
-    std::string_view Documents;    // the application's collection of documents: "Workbooks"
+    std::string_view ProgId;                   // lower case: "excel.application"
+    std::string_view WindowClass;              // "XLMAIN"
+    std::string_view Documents;                // the application's collection of documents: "Workbooks"
     std::vector<std::string_view> Extensions;  // lower case, with the dot
     std::string_view DocumentNoun;             // "a workbook", for messages
     DocKind Kind;

@@ -16,7 +16,7 @@ struct TOfficeConfig {
     std::string Pipe = "quarnel-office";  // the UNO accept pipe
     std::string ProfileUrl;               // -env:UserInstallation; empty: the account's own profile
     bool Headless = false;                // an office without windows: documents load hidden
-    std::string Locale;                   // LANG and LC_ALL of a started office ("zh_CN.UTF-8"); empty: this process's
+    std::string Locale;  // LANG and LC_ALL of a started office ("zh_CN.UTF-8"); empty: this process's
     int StartTimeoutMs = 60000;
     int StopTimeoutMs = 30000;  // for a started office to end before it is killed
     // The graders reach only an office that this process started: an office on the pipe that is not

@@ -5,11 +5,11 @@
 
 #include "platform/office/UnoObject.h"
 
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
-#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -43,8 +43,8 @@ struct TDocContext {
     // The code of a number format key.
     std::string FormatCode(sal_Int32 key);
     // The borders of a strip of cells beside a range.
-    css::table::TableBorder2 StripBorder(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 c1, sal_Int32 r1,
-                                         sal_Int32 c2, sal_Int32 r2);
+    css::table::TableBorder2 StripBorder(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 c1,
+                                         sal_Int32 r1, sal_Int32 c2, sal_Int32 r2);
     // A column's width or a row's height in 1/100 mm; index -1: the last one, which has the default.
     std::int64_t LineSize(const Reference<css::sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index);
     // The sheet's used area: the cells with content lie in it.
@@ -56,9 +56,11 @@ struct TDocContext {
                                             const css::table::CellRangeAddress& range);
     // A cell's input as the sheet lists formulas ("" when empty, "=..." for a formula), from the used
     // area read whole once per run; nullopt outside a run or when the area is too large for that.
-    std::optional<OUString> InputOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    std::optional<OUString> InputOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column,
+                                    sal_Int32 row);
     // A text cell's own text (no formula, no number) from the used area read whole; nullopt otherwise.
-    std::optional<OUString> TextOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    std::optional<OUString> TextOf(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column,
+                                   sal_Int32 row);
     // Reads formulas in the grammar the sheet lists them in.
     Reference<css::sheet::XFormulaParser> ListParser();
     // The whole sheet's address: its index, last column and last row.
@@ -66,7 +68,7 @@ struct TDocContext {
     // Whether the range lies within the sheet; outside a read run true.
     bool Fits(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& range);
 
-private:
+  private:
     struct TProbe {
         Reference<css::sheet::XSheetCellCursor> Cursor;
         Reference<css::table::XCellCursor> Mover;
@@ -78,7 +80,8 @@ private:
         bool Whole = false;  // the used area was small enough to read
         css::table::CellRangeAddress Area;
         css::uno::Sequence<css::uno::Sequence<OUString>> Rows;
-        css::uno::Sequence<css::uno::Sequence<css::uno::Any>> Values;  // a text as a string, a number as a double
+        css::uno::Sequence<css::uno::Sequence<css::uno::Any>>
+            Values;  // a text as a string, a number as a double
     };
     const TInputs& Inputs(const Reference<css::sheet::XSpreadsheet>& sheet);
     TRunMap<const void*, TInputs> FInputs;
@@ -88,7 +91,8 @@ private:
     TRunMap<const void*, std::shared_ptr<TProbe>> FProbes;
     TRunCached<Reference<css::util::XNumberFormats>> FFormats;
     TRunMap<sal_Int32, std::string> FFormatCodes;
-    TRunMap<std::tuple<const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>, css::table::TableBorder2> FStrips;
+    TRunMap<std::tuple<const void*, sal_Int32, sal_Int32, sal_Int32, sal_Int32>, css::table::TableBorder2>
+        FStrips;
     TRunMap<std::pair<const void*, bool>, Reference<css::container::XIndexAccess>> FLines;
     TRunMap<std::tuple<const void*, bool, sal_Int32>, std::int64_t> FLineSizes;
     TRunMap<const void*, css::table::CellRangeAddress> FUsedAreas;
@@ -100,7 +104,8 @@ ObjectRef MakeWorksheets(const Reference<css::sheet::XSpreadsheetDocument>& doc)
 ObjectRef MakeActiveSheet(const Reference<css::sheet::XSpreadsheetDocument>& doc);
 
 // address: the range's own, when the caller knows it (saves asking the office).
-ObjectRef MakeRange(Ctx ctx, Reference<css::sheet::XSpreadsheet> sheet, Reference<css::table::XCellRange> range,
+ObjectRef MakeRange(Ctx ctx, Reference<css::sheet::XSpreadsheet> sheet,
+                    Reference<css::table::XCellRange> range,
                     std::optional<css::table::CellRangeAddress> address = std::nullopt);
 // A plain A1 reference ("B2", "$A$1:C3") as columns and rows from 0; nullopt for any other form.
 std::optional<css::table::CellRangeAddress> ParseA1(const std::string& ref, sal_Int16 sheet);

@@ -54,7 +54,8 @@ std::int64_t ExcelChartType(const Reference<chart::XDiagram>& d) {
         // Vertical means horizontal bars; columns are the default.
         const bool bars = flag("Vertical");
         if (d3 && flag("Deep") && !bars) return xl3DColumn;
-        return (bars ? (d3 ? xl3DBarClustered : xlBarClustered) : (d3 ? xl3DColumnClustered : xlColumnClustered)) +
+        return (bars ? (d3 ? xl3DBarClustered : xlBarClustered)
+                     : (d3 ? xl3DColumnClustered : xlColumnClustered)) +
                variant;
     }
     if (type == "com.sun.star.chart.LineDiagram") {
@@ -69,7 +70,8 @@ std::int64_t ExcelChartType(const Reference<chart::XDiagram>& d) {
     }
     if (type == "com.sun.star.chart.XYDiagram") {
         const bool lines = flag("Lines");
-        if (lines && number("SplineType") > 0) return symbols ? xlXYScatterSmooth : xlXYScatterSmoothNoMarkers;
+        if (lines && number("SplineType") > 0)
+            return symbols ? xlXYScatterSmooth : xlXYScatterSmoothNoMarkers;
         if (lines) return symbols ? xlXYScatterLines : xlXYScatterLinesNoMarkers;
         return xlXYScatter;
     }
@@ -96,8 +98,10 @@ std::string ExcelRef(const std::string& rep) {
         std::size_t dot = std::string::npos;
         quoted = false;
         for (std::size_t i = 0; i < part.size(); ++i) {
-            if (part[i] == '\'') quoted = !quoted;
-            else if (part[i] == '.' && !quoted) dot = i;
+            if (part[i] == '\'')
+                quoted = !quoted;
+            else if (part[i] == '.' && !quoted)
+                dot = i;
         }
         std::string sheet, cell = part;
         if (dot != std::string::npos) {
@@ -139,58 +143,68 @@ std::vector<TSeriesEntry> AllSeries(const Reference<uno::XInterface>& chartDoc) 
 }
 
 class TCaption : public TUnoObject {
-public:
-    TCaption(std::string type, Reference<uno::XInterface> shape) : FType(std::move(type)), FShape(std::move(shape)) {}
+  public:
+    TCaption(std::string type, Reference<uno::XInterface> shape)
+        : FType(std::move(type)), FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return FType; }
     Variant DoDefault() override { return DoGet("caption", {}); }
     Variant DoGet(const std::string& key, const Args&) override {
-        if (key == "caption" || key == "text") return Variant(AnyText(Props(FShape)->getPropertyValue("String")));
+        if (key == "caption" || key == "text")
+            return Variant(AnyText(Props(FShape)->getPropertyValue("String")));
         Unknown(key);
     }
     void DropRefs() override { FShape.clear(); }
 
-private:
+  private:
     std::string FType;
     Reference<uno::XInterface> FShape;
 };
 
 class TLegend : public TUnoObject {
-public:
+  public:
     explicit TLegend(Reference<uno::XInterface> shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Legend"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key != "position") Unknown(key);
         switch (AnyLong(Props(FShape)->getPropertyValue("Alignment"))) {
-            case chart::ChartLegendPosition_LEFT: return Variant(xlLegendPositionLeft);
-            case chart::ChartLegendPosition_TOP: return Variant(xlLegendPositionTop);
-            case chart::ChartLegendPosition_RIGHT: return Variant(xlLegendPositionRight);
-            case chart::ChartLegendPosition_BOTTOM: return Variant(xlLegendPositionBottom);
-            default: return Variant(xlLegendPositionCustom);
+            case chart::ChartLegendPosition_LEFT:
+                return Variant(xlLegendPositionLeft);
+            case chart::ChartLegendPosition_TOP:
+                return Variant(xlLegendPositionTop);
+            case chart::ChartLegendPosition_RIGHT:
+                return Variant(xlLegendPositionRight);
+            case chart::ChartLegendPosition_BOTTOM:
+                return Variant(xlLegendPositionBottom);
+            default:
+                return Variant(xlLegendPositionCustom);
         }
     }
     void DropRefs() override { FShape.clear(); }
 
-private:
+  private:
     Reference<uno::XInterface> FShape;
 };
 
 class TAxis : public TUnoObject {
-public:
+  public:
     TAxis(Reference<chart::XDiagram> d, int type) : FDiagram(std::move(d)), FType(type) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Axis"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "hastitle")
-            return Variant(AnyBool(Props(FDiagram)->getPropertyValue(FType == xlCategory ? "HasXAxisTitle" : "HasYAxisTitle")));
+            return Variant(AnyBool(
+                Props(FDiagram)->getPropertyValue(FType == xlCategory ? "HasXAxisTitle" : "HasYAxisTitle")));
         if (key == "axistitle") {
             Reference<uno::XInterface> t;
-            if (FType == xlCategory) t = Reference<chart::XAxisXSupplier>(FDiagram, UNO_QUERY_THROW)->getXAxisTitle();
-            else t = Reference<chart::XAxisYSupplier>(FDiagram, UNO_QUERY_THROW)->getYAxisTitle();
+            if (FType == xlCategory)
+                t = Reference<chart::XAxisXSupplier>(FDiagram, UNO_QUERY_THROW)->getXAxisTitle();
+            else
+                t = Reference<chart::XAxisYSupplier>(FDiagram, UNO_QUERY_THROW)->getYAxisTitle();
             if (!t.is()) throw AutomationError("Axis.AxisTitle: the axis has no title");
             return Variant(ObjectRef(std::make_shared<TCaption>("AxisTitle", t)));
         }
@@ -198,16 +212,16 @@ protected:
     }
     void DropRefs() override { FDiagram.clear(); }
 
-private:
+  private:
     Reference<chart::XDiagram> FDiagram;
     int FType;
 };
 
 class TSeries : public TUnoObject {
-public:
+  public:
     TSeries(TSeriesEntry e, int order) : FEntry(std::move(e)), FOrder(order) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Series"; }
     Variant DoGet(const std::string& key, const Args&) override {
         Reference<chart2::data::XDataSource> src(FEntry.Series, UNO_QUERY_THROW);
@@ -229,7 +243,8 @@ protected:
             auto axis = FEntry.Coords->getAxisByDimension(0, 0);
             if (axis.is()) {
                 auto cats = axis->getScaleData().Categories;
-                if (cats.is() && cats->getValues().is()) x = ToUtf8(cats->getValues()->getSourceRangeRepresentation());
+                if (cats.is() && cats->getValues().is())
+                    x = ToUtf8(cats->getValues()->getSourceRangeRepresentation());
             }
         }
         return Variant("=SERIES(" + ExcelRef(name) + "," + ExcelRef(x) + "," + ExcelRef(y) + "," +
@@ -237,16 +252,16 @@ protected:
     }
     void DropRefs() override { FEntry = {}; }
 
-private:
+  private:
     TSeriesEntry FEntry;
     int FOrder;
 };
 
 class TSeriesCollection : public TUnoRef<uno::XInterface, TUnoCollection> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "SeriesCollection"; }
     std::int64_t Count() override { return static_cast<std::int64_t>(AllSeries(FRef).size()); }
     ObjectRef Item(std::int64_t i) override {
@@ -257,10 +272,10 @@ protected:
 };
 
 class TChart : public TUnoObject {
-public:
+  public:
     explicit TChart(Reference<chart::XChartDocument> doc) : FDoc(std::move(doc)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Chart"; }
     Variant DoGet(const std::string& key, const Args& args) override {
         auto p = Props(FDoc);
@@ -287,19 +302,20 @@ protected:
     }
     void DropRefs() override { FDoc.clear(); }
 
-private:
+  private:
     Reference<chart::XChartDocument> FDoc;
 };
 
 class TChartObject : public TUnoObject {
-public:
+  public:
     explicit TChartObject(Reference<table::XTableChart> c) : FChart(std::move(c)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "ChartObject"; }
     Variant DoDefault() override { return DoGet("name", {}); }
     Variant DoGet(const std::string& key, const Args&) override {
-        if (key == "name") return Variant(ToUtf8(Reference<container::XNamed>(FChart, UNO_QUERY_THROW)->getName()));
+        if (key == "name")
+            return Variant(ToUtf8(Reference<container::XNamed>(FChart, UNO_QUERY_THROW)->getName()));
         if (key == "chart") {
             Reference<document::XEmbeddedObjectSupplier> e(FChart, UNO_QUERY_THROW);
             Reference<chart::XChartDocument> doc(e->getEmbeddedObject(), UNO_QUERY);
@@ -310,15 +326,15 @@ protected:
     }
     void DropRefs() override { FChart.clear(); }
 
-private:
+  private:
     Reference<table::XTableChart> FChart;
 };
 
 class TChartObjects : public TUnoRef<sheet::XSpreadsheet, TUnoCollection> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "ChartObjects"; }
     std::int64_t Count() override { return Charts()->getCount(); }
     ObjectRef Item(std::int64_t i) override {
@@ -328,7 +344,7 @@ protected:
         return std::make_shared<TChartObject>(c);
     }
 
-private:
+  private:
     Reference<container::XIndexAccess> Charts() const {
         return Reference<container::XIndexAccess>(
             Reference<table::XTableChartsSupplier>(FRef, UNO_QUERY_THROW)->getCharts(), UNO_QUERY_THROW);
@@ -337,6 +353,8 @@ private:
 
 }  // namespace
 
-ObjectRef MakeChartObjects(Reference<sheet::XSpreadsheet> sheet) { return std::make_shared<TChartObjects>(std::move(sheet)); }
+ObjectRef MakeChartObjects(Reference<sheet::XSpreadsheet> sheet) {
+    return std::make_shared<TChartObjects>(std::move(sheet));
+}
 
 }  // namespace quarnel::office::lo

@@ -8,27 +8,27 @@
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
-#include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XFormulaTokens.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/CellAddress.hpp>
-#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/table/CellHoriJustify.hpp>
 #include <com/sun/star/table/CellOrientation.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
+#include <com/sun/star/table/XCellCursor.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/table/XTableRows.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
-#include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <algorithm>
@@ -51,7 +51,8 @@ table::CellRangeAddress AddressOf(const Reference<table::XCellRange>& r) {
 }
 
 std::size_t CellCount(const table::CellRangeAddress& a) {
-    return static_cast<std::size_t>(a.EndColumn - a.StartColumn + 1) * static_cast<std::size_t>(a.EndRow - a.StartRow + 1);
+    return static_cast<std::size_t>(a.EndColumn - a.StartColumn + 1) *
+           static_cast<std::size_t>(a.EndRow - a.StartRow + 1);
 }
 
 namespace {
@@ -79,25 +80,36 @@ TLine ToExcel(const table::BorderLine2& b) {
     };
     switch (b.LineStyle) {
         case table::BorderLineStyle::DOTTED:
-            if (w < 62) l.Style = xlDot, l.Weight = xlThin;
-            else l.Style = xlSlantDashDot, l.Weight = xlMedium;
+            if (w < 62)
+                l.Style = xlDot, l.Weight = xlThin;
+            else
+                l.Style = xlSlantDashDot, l.Weight = xlMedium;
             break;
         case table::BorderLineStyle::DASHED:
-            if (w < 26) l.Style = xlDot, l.Weight = xlThin;
-            else if (w < 62) l.Style = xlDash, l.Weight = xlThin;
-            else l.Style = xlDash, l.Weight = xlMedium;
+            if (w < 26)
+                l.Style = xlDot, l.Weight = xlThin;
+            else if (w < 62)
+                l.Style = xlDash, l.Weight = xlThin;
+            else
+                l.Style = xlDash, l.Weight = xlMedium;
             break;
         case table::BorderLineStyle::FINE_DASHED:
-            if (w < 62) l.Style = xlDash, l.Weight = xlThin;
-            else l.Style = xlSlantDashDot, l.Weight = xlMedium;
+            if (w < 62)
+                l.Style = xlDash, l.Weight = xlThin;
+            else
+                l.Style = xlSlantDashDot, l.Weight = xlMedium;
             break;
         case table::BorderLineStyle::DASH_DOT:
-            if (w < 26) l.Style = xlDash, l.Weight = xlThin;
-            else l.Style = xlDashDot, l.Weight = w < 62 ? xlThin : xlMedium;
+            if (w < 26)
+                l.Style = xlDash, l.Weight = xlThin;
+            else
+                l.Style = xlDashDot, l.Weight = w < 62 ? xlThin : xlMedium;
             break;
         case table::BorderLineStyle::DASH_DOT_DOT:
-            if (w < 26) l.Style = xlDash, l.Weight = xlThin;
-            else l.Style = xlDashDotDot, l.Weight = w < 62 ? xlThin : xlMedium;
+            if (w < 26)
+                l.Style = xlDash, l.Weight = xlThin;
+            else
+                l.Style = xlDashDotDot, l.Weight = w < 62 ? xlThin : xlMedium;
             break;
         case table::BorderLineStyle::DOUBLE:
         case table::BorderLineStyle::DOUBLE_THIN:
@@ -138,7 +150,9 @@ struct TRangeData {
     std::optional<table::CellRangeAddress> Known;  // the address as the sheet parsed it
 
     const Reference<table::XCellRange>& Range() {
-        if (!FRange.is()) FRange = Sheet->getCellRangeByPosition(Known->StartColumn, Known->StartRow, Known->EndColumn, Known->EndRow);
+        if (!FRange.is())
+            FRange = Sheet->getCellRangeByPosition(Known->StartColumn, Known->StartRow, Known->EndColumn,
+                                                   Known->EndRow);
         return FRange;
     }
     // A single cell's own object, asked of the sheet as a cell in one call.
@@ -163,7 +177,8 @@ struct TRangeData {
         if (auto whole = Doc->InputOf(Sheet, Known->StartColumn, Known->StartRow)) return whole;
         if (peek) return FInput.Find(0) ? std::optional(*FInput.Find(0)) : std::nullopt;
         return FInput.Get(0, [&] {
-            const auto rows = Reference<sheet::XCellRangeFormula>(Target(), UNO_QUERY_THROW)->getFormulaArray();
+            const auto rows =
+                Reference<sheet::XCellRangeFormula>(Target(), UNO_QUERY_THROW)->getFormulaArray();
             return rows.getLength() && rows[0].getLength() ? rows[0][0] : OUString();
         });
     }
@@ -191,7 +206,8 @@ struct TRangeData {
             }
             // A cell cannot be mixed: its values come without states, which cost the office most;
             // but the font's states tell which script set an Asian text answers from.
-            const auto& read = FProps.Get(g, [&] { return ReadProperties(Target(), groups[g], g == 0 || !SingleKnown()); });
+            const auto& read =
+                FProps.Get(g, [&] { return ReadProperties(Target(), groups[g], g == 0 || !SingleKnown()); });
             auto it = read.find(name);
             return it == read.end() || !it->second.Known ? nullptr : &it->second;
         }
@@ -208,10 +224,12 @@ struct TRangeData {
     TBound Bound() {
         TBound b{Address()};
         const auto& a = b.Area;
-        if (!(a.StartRow == 0 && a.EndRow == kLastRow) && !(a.StartColumn == 0 && a.EndColumn == kLastColumn)) return b;
+        if (!(a.StartRow == 0 && a.EndRow == kLastRow) && !(a.StartColumn == 0 && a.EndColumn == kLastColumn))
+            return b;
         const auto u = Doc->UsedArea(Sheet);
         table::CellRangeAddress in = a;
-        in.StartColumn = std::max(a.StartColumn, u.StartColumn), in.EndColumn = std::min(a.EndColumn, u.EndColumn);
+        in.StartColumn = std::max(a.StartColumn, u.StartColumn),
+        in.EndColumn = std::min(a.EndColumn, u.EndColumn);
         in.StartRow = std::max(a.StartRow, u.StartRow), in.EndRow = std::min(a.EndRow, u.EndRow);
         b.Empty = in.StartColumn > in.EndColumn || in.StartRow > in.EndRow;
         b.Outside = b.Empty || CellCount(in) < CellCount(a);
@@ -229,11 +247,14 @@ struct TRangeData {
             for (sal_Int32 col = b.Area.StartColumn; col <= b.Area.EndColumn; ++col) {
                 // A single cell's range is the cell itself.
                 const Reference<table::XCell> cell =
-                    SingleKnown() ? Cell() : Range()->getCellByPosition(col - a.StartColumn, row - a.StartRow);
+                    SingleKnown() ? Cell()
+                                  : Range()->getCellByPosition(col - a.StartColumn, row - a.StartRow);
                 if (!f(cell, table::CellAddress(a.Sheet, col, row))) return;
             }
     }
-    bool SingleKnown() const { return Known && Known->StartColumn == Known->EndColumn && Known->StartRow == Known->EndRow; }
+    bool SingleKnown() const {
+        return Known && Known->StartColumn == Known->EndColumn && Known->StartRow == Known->EndRow;
+    }
     // The states of a script-dependent property's Western and Asian names, in one request.
     std::pair<beans::PropertyState, beans::PropertyState> ScriptStates(const OUString& name) {
         return FScriptStates.Get(name, [&] {
@@ -242,7 +263,7 @@ struct TRangeData {
         });
     }
 
-private:
+  private:
     Reference<table::XCellRange> FRange;
     Reference<table::XCell> FCell;
     TRunCached<table::CellRangeAddress> FAddress;
@@ -255,44 +276,44 @@ using Data = std::shared_ptr<TRangeData>;
 // --- objects -------------------------------------------------------------------------------------
 
 class TFont : public TUnoObject {
-public:
+  public:
     explicit TFont(Data d) : FData(std::move(d)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Font"; }
     Variant DoGet(const std::string& key, const Args& args) override;
     void DropRefs() override { FData.reset(); }
 
-private:
+  private:
     Data FData;
 };
 
 class TBorder : public TUnoObject {
-public:
+  public:
     // index 0: the whole collection
     TBorder(Data d, int index) : FData(std::move(d)), FIndex(index) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return FIndex ? "Border" : "Borders"; }
     Variant DoGet(const std::string& key, const Args& args) override;
     void DropRefs() override { FData.reset(); }
 
-private:
+  private:
     std::optional<TLine> Edge(int index);
     Data FData;
     int FIndex;
 };
 
 class TInterior : public TUnoObject {
-public:
+  public:
     explicit TInterior(Data d) : FData(std::move(d)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Interior"; }
     Variant DoGet(const std::string& key, const Args& args) override;
     void DropRefs() override { FData.reset(); }
 
-private:
+  private:
     Data FData;
 };
 
@@ -344,12 +365,15 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
         const auto [west, asian] = CellScripts(t->getString());
         auto p = Props(cell);
         Reference<beans::XPropertyState> st(cell, UNO_QUERY_THROW);
-        const bool asianChosen = AsianChosen(st->getPropertyState(name + "Asian"), st->getPropertyState(name));
+        const bool asianChosen =
+            AsianChosen(st->getPropertyState(name + "Asian"), st->getPropertyState(name));
         for (int k = 0; k < 2; ++k) {
             if ((k == 0 && !west) || (k == 1 && !asian)) continue;
             Any v = p->getPropertyValue(k == 0 || !asianChosen ? name : name + "Asian");
-            if (!common) common = v;
-            else if (*common != v) mixed = true;
+            if (!common)
+                common = v;
+            else if (*common != v)
+                mixed = true;
         }
         return !mixed;
     });
@@ -362,9 +386,10 @@ Variant TFont::DoGet(const std::string& key, const Args&) {
         return OrMixed(ScriptValue(*FData, "CharFontName"), [](const Any& a) { return Variant(AnyText(a)); });
     if (key == "size")
         return OrMixed(ScriptValue(*FData, "CharHeight"),
-                      [](const Any& a) { return Variant(std::round(AnyReal(a) * 100) / 100); });
+                       [](const Any& a) { return Variant(std::round(AnyReal(a) * 100) / 100); });
     if (key == "bold")
-        return OrMixed(ScriptValue(*FData, "CharWeight"), [](const Any& a) { return Variant(AnyReal(a) > 100); });
+        return OrMixed(ScriptValue(*FData, "CharWeight"),
+                       [](const Any& a) { return Variant(AnyReal(a) > 100); });
     if (key == "italic")
         return OrMixed(ScriptValue(*FData, "CharPosture"), [](const Any& a) {
             const auto s = AnyLong(a);
@@ -372,14 +397,14 @@ Variant TFont::DoGet(const std::string& key, const Args&) {
                            s == static_cast<int>(awt::FontSlant_OBLIQUE));
         });
     if (key == "color")
-        return OrMixed(FData->Value( "CharColor"), [](const Any& a) {
+        return OrMixed(FData->Value("CharColor"), [](const Any& a) {
             const auto c = AnyLong(a);
             return Variant(c == -1 ? kBgrBlack : RgbToBgr(c));  // automatic shows as black
         });
     if (key == "shadow")
-        return OrMixed(FData->Value( "CharShadowed"), [](const Any& a) { return Variant(AnyBool(a)); });
+        return OrMixed(FData->Value("CharShadowed"), [](const Any& a) { return Variant(AnyBool(a)); });
     if (key == "underline")
-        return OrMixed(FData->Value( "CharUnderline"), [](const Any& a) {
+        return OrMixed(FData->Value("CharUnderline"), [](const Any& a) {
             const auto u = AnyLong(a);
             if (u == awt::FontUnderline::NONE) return Variant(xlUnderlineStyleNone);
             if (u == awt::FontUnderline::DOUBLE || u == awt::FontUnderline::DOUBLEWAVE)
@@ -405,20 +430,27 @@ TPlace PlaceOf(const TRangeData& d, const table::CellRangeAddress& a) {
     return {d.Doc.get(), d.Sheet.get(), a.StartColumn, a.StartRow, a.EndColumn, a.EndRow};
 }
 
-std::optional<TLine> StripLine(TRangeData& d, sal_Int32 c1, sal_Int32 r1, sal_Int32 c2, sal_Int32 r2, int which) {
+std::optional<TLine> StripLine(TRangeData& d, sal_Int32 c1, sal_Int32 r1, sal_Int32 c2, sal_Int32 r2,
+                               int which) {
     table::TableBorder2 tb;
     std::shared_ptr<TRangeData> known;
     if (ReadRun()) {
         auto it = Places().Ranges.find({d.Doc.get(), d.Sheet.get(), c1, r1, c2, r2});
         if (it != Places().Ranges.end()) known = it->second.lock();
     }
-    if (known) known->Raw("TableBorder2") >>= tb;
-    else tb = d.Doc->StripBorder(d.Sheet, c1, r1, c2, r2);
+    if (known)
+        known->Raw("TableBorder2") >>= tb;
+    else
+        tb = d.Doc->StripBorder(d.Sheet, c1, r1, c2, r2);
     switch (which) {
-        case xlEdgeTop: return tb.IsTopLineValid ? std::optional(ToExcel(tb.TopLine)) : std::nullopt;
-        case xlEdgeBottom: return tb.IsBottomLineValid ? std::optional(ToExcel(tb.BottomLine)) : std::nullopt;
-        case xlEdgeLeft: return tb.IsLeftLineValid ? std::optional(ToExcel(tb.LeftLine)) : std::nullopt;
-        case xlEdgeRight: return tb.IsRightLineValid ? std::optional(ToExcel(tb.RightLine)) : std::nullopt;
+        case xlEdgeTop:
+            return tb.IsTopLineValid ? std::optional(ToExcel(tb.TopLine)) : std::nullopt;
+        case xlEdgeBottom:
+            return tb.IsBottomLineValid ? std::optional(ToExcel(tb.BottomLine)) : std::nullopt;
+        case xlEdgeLeft:
+            return tb.IsLeftLineValid ? std::optional(ToExcel(tb.LeftLine)) : std::nullopt;
+        case xlEdgeRight:
+            return tb.IsRightLineValid ? std::optional(ToExcel(tb.RightLine)) : std::nullopt;
     }
     return std::nullopt;
 }
@@ -427,28 +459,39 @@ std::optional<TLine> TBorder::Edge(int index) {
     const auto a = FData->Address();
     table::TableBorder2 tb;
     FData->Raw("TableBorder2") >>= tb;
-    auto of = [](bool valid, const table::BorderLine2& b) { return valid ? std::optional(ToExcel(b)) : std::nullopt; };
+    auto of = [](bool valid, const table::BorderLine2& b) {
+        return valid ? std::optional(ToExcel(b)) : std::nullopt;
+    };
     std::optional<TLine> line;
     switch (index) {
         case xlDiagonalDown:
         case xlDiagonalUp: {
-            auto v = FData->Value( index == xlDiagonalDown ? "DiagonalTLBR2" : "DiagonalBLTR2");
+            auto v = FData->Value(index == xlDiagonalDown ? "DiagonalTLBR2" : "DiagonalBLTR2");
             if (!v) return std::nullopt;
             table::BorderLine2 b;
             *v >>= b;
             return ToExcel(b);
         }
-        case xlEdgeLeft: line = of(tb.IsLeftLineValid, tb.LeftLine); break;
-        case xlEdgeTop: line = of(tb.IsTopLineValid, tb.TopLine); break;
-        case xlEdgeBottom: line = of(tb.IsBottomLineValid, tb.BottomLine); break;
-        case xlEdgeRight: line = of(tb.IsRightLineValid, tb.RightLine); break;
+        case xlEdgeLeft:
+            line = of(tb.IsLeftLineValid, tb.LeftLine);
+            break;
+        case xlEdgeTop:
+            line = of(tb.IsTopLineValid, tb.TopLine);
+            break;
+        case xlEdgeBottom:
+            line = of(tb.IsBottomLineValid, tb.BottomLine);
+            break;
+        case xlEdgeRight:
+            line = of(tb.IsRightLineValid, tb.RightLine);
+            break;
         case xlInsideVertical:
             if (a.EndColumn == a.StartColumn) return TLine{};
             return of(tb.IsVerticalLineValid, tb.VerticalLine);
         case xlInsideHorizontal:
             if (a.EndRow == a.StartRow) return TLine{};
             return of(tb.IsHorizontalLineValid, tb.HorizontalLine);
-        default: throw AutomationError("Borders.Item: index out of range");
+        default:
+            throw AutomationError("Borders.Item: index out of range");
     }
     // Calc keeps both sides of a shared edge; Excel shows one edge, so an empty side takes the
     // neighbour's line.
@@ -470,7 +513,8 @@ std::optional<TLine> TBorder::Edge(int index) {
 Variant TBorder::DoGet(const std::string& key, const Args& args) {
     if (FIndex == 0 && key == "item") {
         const auto i = ArgInt(args, 0, "Borders.Item");
-        if (i < xlDiagonalDown || i > xlInsideHorizontal) throw AutomationError("Borders.Item: index out of range");
+        if (i < xlDiagonalDown || i > xlInsideHorizontal)
+            throw AutomationError("Borders.Item: index out of range");
         return NewObject<TBorder>(FData, static_cast<int>(i));
     }
     if (FIndex == 0 && key == "count") return Variant(std::int64_t{6});
@@ -500,8 +544,8 @@ Variant TBorder::DoGet(const std::string& key, const Args& args) {
 }
 
 Variant TInterior::DoGet(const std::string& key, const Args&) {
-    auto color = FData->Value( "CellBackColor");
-    auto clear = FData->Value( "IsCellBackgroundTransparent");
+    auto color = FData->Value("CellBackColor");
+    auto clear = FData->Value("IsCellBackgroundTransparent");
     if (!color || !clear) return Variant::Null();
     const auto c = AnyLong(*color);
     const bool none = AnyBool(*clear) || c == -1;
@@ -532,7 +576,8 @@ std::string ExcelFormatCode(const std::string& code) {
         } else if (c == '\\' && i + 1 < code.size() && static_cast<unsigned char>(code[i + 1]) >= 0x80) {
             // A run of escaped characters of another script, quoted as one.
             std::string literal;
-            while (i + 1 < code.size() && code[i] == '\\' && static_cast<unsigned char>(code[i + 1]) >= 0x80) {
+            while (i + 1 < code.size() && code[i] == '\\' &&
+                   static_cast<unsigned char>(code[i + 1]) >= 0x80) {
                 const std::size_t n = utf8Length(static_cast<unsigned char>(code[i + 1]));
                 literal += code.substr(i + 1, n);
                 i += 1 + n;
@@ -544,15 +589,21 @@ std::string ExcelFormatCode(const std::string& code) {
         } else if (c == '[') {
             const auto close = code.find(']', i);
             const auto end = close == std::string::npos ? code.size() : close + 1;
-            std::string inner = code.substr(i + 1, (close == std::string::npos ? code.size() : close) - i - 1);
-            static const char* const colours[] = {"BLACK", "BLUE", "CYAN", "GREEN", "MAGENTA", "RED", "WHITE", "YELLOW"};
+            std::string inner =
+                code.substr(i + 1, (close == std::string::npos ? code.size() : close) - i - 1);
+            static const char* const colours[] = {"BLACK",   "BLUE", "CYAN",  "GREEN",
+                                                  "MAGENTA", "RED",  "WHITE", "YELLOW"};
             bool colour = false;
             for (const char* name : colours) colour = colour || inner == name;
             if (colour) {
-                for (std::size_t k = 1; k < inner.size(); ++k) inner[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(inner[k])));
+                for (std::size_t k = 1; k < inner.size(); ++k)
+                    inner[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(inner[k])));
                 out += "[" + inner + "]";
             } else if (inner.size() > 1 && inner[0] == '$' && inner[1] != '-') {
-                out += '"' + inner.substr(1, inner.find('-') == std::string::npos ? std::string::npos : inner.find('-') - 1) + '"';
+                out += '"' +
+                       inner.substr(1, inner.find('-') == std::string::npos ? std::string::npos
+                                                                            : inner.find('-') - 1) +
+                       '"';
             } else {
                 out += code.substr(i, end - i);
             }
@@ -561,7 +612,9 @@ std::string ExcelFormatCode(const std::string& code) {
             out += code.substr(i, 5);
             i += 5;
         } else {
-            out += (c == 'Y' || c == 'M' || c == 'D' || c == 'H' || c == 'S') ? static_cast<char>(c - 'A' + 'a') : c;
+            out += (c == 'Y' || c == 'M' || c == 'D' || c == 'H' || c == 'S')
+                       ? static_cast<char>(c - 'A' + 'a')
+                       : c;
             ++i;
         }
     }
@@ -569,16 +622,16 @@ std::string ExcelFormatCode(const std::string& code) {
 }
 
 class TRange : public TUnoObject {
-public:
+  public:
     explicit TRange(Data d) : FData(std::move(d)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Range"; }
     Variant DoDefault() override { return DoGet("text", {}); }
     Variant DoGet(const std::string& key, const Args& args) override;
     void DropRefs() override { FData.reset(); }
 
-private:
+  private:
     // The cells' common value, else Null; outside: the value of the empty cells that a whole column
     // or row has beyond the used area.
     template <class F>
@@ -586,8 +639,10 @@ private:
         std::optional<Variant> common;
         bool mixed = false;
         const auto add = [&](const Variant& v) {
-            if (!common) common = v;
-            else if (!(common->Raw() == v.Raw())) mixed = true;
+            if (!common)
+                common = v;
+            else if (!(common->Raw() == v.Raw()))
+                mixed = true;
             return !mixed;
         };
         FData->ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress& pos) {
@@ -608,16 +663,23 @@ std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table
         const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
         if (tokens.hasElements()) return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
         switch (cell->getType()) {
-            case table::CellContentType_TEXT: return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
-            case table::CellContentType_VALUE: return ToUtf8(cell->getFormula());
-            default: return {};
+            case table::CellContentType_TEXT:
+                return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
+            case table::CellContentType_VALUE:
+                return ToUtf8(cell->getFormula());
+            default:
+                return {};
         }
     }
     switch (cell->getType()) {
-        case table::CellContentType_EMPTY: return {};
-        case table::CellContentType_TEXT: return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
-        case table::CellContentType_VALUE: return ToUtf8(cell->getFormula());
-        default: break;
+        case table::CellContentType_EMPTY:
+            return {};
+        case table::CellContentType_TEXT:
+            return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
+        case table::CellContentType_VALUE:
+            return ToUtf8(cell->getFormula());
+        default:
+            break;
     }
     const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
     return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
@@ -626,28 +688,37 @@ std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table
 Variant TRange::DoGet(const std::string& key, const Args& args) {
     // A text cell shows its own text unless its number format has a section for texts.
     if (key == "text" && FData->SingleKnown() && ReadRun())
-        if (const auto text = FData->Doc->TextOf(FData->Sheet, FData->Known->StartColumn, FData->Known->StartRow))
+        if (const auto text =
+                FData->Doc->TextOf(FData->Sheet, FData->Known->StartColumn, FData->Known->StartRow))
             if (const auto format = FData->Value("NumberFormat");
-                format && FData->Doc->FormatCode(static_cast<sal_Int32>(AnyLong(*format))).find('@') == std::string::npos)
+                format && FData->Doc->FormatCode(static_cast<sal_Int32>(AnyLong(*format))).find('@') ==
+                              std::string::npos)
                 return Variant(ToUtf8(*text));
     if (key == "text")
-        return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
-            return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
-        }, Variant(""));
+        return Common(
+            [](const Reference<table::XCell>& c, const table::CellAddress&) {
+                return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
+            },
+            Variant(""));
     if (key == "value") {
-        return Common([](const Reference<table::XCell>& c, const table::CellAddress&) {
-            switch (c->getType()) {
-                case table::CellContentType_EMPTY: return Variant();
-                case table::CellContentType_VALUE: return Variant(c->getValue());
-                case table::CellContentType_TEXT:
-                    return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
-                default: break;
-            }
-            Reference<beans::XPropertySet> p(c, UNO_QUERY_THROW);
-            if (c->getError() == 0 && AnyLong(p->getPropertyValue("FormulaResultType2")) == 1)
-                return Variant(c->getValue());
-            return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
-        }, Variant());
+        return Common(
+            [](const Reference<table::XCell>& c, const table::CellAddress&) {
+                switch (c->getType()) {
+                    case table::CellContentType_EMPTY:
+                        return Variant();
+                    case table::CellContentType_VALUE:
+                        return Variant(c->getValue());
+                    case table::CellContentType_TEXT:
+                        return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
+                    default:
+                        break;
+                }
+                Reference<beans::XPropertySet> p(c, UNO_QUERY_THROW);
+                if (c->getError() == 0 && AnyLong(p->getPropertyValue("FormulaResultType2")) == 1)
+                    return Variant(c->getValue());
+                return Variant(ToUtf8(Reference<text::XTextRange>(c, UNO_QUERY_THROW)->getString()));
+            },
+            Variant());
     }
     if (key == "formula") {
         // A single formula as the sheet lists it, read again in Excel's form: no request for the cell.
@@ -662,9 +733,9 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
             }
         }
         // An array of differing formulas has no variant form here.
-        Variant v = Common([&](const Reference<table::XCell>& c, const table::CellAddress& pos) {
-            return Variant(CellFormula(c, pos));
-        }, Variant(""));
+        Variant v = Common([&](const Reference<table::XCell>& c,
+                               const table::CellAddress& pos) { return Variant(CellFormula(c, pos)); },
+                           Variant(""));
         if (v.IsNull()) throw AutomationError("Range.Formula: the cells hold different formulas");
         return v;
     }
@@ -680,12 +751,18 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         auto m = FData->Value("HoriJustifyMethod");
         if (!j || !m) return Variant::Null();
         switch (AnyLong(*j)) {
-            case table::CellHoriJustify_LEFT: return Variant(xlLeft);
-            case table::CellHoriJustify_CENTER: return Variant(xlCenter);
-            case table::CellHoriJustify_RIGHT: return Variant(xlRight);
-            case table::CellHoriJustify_BLOCK: return Variant(AnyLong(*m) == 1 ? xlDistributed : xlJustify);
-            case table::CellHoriJustify_REPEAT: return Variant(xlFill);
-            default: return Variant(xlGeneral);
+            case table::CellHoriJustify_LEFT:
+                return Variant(xlLeft);
+            case table::CellHoriJustify_CENTER:
+                return Variant(xlCenter);
+            case table::CellHoriJustify_RIGHT:
+                return Variant(xlRight);
+            case table::CellHoriJustify_BLOCK:
+                return Variant(AnyLong(*m) == 1 ? xlDistributed : xlJustify);
+            case table::CellHoriJustify_REPEAT:
+                return Variant(xlFill);
+            default:
+                return Variant(xlGeneral);
         }
     }
     if (key == "verticalalignment") {
@@ -693,19 +770,26 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         auto m = FData->Value("VertJustifyMethod");
         if (!j || !m) return Variant::Null();
         switch (AnyLong(*j)) {
-            case 1: return Variant(xlTop);  // CellVertJustify2 TOP, CENTER, BLOCK
-            case 2: return Variant(xlCenter);
-            case 4: return Variant(AnyLong(*m) == 1 ? xlDistributed : xlJustify);
-            default: return Variant(xlBottom);  // standard and bottom
+            case 1:
+                return Variant(xlTop);  // CellVertJustify2 TOP, CENTER, BLOCK
+            case 2:
+                return Variant(xlCenter);
+            case 4:
+                return Variant(AnyLong(*m) == 1 ? xlDistributed : xlJustify);
+            default:
+                return Variant(xlBottom);  // standard and bottom
         }
     }
     if (key == "mergecells") {
-        return Common([&](const Reference<table::XCell>& c, const table::CellAddress&) {
-            auto cur = FData->Sheet->createCursorByRange(Reference<sheet::XSheetCellRange>(c, UNO_QUERY_THROW));
-            cur->collapseToMergedArea();
-            auto a = AddressOf(Reference<table::XCellRange>(cur, UNO_QUERY_THROW));
-            return Variant(a.EndColumn > a.StartColumn || a.EndRow > a.StartRow);
-        }, Variant(false));
+        return Common(
+            [&](const Reference<table::XCell>& c, const table::CellAddress&) {
+                auto cur =
+                    FData->Sheet->createCursorByRange(Reference<sheet::XSheetCellRange>(c, UNO_QUERY_THROW));
+                cur->collapseToMergedArea();
+                auto a = AddressOf(Reference<table::XCellRange>(cur, UNO_QUERY_THROW));
+                return Variant(a.EndColumn > a.StartColumn || a.EndRow > a.StartRow);
+            },
+            Variant(false));
     }
     if (key == "orientation") {
         auto o = FData->Value("Orientation");
@@ -729,25 +813,35 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         // Of whole rows (columns) only the used columns (rows) are read; the others count at the
         // sheet's default size, which Calc keeps on the last column and row.
         const auto b = FData->Bound();
-        const sal_Int32 first = width ? b.Area.StartColumn : b.Area.StartRow, last = width ? b.Area.EndColumn : b.Area.EndRow;
-        if (last >= first && static_cast<std::size_t>(last - first + 1) > kMaxCells) throw AutomationError("range too large");
+        const sal_Int32 first = width ? b.Area.StartColumn : b.Area.StartRow,
+                        last = width ? b.Area.EndColumn : b.Area.EndRow;
+        if (last >= first && static_cast<std::size_t>(last - first + 1) > kMaxCells)
+            throw AutomationError("range too large");
         const std::int64_t stdSize = FData->Doc->LineSize(FData->Sheet, width, -1);
         std::vector<sal_Int32> lines;
         for (sal_Int32 i = first; i <= last && !b.Empty; ++i) lines.push_back(i);
         const auto whole = FData->Address();
-        const bool outside = width ? (b.Empty || b.Area.StartColumn > whole.StartColumn || b.Area.EndColumn < whole.EndColumn)
-                                   : (b.Empty || b.Area.StartRow > whole.StartRow || b.Area.EndRow < whole.EndRow);
+        const bool outside =
+            width ? (b.Empty || b.Area.StartColumn > whole.StartColumn || b.Area.EndColumn < whole.EndColumn)
+                  : (b.Empty || b.Area.StartRow > whole.StartRow || b.Area.EndRow < whole.EndRow);
         if (outside) lines.push_back(-1);
         std::optional<Variant> common;
         for (const sal_Int32 i : lines) {
             const auto size = FData->Doc->LineSize(FData->Sheet, width, i);
             Variant v;
-            if (key == "columnwidth") v = Variant(FData->Doc->ColumnChars(size));
-            else if (key == "rowheight") v = Variant(HmmToTwipPoints(static_cast<double>(size)));
-            else if (width) v = Variant(FData->Doc->ColumnChars(size) == FData->Doc->ColumnChars(stdSize));
-            else v = Variant(HmmToTwipPoints(static_cast<double>(size)) == HmmToTwipPoints(static_cast<double>(stdSize)));
-            if (!common) common = v;
-            else if (!(common->Raw() == v.Raw())) return Variant::Null();
+            if (key == "columnwidth")
+                v = Variant(FData->Doc->ColumnChars(size));
+            else if (key == "rowheight")
+                v = Variant(HmmToTwipPoints(static_cast<double>(size)));
+            else if (width)
+                v = Variant(FData->Doc->ColumnChars(size) == FData->Doc->ColumnChars(stdSize));
+            else
+                v = Variant(HmmToTwipPoints(static_cast<double>(size)) ==
+                            HmmToTwipPoints(static_cast<double>(stdSize)));
+            if (!common)
+                common = v;
+            else if (!(common->Raw() == v.Raw()))
+                return Variant::Null();
         }
         return common ? *common : Variant::Null();
     }
@@ -780,7 +874,8 @@ std::string TDocContext::FormatCode(sal_Int32 key) {
             try {
                 OUString text;
                 code >>= text;
-                const sal_Int32 english = formats->addNewConverted(text, locale, lang::Locale("en", "US", ""));
+                const sal_Int32 english =
+                    formats->addNewConverted(text, locale, lang::Locale("en", "US", ""));
                 return AnyText(formats->getByKey(english)->getPropertyValue("FormatString"));
             } catch (const uno::Exception&) {
                 // a code the office cannot convert is given as it stands
@@ -790,8 +885,8 @@ std::string TDocContext::FormatCode(sal_Int32 key) {
     });
 }
 
-table::TableBorder2 TDocContext::StripBorder(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 c1, sal_Int32 r1,
-                                             sal_Int32 c2, sal_Int32 r2) {
+table::TableBorder2 TDocContext::StripBorder(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 c1,
+                                             sal_Int32 r1, sal_Int32 c2, sal_Int32 r2) {
     return FStrips.Get({sheet.get(), c1, r1, c2, r2}, [&] {
         table::TableBorder2 tb;
         table::CellRangeAddress strip(0, c1, r1, c2, r2);
@@ -831,7 +926,8 @@ const TDocContext::TInputs& TDocContext::Inputs(const Reference<sheet::XSpreadsh
     });
 }
 
-std::optional<OUString> TDocContext::TextOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+std::optional<OUString> TDocContext::TextOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column,
+                                            sal_Int32 row) {
     const auto input = InputOf(sheet, column, row);
     if (!input || input->isEmpty() || input->startsWith("=")) return std::nullopt;
     const TInputs& in = Inputs(sheet);
@@ -842,7 +938,8 @@ std::optional<OUString> TDocContext::TextOf(const Reference<sheet::XSpreadsheet>
     return text;
 }
 
-std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column,
+                                             sal_Int32 row) {
     if (!ReadRun()) return std::nullopt;
     // A run that asks for a few cells reads them one by one; from the third on, the area whole.
     const auto& asks = FInputAsks.Get(sheet.get(), [] { return std::make_shared<int>(0); });
@@ -850,7 +947,8 @@ std::optional<OUString> TDocContext::InputOf(const Reference<sheet::XSpreadsheet
     const TInputs& in = Inputs(sheet);
     if (!in.Whole) return std::nullopt;
     const auto& a = in.Area;
-    if (column < a.StartColumn || column > a.EndColumn || row < a.StartRow || row > a.EndRow) return OUString();
+    if (column < a.StartColumn || column > a.EndColumn || row < a.StartRow || row > a.EndRow)
+        return OUString();
     const sal_Int32 r = row - a.StartRow, c = column - a.StartColumn;
     if (r >= in.Rows.getLength() || c >= in.Rows[r].getLength()) return std::nullopt;
     return in.Rows[r][c];
@@ -868,7 +966,8 @@ bool TDocContext::Fits(const Reference<sheet::XSpreadsheet>& sheet, const table:
     return a.EndColumn <= p->LastColumn && a.EndRow <= p->LastRow;
 }
 
-Reference<uno::XInterface> TDocContext::ProbeAt(const Reference<sheet::XSpreadsheet>& sheet, const table::CellRangeAddress& a) {
+Reference<uno::XInterface> TDocContext::ProbeAt(const Reference<sheet::XSpreadsheet>& sheet,
+                                                const table::CellRangeAddress& a) {
     if (!ReadRun()) return {};
     const auto p = Probe(sheet);
     if (a.EndColumn > p->LastColumn || a.EndRow > p->LastRow) return {};
@@ -898,7 +997,8 @@ Reference<uno::XInterface> TDocContext::ProbeAt(const Reference<sheet::XSpreadsh
         p->Cursor.clear();  // where it stands is unknown: the next use makes another
         throw;
     }
-    at.StartColumn = a.StartColumn, at.StartRow = a.StartRow, at.EndColumn = a.EndColumn, at.EndRow = a.EndRow;
+    at.StartColumn = a.StartColumn, at.StartRow = a.StartRow, at.EndColumn = a.EndColumn,
+    at.EndRow = a.EndRow;
     return p->Cursor;
 }
 
@@ -911,7 +1011,8 @@ table::CellRangeAddress TDocContext::UsedArea(const Reference<sheet::XSpreadshee
     });
 }
 
-std::int64_t TDocContext::LineSize(const Reference<sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index) {
+std::int64_t TDocContext::LineSize(const Reference<sheet::XSpreadsheet>& sheet, bool column,
+                                   sal_Int32 index) {
     return FLineSizes.Get({sheet.get(), column, index}, [&] {
         const auto& lines = FLines.Get({sheet.get(), column}, [&] {
             Reference<table::XColumnRowRange> cr(sheet, UNO_QUERY_THROW);

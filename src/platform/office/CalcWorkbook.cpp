@@ -3,21 +3,21 @@
 #include "platform/office/DocumentObjects.h"
 
 #include <com/sun/star/container/XIndexAccess.hpp>
-#include <com/sun/star/io/XInputStream.hpp>
-#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/AddressConvention.hpp>
 #include <com/sun/star/sheet/FormulaLanguage.hpp>
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
-#include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -33,13 +33,14 @@ using css::uno::UNO_QUERY_THROW;
 Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
     if (Parser.is()) return Parser;
     Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
-    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"), UNO_QUERY_THROW);
-    Reference<sheet::XFormulaOpCodeMapper> mapper(
-        f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), UNO_QUERY_THROW);
+    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
+                                       UNO_QUERY_THROW);
+    Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
+                                                  UNO_QUERY_THROW);
     auto props = Props(p);
-    props->setPropertyValue("OpCodeMap", Any(mapper->getAvailableMappings(
-                                             sheet::FormulaLanguage::XL_ENGLISH,
-                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+    props->setPropertyValue("OpCodeMap",
+                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH,
+                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
     props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::XL_A1));
     props->setPropertyValue("CompileEnglish", Any(true));
     Parser = p;
@@ -49,12 +50,14 @@ Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
 Reference<sheet::XFormulaParser> TDocContext::ListParser() {
     if (FListParser.is()) return FListParser;
     Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
-    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"), UNO_QUERY_THROW);
-    Reference<sheet::XFormulaOpCodeMapper> mapper(
-        f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), UNO_QUERY_THROW);
+    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
+                                       UNO_QUERY_THROW);
+    Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
+                                                  UNO_QUERY_THROW);
     auto props = Props(p);
-    props->setPropertyValue("OpCodeMap", Any(mapper->getAvailableMappings(sheet::FormulaLanguage::API,
-                                                                          sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+    props->setPropertyValue("OpCodeMap",
+                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::API,
+                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
     props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::OOO));
     props->setPropertyValue("CompileEnglish", Any(true));
     FListParser = p;
@@ -71,8 +74,9 @@ int TDocContext::DigitWidth() {
     const double size = AnyReal(def->getPropertyValue("CharHeight"));
     const double em = size * 96.0 / 72.0;
     double ratio = 0.556;  // Arial, Liberation Sans
-    static const char* const cjk[] = {"宋体", "新宋体", "黑体", "仿宋", "楷体", "SimSun", "NSimSun", "SimHei",
-                                      "FangSong", "KaiTi", "Noto Sans CJK", "Noto Serif CJK", "AR PL"};
+    static const char* const cjk[] = {"宋体",          "新宋体",         "黑体",   "仿宋",     "楷体",
+                                      "SimSun",        "NSimSun",        "SimHei", "FangSong", "KaiTi",
+                                      "Noto Sans CJK", "Noto Serif CJK", "AR PL"};
     for (const char* name : cjk)
         if (font.find(name) != std::string::npos) ratio = 0.5;
     if (font == "Calibri" || font == "Carlito") ratio = 0.507;
@@ -93,12 +97,14 @@ std::optional<table::CellRangeAddress> ParseA1(const std::string& ref, sal_Int16
         if (i < ref.size() && ref[i] == '$') ++i;
         std::int64_t c = 0;
         std::size_t letters = 0;
-        for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && letters < 4; ++i, ++letters)
+        for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && letters < 4;
+             ++i, ++letters)
             c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
         if (i < ref.size() && ref[i] == '$') ++i;
         std::int64_t r = 0;
         std::size_t digits = 0;
-        for (; i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && digits < 8; ++i, ++digits)
+        for (; i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && digits < 8;
+             ++i, ++digits)
             r = r * 10 + (ref[i] - '0');
         if (!letters || !digits || c < 1 || c > 16384 || r < 1 || r > 1048576) return false;
         col = static_cast<sal_Int32>(c - 1);
@@ -120,14 +126,16 @@ std::optional<table::CellRangeAddress> ParseA1(const std::string& ref, sal_Int16
 namespace {
 
 class TWorksheet : public TUnoRef<sheet::XSpreadsheet> {
-public:
-    TWorksheet(Ctx ctx, Reference<sheet::XSpreadsheet> sheet) : TUnoRef(std::move(sheet)), FCtx(std::move(ctx)) {}
+  public:
+    TWorksheet(Ctx ctx, Reference<sheet::XSpreadsheet> sheet)
+        : TUnoRef(std::move(sheet)), FCtx(std::move(ctx)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Worksheet"; }
     Variant DoDefault() override { return DoGet("name", {}); }
     Variant DoGet(const std::string& key, const Args& args) override {
-        if (key == "name") return Variant(ToUtf8(Reference<container::XNamed>(FRef, UNO_QUERY_THROW)->getName()));
+        if (key == "name")
+            return Variant(ToUtf8(Reference<container::XNamed>(FRef, UNO_QUERY_THROW)->getName()));
         if (key == "range") {
             const std::string a = ArgText(args, 0, "Worksheet.Range");
             const bool pair = HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a;
@@ -140,8 +148,9 @@ protected:
             if (pair) {
                 auto r2 = FRef->getCellRangeByName(FromUtf8(args[1].AsText()));
                 auto x = AddressOf(r), y = AddressOf(r2);
-                r = FRef->getCellRangeByPosition(std::min(x.StartColumn, y.StartColumn), std::min(x.StartRow, y.StartRow),
-                                                 std::max(x.EndColumn, y.EndColumn), std::max(x.EndRow, y.EndRow));
+                r = FRef->getCellRangeByPosition(
+                    std::min(x.StartColumn, y.StartColumn), std::min(x.StartRow, y.StartRow),
+                    std::max(x.EndColumn, y.EndColumn), std::max(x.EndRow, y.EndRow));
             }
             return Variant(MakeRange(FCtx, FRef, r));
         }
@@ -150,11 +159,12 @@ protected:
             // Calc keeps no sheet-wide standard size; the last column and row carry the default.
             Reference<table::XColumnRowRange> cr(FRef, UNO_QUERY_THROW);
             const bool w = key == "standardwidth";
-            Reference<container::XIndexAccess> items(w ? Reference<uno::XInterface>(cr->getColumns())
-                                                       : Reference<uno::XInterface>(cr->getRows()),
-                                                     UNO_QUERY_THROW);
+            Reference<container::XIndexAccess> items(
+                w ? Reference<uno::XInterface>(cr->getColumns()) : Reference<uno::XInterface>(cr->getRows()),
+                UNO_QUERY_THROW);
             Reference<uno::XInterface> last(items->getByIndex(items->getCount() - 1), UNO_QUERY_THROW);
-            const auto size = AnyLong(Props(last)->getPropertyValue(OUString::createFromAscii(w ? "Width" : "Height")));
+            const auto size =
+                AnyLong(Props(last)->getPropertyValue(OUString::createFromAscii(w ? "Width" : "Height")));
             return Variant(w ? FCtx->ColumnChars(size) : HmmToTwipPoints(static_cast<double>(size)));
         }
         Unknown(key);
@@ -164,7 +174,7 @@ protected:
         Reference<container::XNamed>(FRef, UNO_QUERY_THROW)->setName(FromUtf8(value.AsText()));
     }
 
-private:
+  private:
     sal_Int16 Index() {
         if (ReadRun()) return FCtx->SheetArea(FRef).Sheet;
         return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet;
@@ -173,10 +183,10 @@ private:
 };
 
 class TWorksheets : public TUnoCollection {
-public:
+  public:
     explicit TWorksheets(Ctx ctx) : FCtx(std::move(ctx)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Worksheets"; }
     std::int64_t Count() override { return Sheets()->getCount(); }
     ObjectRef Item(std::int64_t i) override {
@@ -193,7 +203,7 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     Reference<container::XIndexAccess> Sheets() const {
         return Reference<container::XIndexAccess>(FCtx->Doc->getSheets(), UNO_QUERY_THROW);
     }
@@ -207,10 +217,10 @@ Ctx ContextOf(const Reference<sheet::XSpreadsheetDocument>& doc) {
 }
 
 class TWorkbook : public TOfficeDocument {
-public:
+  public:
     using TOfficeDocument::TOfficeDocument;
 
-protected:
+  protected:
     std::string TypeName() const override { return "Workbook"; }
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "worksheets" || key == "sheets") return ItemOrSelf(MakeWorksheets(Book()), args);
@@ -218,7 +228,7 @@ protected:
         return TOfficeDocument::DoGet(key, args);
     }
 
-private:
+  private:
     Reference<sheet::XSpreadsheetDocument> Book() const {
         return Reference<sheet::XSpreadsheetDocument>(FRef, UNO_QUERY_THROW);
     }
@@ -238,7 +248,8 @@ void ReadStream(const Reference<io::XInputStream>& in, std::vector<sal_Int8>& by
 }
 
 // The active sheet of an Excel 97 file: itabCur of the WINDOW1 record in the workbook stream.
-std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>& ctx, const std::string& path) {
+std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>& ctx,
+                                        const std::string& path) {
     auto in = ucb::SimpleFileAccess::create(ctx)->openFileRead(ToUrl(path));
     uno::Sequence<Any> args(2);
     args.getArray()[0] <<= in;
@@ -253,7 +264,8 @@ std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>&
     std::size_t at = 0;
     std::vector<sal_Int8> bytes;
     const auto u16 = [&](std::size_t i) {
-        return static_cast<sal_uInt16>(static_cast<sal_uInt8>(bytes[i]) | (static_cast<sal_uInt8>(bytes[i + 1]) << 8));
+        return static_cast<sal_uInt16>(static_cast<sal_uInt8>(bytes[i]) |
+                                       (static_cast<sal_uInt8>(bytes[i + 1]) << 8));
     };
     ReadStream(stream, bytes, [&](const std::vector<sal_Int8>&) {
         while (at + 4 <= bytes.size()) {
@@ -274,8 +286,8 @@ std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>&
 // A load without a window loses the view, and with it the sheet the file shows first: restore it
 // from the file's own view settings, which name it (read for Excel 97 files, the exam's format).
 void RestoreActiveSheet(const Reference<lang::XComponent>& doc, const std::string& path) {
-    Reference<sheet::XSpreadsheetView> view(Reference<frame::XModel>(doc, UNO_QUERY_THROW)->getCurrentController(),
-                                            UNO_QUERY);
+    Reference<sheet::XSpreadsheetView> view(
+        Reference<frame::XModel>(doc, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY);
     if (!view.is()) return;
     Reference<sheet::XSpreadsheetDocument> book(doc, UNO_QUERY_THROW);
     Reference<container::XIndexAccess> sheets(book->getSheets(), UNO_QUERY_THROW);
@@ -285,7 +297,8 @@ void RestoreActiveSheet(const Reference<lang::XComponent>& doc, const std::strin
     Reference<sheet::XSpreadsheet> active;
     try {
         if (ext == ".xls") {
-            if (auto i = XlsActiveSheet(ctx, path); i && *i < sheets->getCount()) active.set(sheets->getByIndex(*i), UNO_QUERY);
+            if (auto i = XlsActiveSheet(ctx, path); i && *i < sheets->getCount())
+                active.set(sheets->getByIndex(*i), UNO_QUERY);
         }
     } catch (const uno::Exception&) {
         return;  // a file whose view cannot be read is graded on the sheet the office shows
@@ -293,14 +306,14 @@ void RestoreActiveSheet(const Reference<lang::XComponent>& doc, const std::strin
     if (active.is()) view->setActiveSheet(active);
 }
 
-const TApplicationFace kExcel = {DocKind::Spreadsheet, "Excel.Application", "Microsoft Excel", "activeworkbook",
-                                 &MakeWorkbook, &RestoreActiveSheet};
+const TApplicationFace kExcel = {DocKind::Spreadsheet, "Excel.Application", "Microsoft Excel",
+                                 "activeworkbook",     &MakeWorkbook,       &RestoreActiveSheet};
 
 class TExcelApplication : public TOfficeApplication {
-public:
+  public:
     TExcelApplication() : TOfficeApplication(kExcel) {}
 
-protected:
+  protected:
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "activesheet") {
             auto doc = ActiveDocument(Kind());

@@ -73,7 +73,9 @@ Variant TOfficeDocument::DoGet(const std::string& key, const Args&) {
     Unknown(key);
 }
 
-void TOfficeDocument::CloseDocument(const Args& args) { CloseWithDecision(FRef, args, TypeName() + ".Close"); }
+void TOfficeDocument::CloseDocument(const Args& args) {
+    CloseWithDecision(FRef, args, TypeName() + ".Close");
+}
 
 Variant TOfficeDocument::DoCall(const std::string& key, const Args& args) {
     if (key == "save") {
@@ -95,7 +97,9 @@ Variant TOfficeDocument::DoCall(const std::string& key, const Args& args) {
 
 // --- the documents' collection --------------------------------------------------------------------
 
-std::string TOfficeDocuments::TypeName() const { return std::string(ApplicationOfKind(FFace.Kind).Documents); }
+std::string TOfficeDocuments::TypeName() const {
+    return std::string(ApplicationOfKind(FFace.Kind).Documents);
+}
 
 std::int64_t TOfficeDocuments::Count() { return static_cast<std::int64_t>(Documents(FFace.Kind).size()); }
 

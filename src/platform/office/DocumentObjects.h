@@ -24,10 +24,10 @@ struct TApplicationFace {
 
 // FullName, Name, Path, Saved; Save, Activate, Close (with SaveChanges; see CloseDocument).
 class TOfficeDocument : public TUnoRef<css::lang::XComponent> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     Variant DoDefault() override { return Variant(Name()); }
     Variant DoGet(const std::string& key, const Args& args) override;
     Variant DoCall(const std::string& key, const Args& args) override;
@@ -39,10 +39,10 @@ protected:
 
 // Count, Item by index or name, Open, Close.
 class TOfficeDocuments : public TUnoCollection {
-public:
+  public:
     explicit TOfficeDocuments(const TApplicationFace& face) : FFace(face) {}
 
-protected:
+  protected:
     std::string TypeName() const override;
     std::int64_t Count() override;
     ObjectRef Item(std::int64_t index) override;
@@ -50,16 +50,16 @@ protected:
     Variant DoCall(const std::string& key, const Args& args) override;
     void DropRefs() override {}
 
-private:
+  private:
     TApplicationFace FFace;
 };
 
 // Name, Visible, the documents' collection and the active document; Quit.
 class TOfficeApplication : public TUnoObject {
-public:
+  public:
     explicit TOfficeApplication(const TApplicationFace& face) : FFace(face) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return FFace.TypeName; }
     Variant DoDefault() override { return Variant(FFace.DisplayName); }
     Variant DoGet(const std::string& key, const Args& args) override;
@@ -68,7 +68,7 @@ protected:
     void DropRefs() override {}
     DocKind Kind() const { return FFace.Kind; }
 
-private:
+  private:
     TApplicationFace FFace;
 };
 
@@ -77,6 +77,7 @@ bool Modified(const Reference<css::lang::XComponent>& doc);
 void Store(const Reference<css::lang::XComponent>& doc);
 void CloseDocument(const Reference<css::lang::XComponent>& doc);
 // SaveChanges true stores first, false discards; a modified document without a decision is refused.
-void CloseWithDecision(const Reference<css::lang::XComponent>& doc, const Args& args, const std::string& what);
+void CloseWithDecision(const Reference<css::lang::XComponent>& doc, const Args& args,
+                       const std::string& what);
 
 }  // namespace quarnel::office::lo

@@ -91,7 +91,8 @@ Reference<lang::XComponent> Load(const std::string& path, DocKind kind, bool* lo
         } catch (const uno::Exception&) {
             doc->dispose();
         }
-        throw AutomationError("cannot open " + path + ": not " + std::string(ApplicationOfKind(kind).DocumentNoun));
+        throw AutomationError("cannot open " + path + ": not " +
+                              std::string(ApplicationOfKind(kind).DocumentNoun));
     }
     if (loadedHidden) *loadedHidden = hidden;
     return doc;

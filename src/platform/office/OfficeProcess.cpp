@@ -10,10 +10,10 @@
 #include <cppuhelper/bootstrap.hxx>
 
 #include <fcntl.h>
-#include <sys/socket.h>
-#include <sys/un.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
@@ -24,8 +24,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -164,7 +164,8 @@ pid_t Spawn(const TOfficeConfig& c) {
     for (char** e = environ; *e; ++e) {
         const std::string v = *e;
         if (v.rfind("QUARNEL_", 0) == 0) continue;
-        if (!c.Locale.empty() && (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0))
+        if (!c.Locale.empty() &&
+            (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0))
             continue;
         env.push_back(v);
     }

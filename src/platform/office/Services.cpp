@@ -40,7 +40,8 @@ void CloseOfficeDocuments() {
         ObjectRef word = Attach("word.application");
         word->Set("Visible", Variant(true));
         auto docs = ToObject(word->Get("Documents"), "Documents");
-        if (docs->Get("Count").AsInteger() > 0) docs->Call("Close", {Variant(-1), Variant(1), Variant(false)});
+        if (docs->Get("Count").AsInteger() > 0)
+            docs->Call("Close", {Variant(-1), Variant(1), Variant(false)});
         word->Call("Quit");
     }
     if (HasOpenDocuments("XLMAIN")) {

@@ -37,13 +37,20 @@ bool MemoKey(const std::string& key, const Args& args, std::string& out) {
     out = key;
     for (const auto& a : args) {
         out += '\x1f';
-        if (a.IsEmpty()) out += 'e';
-        else if (a.IsNull()) out += 'n';
-        else if (a.IsBool()) out += a.AsBool() ? "b1" : "b0";
-        else if (a.IsInteger()) out += 'i' + std::to_string(a.AsInteger());
-        else if (a.IsReal()) out += 'r' + std::to_string(a.AsReal());
-        else if (a.IsText()) out += 't' + a.AsText();
-        else return false;
+        if (a.IsEmpty())
+            out += 'e';
+        else if (a.IsNull())
+            out += 'n';
+        else if (a.IsBool())
+            out += a.AsBool() ? "b1" : "b0";
+        else if (a.IsInteger())
+            out += 'i' + std::to_string(a.AsInteger());
+        else if (a.IsReal())
+            out += 'r' + std::to_string(a.AsReal());
+        else if (a.IsText())
+            out += 't' + a.AsText();
+        else
+            return false;
     }
     return true;
 }
@@ -76,8 +83,9 @@ Variant TUnoObject::Get(const std::string& name, const Args& args) {
         if (FMemoRun != run) FMemo.clear(), FMemoRun = run;
         if (auto it = FMemo.find(memo); it != FMemo.end()) {
             // A kept object that a holder released is made again.
-            const auto* held = it->second.IsObject() ? dynamic_cast<const TUnoObject*>(it->second.AsObject().get())
-                                                     : nullptr;
+            const auto* held = it->second.IsObject()
+                                   ? dynamic_cast<const TUnoObject*>(it->second.AsObject().get())
+                                   : nullptr;
             if (!held || (!held->FReleased && !held->FHandedBack)) return it->second;
         }
         Variant v = DoGet(key, args);
@@ -105,8 +113,7 @@ Variant TUnoObject::Call(const std::string& name, const Args& args) {
 }
 void TUnoObject::Check() const {
     if (FReleased) throw AutomationError(TypeName() + ": reference released");
-    if (FGeneration == EndedGeneration())
-        throw AutomationError(TypeName() + ": the office has been closed");
+    if (FGeneration == EndedGeneration()) throw AutomationError(TypeName() + ": the office has been closed");
     if (FGeneration != Generation() || !CurrentDesktop().is())
         throw AutomationError(TypeName() + ": the office connection was lost");
 }
@@ -150,7 +157,6 @@ Variant ItemOrSelf(const ObjectRef& collection, const Args& args) {
     if (args.empty()) return Variant(collection);
     return collection->Get("Item", args);
 }
-
 
 ObjectRef TUnoCollection::ItemNamed(const std::string&) {
     throw AutomationError(TypeName() + ".Item: an integer argument is needed");

@@ -26,7 +26,7 @@ void EndReadRun();
 // A value read once per run; outside a run it is read every time.
 template <class T>
 class TRunCached {
-public:
+  public:
     template <class F>
     const T& Get(F&& read) {
         const int run = ReadRun();
@@ -37,7 +37,7 @@ public:
         return *FValue;
     }
 
-private:
+  private:
     std::optional<T> FValue;
     int FRun = 0;
 };
@@ -45,7 +45,7 @@ private:
 // Values read once per run by key.
 template <class K, class V>
 class TRunMap {
-public:
+  public:
     template <class F>
     const V& Get(const K& key, F&& read) {
         const int run = ReadRun();
@@ -66,7 +66,7 @@ public:
         return it == FValues.end() ? nullptr : &it->second;
     }
 
-private:
+  private:
     std::map<K, V> FValues;
     V FLast{};
     int FRun = 0;
@@ -75,7 +75,7 @@ private:
 int EndedGeneration();
 
 class TUnoObject : public AutomationObject {
-public:
+  public:
     Variant DefaultValue() final;
     Variant Get(const std::string& name, const Args& args = {}) final;
     void Set(const std::string& name, const Args& args, const Variant& value) final;
@@ -83,7 +83,7 @@ public:
     Variant Call(const std::string& name, const Args& args = {}) final;
     void Release() final;
 
-protected:
+  protected:
     virtual std::string TypeName() const = 0;
     // Member names arrive in lower case.
     virtual Variant DoGet(const std::string& key, const Args& args) = 0;
@@ -93,7 +93,7 @@ protected:
     virtual void DropRefs() = 0;
     [[noreturn]] void Unknown(const std::string& key) const;
 
-private:
+  private:
     void Check() const;
     // Within a read run a member read again with the same arguments gives what it gave.
     std::map<std::string, Variant> FMemo;
@@ -107,10 +107,10 @@ private:
 // An object over one office reference, dropped on Release. Base may be TUnoCollection.
 template <class I, class Base = TUnoObject>
 class TUnoRef : public Base {
-public:
+  public:
     explicit TUnoRef(Reference<I> ref) : FRef(std::move(ref)) {}
 
-protected:
+  protected:
     void DropRefs() override { FRef.clear(); }
     Reference<I> FRef;
 };
@@ -118,7 +118,7 @@ protected:
 // A collection: Count, and Item by index counted from 1 or, where the collection has them, by name.
 // Reading the collection with arguments (Worksheets(2)) reads Item through ItemOrSelf.
 class TUnoCollection : public TUnoObject {
-protected:
+  protected:
     virtual std::int64_t Count() = 0;
     // The item at an index from 1; null when out of range (the base raises the error).
     virtual ObjectRef Item(std::int64_t index) = 0;

@@ -71,7 +71,9 @@ double HmmToPoints(double hmm) { return hmm * 72.0 / 2540.0; }
 std::int64_t HmmToTwips(double hmm) { return static_cast<std::int64_t>(std::round(hmm * 1440.0 / 2540.0)); }
 double HmmToTwipPoints(double hmm) { return static_cast<double>(HmmToTwips(hmm)) / 20.0; }
 double RoundToTwips(double points) { return std::round(points * 20.0) / 20.0; }
-std::int64_t PointsToHmm(double points) { return static_cast<std::int64_t>(std::round(points * 2540.0 / 72.0)); }
+std::int64_t PointsToHmm(double points) {
+    return static_cast<std::int64_t>(std::round(points * 2540.0 / 72.0));
+}
 
 Reference<beans::XPropertySet> Props(const Reference<uno::XInterface>& x) {
     return Reference<beans::XPropertySet>(x, UNO_QUERY_THROW);
@@ -160,18 +162,24 @@ TScripts ScriptsOf(const OUString& text) {
         const auto script = ScriptOf(text.iterateCodePoints(&i));
         if (!script) continue;
         switch (*script) {
-            case Script::Western: s.Western = true; break;
-            case Script::Asian: s.Asian = true; break;
-            case Script::Complex: s.Complex = true; break;
+            case Script::Western:
+                s.Western = true;
+                break;
+            case Script::Asian:
+                s.Asian = true;
+                break;
+            case Script::Complex:
+                s.Complex = true;
+                break;
         }
     }
     return s;
 }
 
 const std::vector<OUString>& ScriptProperties() {
-    static const std::vector<OUString> names = {"CharFontName",   "CharFontStyleName", "CharFontFamily",
+    static const std::vector<OUString> names = {"CharFontName",    "CharFontStyleName", "CharFontFamily",
                                                 "CharFontCharSet", "CharFontPitch",     "CharHeight",
-                                                "CharWeight",     "CharPosture",       "CharLocale"};
+                                                "CharWeight",      "CharPosture",       "CharLocale"};
     return names;
 }
 

@@ -14,7 +14,7 @@ class AutomationObject;
 using ObjectRef = std::shared_ptr<AutomationObject>;
 
 class Variant {
-public:
+  public:
     struct EmptyTag {
         bool operator==(const EmptyTag&) const = default;
     };
@@ -54,7 +54,7 @@ public:
 
     const auto& Raw() const { return FData; }
 
-private:
+  private:
     std::variant<EmptyTag, NullTag, bool, std::int64_t, double, std::string, ObjectRef> FData;
 };
 
@@ -62,14 +62,14 @@ using Args = std::vector<Variant>;
 
 // A refused call, a missing member or object, an index out of range, an office that cannot be reached.
 class AutomationError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 // An object of the office's object model, reached by member name at the time of the call.
 // The default value is what a conversion of an object reference to text reads.
 class AutomationObject {
-public:
+  public:
     virtual ~AutomationObject() = default;
     virtual Variant DefaultValue() = 0;
 

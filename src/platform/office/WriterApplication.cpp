@@ -20,7 +20,8 @@ namespace {
 class TWordDocument : public TOfficeDocument {
   public:
     explicit TWordDocument(const Reference<lang::XComponent>& doc)
-        : TOfficeDocument(doc), FText(std::make_shared<TWriterDoc>(Reference<text::XTextDocument>(doc, UNO_QUERY_THROW))) {}
+        : TOfficeDocument(doc),
+          FText(std::make_shared<TWriterDoc>(Reference<text::XTextDocument>(doc, UNO_QUERY_THROW))) {}
 
   protected:
     std::string TypeName() const override { return "Document"; }
@@ -41,7 +42,9 @@ class TWordDocument : public TOfficeDocument {
     WriterDoc FText;
 };
 
-ObjectRef MakeWordDocument(const Reference<lang::XComponent>& doc) { return std::make_shared<TWordDocument>(doc); }
+ObjectRef MakeWordDocument(const Reference<lang::XComponent>& doc) {
+    return std::make_shared<TWordDocument>(doc);
+}
 
 const TApplicationFace kWord = {DocKind::Text, "Word.Application", "Microsoft Word", "activedocument",
                                 &MakeWordDocument};
@@ -86,7 +89,8 @@ class TWordDocuments final : public TOfficeDocuments {
         if (readOnly) add("ReadOnly", uno::Any(true));
         if (!password.empty()) add("Password", uno::Any(FromUtf8(password)));
         Reference<lang::XComponent> doc = Desktop(true)->loadComponentFromURL(
-            url, "_blank", 0, Sequence<beans::PropertyValue>(props.data(), static_cast<sal_Int32>(props.size())));
+            url, "_blank", 0,
+            Sequence<beans::PropertyValue>(props.data(), static_cast<sal_Int32>(props.size())));
         if (!doc.is()) throw AutomationError("the office cannot open " + path);
         if (!IsKind(doc, DocKind::Text)) {
             Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);

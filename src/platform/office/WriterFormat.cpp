@@ -23,8 +23,8 @@
 
 #include <algorithm>
 #include <array>
-#include <map>
 #include <cmath>
+#include <map>
 #include <optional>
 
 namespace quarnel::office::lo {
@@ -43,7 +43,8 @@ Variant Flag(bool b) { return Variant(std::int64_t{b ? -1 : 0}); }
 Variant Points(const Any& hmm) { return Variant(HmmToTwipPoints(AnyReal(hmm))); }
 
 // The value as converted, or wdUndefined for a value that differs over the range (void).
-Variant Or(const Any& a, const std::function<Variant(const Any&)>& convert, const Variant& mixed = kUndefined) {
+Variant Or(const Any& a, const std::function<Variant(const Any&)>& convert,
+           const Variant& mixed = kUndefined) {
     return a.hasValue() ? convert(a) : mixed;
 }
 
@@ -105,8 +106,10 @@ std::optional<Any> ScriptValue(const TTextSpan& span, const OUString& western) {
             for (int i = 0; i < 3; ++i) {
                 if (!has[i]) continue;
                 if (!v[i].hasValue()) return std::nullopt;
-                if (!common) common = v[i];
-                else if (*common != v[i]) return std::nullopt;
+                if (!common)
+                    common = v[i];
+                else if (*common != v[i])
+                    return std::nullopt;
             }
         }
     }
@@ -126,17 +129,23 @@ class TWordFont final : public TUnoObject {
     std::string TypeName() const override { return "Font"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "name")
-            return Or(Value(ScriptValue(FSpan, "CharFontName")), [](const Any& a) { return Variant(WordFontName(a)); },
-                      Variant(std::string()));
+            return Or(
+                Value(ScriptValue(FSpan, "CharFontName")),
+                [](const Any& a) { return Variant(WordFontName(a)); }, Variant(std::string()));
         if (key == "nameascii" || key == "namefareast" || key == "nameother") {
-            const OUString n = key == "namefareast" ? OUString("CharFontNameAsian") : OUString("CharFontName");
-            return Or(One(n), [](const Any& a) { return Variant(WordFontName(a)); }, Variant(std::string()));
+            const OUString n =
+                key == "namefareast" ? OUString("CharFontNameAsian") : OUString("CharFontName");
+            return Or(
+                One(n), [](const Any& a) { return Variant(WordFontName(a)); }, Variant(std::string()));
         }
         if (key == "size")
-            return Or(Value(ScriptValue(FSpan, "CharHeight")),
-                      [](const Any& a) { return Variant(std::round(AnyReal(a) * 2) / 2); }, Variant(double(wdUndefined)));
+            return Or(
+                Value(ScriptValue(FSpan, "CharHeight")),
+                [](const Any& a) { return Variant(std::round(AnyReal(a) * 2) / 2); },
+                Variant(double(wdUndefined)));
         if (key == "bold")
-            return Or(Value(ScriptValue(FSpan, "CharWeight")), [](const Any& a) { return Flag(AnyReal(a) > 100); });
+            return Or(Value(ScriptValue(FSpan, "CharWeight")),
+                      [](const Any& a) { return Flag(AnyReal(a) > 100); });
         if (key == "italic")
             return Or(Value(ScriptValue(FSpan, "CharPosture")), [](const Any& a) {
                 const auto s = AnyLong(a);
@@ -150,14 +159,16 @@ class TWordFont final : public TUnoObject {
                 return Variant(c < 0 ? wdColorAutomatic : RgbToBgr(c));
             });
         if (key == "spacing") return Or(One("CharKerning"), Points, Variant(double(wdUndefined)));
-        if (key == "scaling") return Or(One("CharScaleWidth"), [](const Any& a) { return Variant(AnyLong(a)); });
+        if (key == "scaling")
+            return Or(One("CharScaleWidth"), [](const Any& a) { return Variant(AnyLong(a)); });
         if (key == "underline") {
             const auto v = SpanValues(FSpan, {"CharUnderline", "CharWordMode"});
             if (!v[0].hasValue()) return kUndefined;
             return Variant(WdUnderline(AnyLong(v[0]), v[1].hasValue() && AnyBool(v[1])));
         }
         if (key == "strikethrough")
-            return Or(One("CharStrikeout"), [](const Any& a) { return Flag(AnyLong(a) != awt::FontStrikeout::NONE); });
+            return Or(One("CharStrikeout"),
+                      [](const Any& a) { return Flag(AnyLong(a) != awt::FontStrikeout::NONE); });
         if (key == "superscript" || key == "subscript") {
             const bool super = key == "superscript";
             return Or(One("CharEscapement"), [super](const Any& a) {
@@ -191,7 +202,8 @@ class TWordShading final : public TUnoObject {
         if (key == "texture") {
             if (FParagraph) return Variant(wdTextureNone);
             const Any v = SpanValues(FSpan, {"CharShadingValue"})[0];
-            return Or(v, [](const Any& a) { return Variant(std::clamp<std::int64_t>(AnyLong(a), 0, 100) * 10); });
+            return Or(
+                v, [](const Any& a) { return Variant(std::clamp<std::int64_t>(AnyLong(a), 0, 100) * 10); });
         }
         if (key == "backgroundpatterncolorindex" || key == "backgroundpatterncolor") {
             const bool index = key == "backgroundpatterncolorindex";
@@ -235,13 +247,15 @@ class TWordBorders final : public TUnoObject {
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "distancefromleft" || key == "distancefromtop" || key == "distancefromright" ||
             key == "distancefrombottom") {
-            static const std::map<std::string, OUString> names = {{"distancefromleft", "LeftBorderDistance"},
-                                                                  {"distancefromtop", "TopBorderDistance"},
-                                                                  {"distancefromright", "RightBorderDistance"},
-                                                                  {"distancefrombottom", "BottomBorderDistance"}};
+            static const std::map<std::string, OUString> names = {
+                {"distancefromleft", "LeftBorderDistance"},
+                {"distancefromtop", "TopBorderDistance"},
+                {"distancefromright", "RightBorderDistance"},
+                {"distancefrombottom", "BottomBorderDistance"}};
             // Word gives whole points here.
-            return Or(SpanValues(FSpan, {names.at(key)})[0],
-                      [](const Any& a) { return Variant(std::int64_t(std::lround(HmmToTwipPoints(AnyReal(a))))); });
+            return Or(SpanValues(FSpan, {names.at(key)})[0], [](const Any& a) {
+                return Variant(std::int64_t(std::lround(HmmToTwipPoints(AnyReal(a)))));
+            });
         }
         if (key == "insidelinestyle") return Variant(wdLineStyleNone);
         if (key == "insidelinewidth") return Variant(wdLineWidth050pt);
@@ -254,7 +268,10 @@ class TWordBorders final : public TUnoObject {
         }
         int present = 0;
         for (const auto& l : lines) present += IsNoBorder(l) ? 0 : 1;
-        if (key == "enable") return present == 4 ? Variant(std::int64_t{-1}) : present == 0 ? Variant(std::int64_t{0}) : kUndefined;
+        if (key == "enable")
+            return present == 4   ? Variant(std::int64_t{-1})
+                   : present == 0 ? Variant(std::int64_t{0})
+                                  : kUndefined;
         const auto common = [&](std::int64_t (*of)(const table::BorderLine2&)) -> Variant {
             const std::int64_t first = of(lines[0]);
             for (const auto& l : lines)
@@ -318,12 +335,14 @@ class TWordParagraphFormat final : public TUnoObject {
     static std::int64_t Rule(const style::LineSpacing& ls) {
         switch (ls.Mode) {
             case style::LineSpacingMode::PROP:
-                return ls.Height == 100 ? wdLineSpaceSingle
+                return ls.Height == 100   ? wdLineSpaceSingle
                        : ls.Height == 150 ? wdLineSpace1pt5
                        : ls.Height == 200 ? wdLineSpaceDouble
                                           : wdLineSpaceMultiple;
-            case style::LineSpacingMode::FIX: return wdLineSpaceExactly;
-            default: return wdLineSpaceAtLeast;  // MINIMUM; LEADING has no Word rule and comes closest
+            case style::LineSpacingMode::FIX:
+                return wdLineSpaceExactly;
+            default:
+                return wdLineSpaceAtLeast;  // MINIMUM; LEADING has no Word rule and comes closest
         }
     }
     TTextSpan FSpan;
@@ -361,7 +380,8 @@ class TWordDropCap final : public TUnoObject {
         const TTextSpan para = FParagraph();
         const OUString text = SpanString(para);
         sal_Int32 i = 0;
-        const std::optional<Script> script = text.isEmpty() ? std::nullopt : ScriptOfChar(text.iterateCodePoints(&i));
+        const std::optional<Script> script =
+            text.isEmpty() ? std::nullopt : ScriptOfChar(text.iterateCodePoints(&i));
         const OUString name = ScriptProperty("CharFontName", script.value_or(Script::Western));
         if (!styleName.empty()) {
             Reference<style::XStyleFamiliesSupplier> sf(FDoc->Doc(), UNO_QUERY_THROW);
@@ -415,7 +435,9 @@ class TWordTextColumns final : public TUnoCollection {
 
   protected:
     std::string TypeName() const override { return "TextColumns"; }
-    std::int64_t Count() override { return F.Columns.size() < 2 ? 1 : static_cast<std::int64_t>(F.Columns.size()); }
+    std::int64_t Count() override {
+        return F.Columns.size() < 2 ? 1 : static_cast<std::int64_t>(F.Columns.size());
+    }
     ObjectRef Item(std::int64_t index) override {
         if (index < 1 || index > Count()) return nullptr;
         return std::make_shared<TWordTextColumn>(Width(index - 1), SpaceAfter(index - 1));
@@ -438,7 +460,8 @@ class TWordTextColumns final : public TUnoCollection {
     double SpaceAfter(std::int64_t i) const {
         const auto n = static_cast<std::int64_t>(F.Columns.size());
         if (n < 2 || i + 1 >= n) return 0;
-        return F.Columns[static_cast<std::size_t>(i)].RightMargin + F.Columns[static_cast<std::size_t>(i + 1)].LeftMargin;
+        return F.Columns[static_cast<std::size_t>(i)].RightMargin +
+               F.Columns[static_cast<std::size_t>(i + 1)].LeftMargin;
     }
     TColumns F;
 };
@@ -461,7 +484,9 @@ TColumns ColumnsOf(const Reference<uno::XInterface>& holder, double available) {
 
 ObjectRef MakeFont(TTextSpan span) { return std::make_shared<TWordFont>(std::move(span)); }
 ObjectRef MakeShading(TTextSpan span) { return std::make_shared<TWordShading>(std::move(span), false); }
-ObjectRef MakeParagraphFormat(TTextSpan span) { return std::make_shared<TWordParagraphFormat>(std::move(span)); }
+ObjectRef MakeParagraphFormat(TTextSpan span) {
+    return std::make_shared<TWordParagraphFormat>(std::move(span));
+}
 ObjectRef MakeBorders(TTextSpan span) { return std::make_shared<TWordBorders>(std::move(span)); }
 ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan within, std::function<TTextSpan()> paragraph) {
     return std::make_shared<TWordDropCap>(doc, std::move(within), std::move(paragraph));
@@ -491,7 +516,8 @@ ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<text::XTextRange
         if (!c.Columns.empty()) return std::make_shared<TWordTextColumns>(std::move(c));
         section.set(sp->getPropertyValue("ParentSection"), UNO_QUERY);
     }
-    return std::make_shared<TWordTextColumns>(ColumnsOf(Reference<uno::XInterface>(page, UNO_QUERY_THROW), pageAvailable));
+    return std::make_shared<TWordTextColumns>(
+        ColumnsOf(Reference<uno::XInterface>(page, UNO_QUERY_THROW), pageAvailable));
 }
 
 }  // namespace quarnel::office::lo

@@ -57,9 +57,11 @@ std::vector<Reference<text::XTextTable>> BodyTables(const Reference<text::XTextD
     return out;
 }
 
-Reference<beans::XPropertySet> PageStyleNamed(const Reference<text::XTextDocument>& doc, const OUString& name) {
+Reference<beans::XPropertySet> PageStyleNamed(const Reference<text::XTextDocument>& doc,
+                                              const OUString& name) {
     Reference<style::XStyleFamiliesSupplier> sf(doc, UNO_QUERY_THROW);
-    Reference<container::XNameAccess> styles(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+    Reference<container::XNameAccess> styles(sf->getStyleFamilies()->getByName("PageStyles"),
+                                             UNO_QUERY_THROW);
     try {
         return Reference<beans::XPropertySet>(styles->getByName(name), UNO_QUERY_THROW);
     } catch (const container::NoSuchElementException&) {
@@ -99,7 +101,8 @@ TWordLine ToWordLine(const table::BorderLine2& b) {
     return l;
 }
 
-std::int64_t CommonLineValue(const std::vector<std::optional<TWordLine>>& lines, std::int64_t TWordLine::*field) {
+std::int64_t CommonLineValue(const std::vector<std::optional<TWordLine>>& lines,
+                             std::int64_t TWordLine::*field) {
     std::optional<std::int64_t> v;
     for (const auto& l : lines) {
         if (!l || (v && *v != (*l).*field)) return wdUndefined;

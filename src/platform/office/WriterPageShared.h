@@ -47,7 +47,8 @@ TWordLine ToWordLine(const css::table::BorderLine2& line);
 
 // The value of a Word member that one attribute of several lines answers: their common value, or
 // wdUndefined when they differ or one is unknown.
-std::int64_t CommonLineValue(const std::vector<std::optional<TWordLine>>& lines, std::int64_t TWordLine::*field);
+std::int64_t CommonLineValue(const std::vector<std::optional<TWordLine>>& lines,
+                             std::int64_t TWordLine::*field);
 
 // Word's True and False as Word's integer flags give them.
 inline std::int64_t WordBool(bool b) { return b ? -1 : 0; }

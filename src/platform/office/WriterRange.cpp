@@ -5,13 +5,13 @@
 
 #include "platform/office/UnoValues.h"
 
+#include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XWordCursor.hpp>
-#include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 
 namespace quarnel::office::lo {
 
@@ -59,7 +59,8 @@ Reference<beans::XMultiPropertySet> TWriterDoc::PageStyle(const OUString& name) 
     return props;
 }
 
-Reference<util::XSearchDescriptor> TWriterDoc::Descriptor(const OUString& text, bool matchCase, bool wholeWord) {
+Reference<util::XSearchDescriptor> TWriterDoc::Descriptor(const OUString& text, bool matchCase,
+                                                          bool wholeWord) {
     if (!FDescriptor.is()) {
         FDescriptor = Searchable()->createSearchDescriptor();
         FSet = false;
@@ -101,7 +102,9 @@ Reference<text::XTextRange> SpanEnd(const TTextSpan& span) {
 }
 
 // A cursor is a range (an upcast, no call to the office).
-Reference<text::XTextRange> AsRange(const Reference<text::XTextCursor>& c) { return Reference<text::XTextRange>(c.get()); }
+Reference<text::XTextRange> AsRange(const Reference<text::XTextCursor>& c) {
+    return Reference<text::XTextRange>(c.get());
+}
 
 std::string WordText(const OUString& s) {
     std::string t = ToUtf8(s);
@@ -143,7 +146,8 @@ class TWordRange;
 // from the position's section first.
 class TRangePageSetup final : public TUnoObject {
   public:
-    TRangePageSetup(WriterDoc doc, Reference<text::XTextRange> at) : FDoc(std::move(doc)), FAt(std::move(at)) {}
+    TRangePageSetup(WriterDoc doc, Reference<text::XTextRange> at)
+        : FDoc(std::move(doc)), FAt(std::move(at)) {}
 
   protected:
     std::string TypeName() const override { return "PageSetup"; }
@@ -173,7 +177,8 @@ class TRangePageSetup final : public TUnoObject {
 
 class TWordFind final : public TUnoObject {
   public:
-    TWordFind(WriterDoc doc, std::shared_ptr<TWordRange> range) : FDoc(std::move(doc)), FRange(std::move(range)) {}
+    TWordFind(WriterDoc doc, std::shared_ptr<TWordRange> range)
+        : FDoc(std::move(doc)), FRange(std::move(range)) {}
 
   protected:
     std::string TypeName() const override { return "Find"; }
@@ -185,10 +190,14 @@ class TWordFind final : public TUnoObject {
         Unknown(key);
     }
     void DoSet(const std::string& key, const Args&, const Variant& value) override {
-        if (key == "text") FText = ArgText(Args{value}, 0, "Find.Text");
-        else if (key == "matchcase") FMatchCase = ArgBool(Args{value}, 0, "Find.MatchCase");
-        else if (key == "matchwholeword") FWholeWord = ArgBool(Args{value}, 0, "Find.MatchWholeWord");
-        else Unknown(key);
+        if (key == "text")
+            FText = ArgText(Args{value}, 0, "Find.Text");
+        else if (key == "matchcase")
+            FMatchCase = ArgBool(Args{value}, 0, "Find.MatchCase");
+        else if (key == "matchwholeword")
+            FWholeWord = ArgBool(Args{value}, 0, "Find.MatchWholeWord");
+        else
+            Unknown(key);
     }
     Variant DoCall(const std::string& key, const Args& args) override {
         if (key == "clearformatting") return {};
@@ -212,7 +221,7 @@ class TWordFind final : public TUnoObject {
     bool FMatchCase = false, FWholeWord = false, FFound = false;
     bool FStarted = false;  // searched once: the next search goes on after the occurrence found
     bool FWholeBody = false;
-    TTextSpan FScope;       // the text and range the search stays in
+    TTextSpan FScope;  // the text and range the search stays in
     Reference<text::XTextRange> FLimit;
     Reference<text::XTextRange> FLastHit;
     Reference<text::XTextRangeCompare> FCompare;
@@ -307,9 +316,11 @@ class TWordParagraph final : public TUnoObject {
         Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
         if (n <= 0) p->gotoStartOfParagraph(false);
         for (std::int64_t i = 0; i < (n < 0 ? -n : n); ++i)
-            if (!(n < 0 ? p->gotoPreviousParagraph(false) : p->gotoNextParagraph(false))) return Variant::Null();
+            if (!(n < 0 ? p->gotoPreviousParagraph(false) : p->gotoNextParagraph(false)))
+                return Variant::Null();
         p->gotoEndOfParagraph(true);
-        return Variant(ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{from.Text, AsRange(c)}, true)));
+        return Variant(
+            ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{from.Text, AsRange(c)}, true)));
     }
     WriterDoc FDoc;
     TTextSpan FWithin;
@@ -422,7 +433,8 @@ bool TWordFind::Execute(const Args& args) {
     if (HasArg(args, 2)) FWholeWord = ArgBool(args, 2, "Find.Execute");
     // What Writer's search cannot do as Word would is refused, not approximated.
     const auto refuseIf = [&](std::size_t i, bool bad, const char* what) {
-        if (HasArg(args, i) && bad) throw AutomationError(std::string("Find.Execute: ") + what + " is not supported");
+        if (HasArg(args, i) && bad)
+            throw AutomationError(std::string("Find.Execute: ") + what + " is not supported");
     };
     refuseIf(3, HasArg(args, 3) && ArgBool(args, 3, "Find.Execute"), "MatchWildcards");
     refuseIf(4, HasArg(args, 4) && ArgBool(args, 4, "Find.Execute"), "MatchSoundsLike");
@@ -438,11 +450,14 @@ bool TWordFind::Execute(const Args& args) {
         // The whole body is the usual scope: its ends are the document's, asked for once.
         FWholeBody = !FScope.Range.is() && FScope.Text.get() == FDoc->Body().get();
         FLimit = FWholeBody ? FDoc->BodyEnd() : SpanEnd(FScope);
-        FCompare = FWholeBody ? FDoc->BodyCompare() : Reference<text::XTextRangeCompare>(FScope.Text, UNO_QUERY_THROW);
+        FCompare = FWholeBody ? FDoc->BodyCompare()
+                              : Reference<text::XTextRangeCompare>(FScope.Text, UNO_QUERY_THROW);
     }
     // After an occurrence the search goes on behind it; otherwise it starts at the range's start.
-    Reference<uno::XInterface> from(
-        FLastHit.is() ? FLastHit : FWholeBody ? FDoc->BodyStart() : SpanStart(FScope), UNO_QUERY);
+    Reference<uno::XInterface> from(FLastHit.is() ? FLastHit
+                                    : FWholeBody  ? FDoc->BodyStart()
+                                                  : SpanStart(FScope),
+                                    UNO_QUERY);
     FStarted = true;
     auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
     auto& search = FDoc->Searchable();

@@ -12,8 +12,8 @@
 #include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/HoriOrientation.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
-#include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/text/XTextFieldsSupplier.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
 
 namespace quarnel::office::lo {
 
@@ -51,7 +51,8 @@ std::vector<TSectionStart> Sections(const Doc& doc, std::size_t upTo = 0) {
         PropSet p(e->nextElement(), UNO_QUERY);
         if (!p.is()) continue;
         OUString desc, name = TopSectionName(p);
-        if (p->getPropertySetInfo()->hasPropertyByName("PageDescName")) p->getPropertyValue("PageDescName") >>= desc;
+        if (p->getPropertySetInfo()->hasPropertyByName("PageDescName"))
+            p->getPropertyValue("PageDescName") >>= desc;
         const bool isParagraph = p->getPropertySetInfo()->hasPropertyByName("PageStyleName");
         OUString paraStyle;
         if (isParagraph) p->getPropertyValue("PageStyleName") >>= paraStyle;
@@ -76,7 +77,9 @@ std::vector<TSectionStart> Sections(const Doc& doc, std::size_t upTo = 0) {
     return out;
 }
 
-bool Flag(const PropSet& p, const char* name) { return AnyBool(p->getPropertyValue(OUString::createFromAscii(name))); }
+bool Flag(const PropSet& p, const char* name) {
+    return AnyBool(p->getPropertyValue(OUString::createFromAscii(name)));
+}
 
 // One of a section's three headers or footers, as Writer's page styles keep them.
 struct TStory {
@@ -128,7 +131,7 @@ TStory StoryOf(const Doc& doc, const OUString& styleName, bool header, std::int6
 // The range of a header or footer that Writer does not have: empty, left-aligned like Word's
 // empty Header style.
 class TEmptyParagraphFormat : public TUnoObject {
-protected:
+  protected:
     std::string TypeName() const override { return "ParagraphFormat"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "alignment") return Variant(std::int64_t{0});
@@ -138,7 +141,7 @@ protected:
 };
 
 class TEmptyRange : public TUnoObject {
-protected:
+  protected:
     std::string TypeName() const override { return "Range"; }
     Variant DoDefault() override { return Variant(""); }
     Variant DoGet(const std::string& key, const Args&) override {
@@ -153,18 +156,26 @@ protected:
 // WdPageNumberAlignment from a paragraph's adjustment or a frame's horizontal orientation.
 std::int64_t FromParaAdjust(std::int64_t adjust) {
     switch (adjust) {
-        case style::ParagraphAdjust_CENTER: return 1;
-        case style::ParagraphAdjust_RIGHT: return 2;
-        default: return 0;
+        case style::ParagraphAdjust_CENTER:
+            return 1;
+        case style::ParagraphAdjust_RIGHT:
+            return 2;
+        default:
+            return 0;
     }
 }
 std::int64_t FromHoriOrient(std::int64_t orient) {
     switch (orient) {
-        case text::HoriOrientation::CENTER: return 1;
-        case text::HoriOrientation::RIGHT: return 2;
-        case text::HoriOrientation::INSIDE: return 3;
-        case text::HoriOrientation::OUTSIDE: return 4;
-        default: return 0;
+        case text::HoriOrientation::CENTER:
+            return 1;
+        case text::HoriOrientation::RIGHT:
+            return 2;
+        case text::HoriOrientation::INSIDE:
+            return 3;
+        case text::HoriOrientation::OUTSIDE:
+            return 4;
+        default:
+            return 0;
     }
 }
 
@@ -193,7 +204,8 @@ std::vector<TPageNumberField> PageNumberFields(const Doc& doc, const Reference<t
         } else {
             Reference<text::XTextContent> frame(text, UNO_QUERY);
             Reference<lang::XServiceInfo> frameInfo(text, UNO_QUERY);
-            if (!frame.is() || !frameInfo.is() || !frameInfo->supportsService("com.sun.star.text.TextFrame")) continue;
+            if (!frame.is() || !frameInfo.is() || !frameInfo->supportsService("com.sun.star.text.TextFrame"))
+                continue;
             auto frameAnchor = frame->getAnchor();
             if (!frameAnchor.is() || !SameObject(frameAnchor->getText(), story)) continue;
             f.Alignment = FromHoriOrient(AnyLong(Props(frame)->getPropertyValue("HoriOrient")));
@@ -204,10 +216,10 @@ std::vector<TPageNumberField> PageNumberFields(const Doc& doc, const Reference<t
 }
 
 class TWordPageNumber : public TUnoObject {
-public:
+  public:
     TWordPageNumber(TPageNumberField field, std::int64_t index) : FField(field), FIndex(index) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "PageNumber"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "alignment") return Variant(FField.Alignment);
@@ -216,17 +228,17 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     TPageNumberField FField;
     std::int64_t FIndex;
 };
 
 class TWordPageNumbers : public TUnoRef<text::XTextDocument, TUnoCollection> {
-public:
+  public:
     TWordPageNumbers(Doc doc, Reference<text::XText> story, TSectionStart section)
         : TUnoRef(std::move(doc)), FStory(std::move(story)), FSection(std::move(section)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "PageNumbers"; }
     std::int64_t Count() override { return static_cast<std::int64_t>(PageNumberFields(FRef, FStory).size()); }
     ObjectRef Item(std::int64_t i) override {
@@ -253,11 +265,16 @@ protected:
                 type = AnyLong(PageStyleNamed(FRef, FSection.PageStyle)->getPropertyValue("NumberingType"));
             // WdPageNumberStyle: Arabic 0, upper Roman 1, lower Roman 2, upper letter 3, lower letter 4
             switch (type) {
-                case style::NumberingType::ROMAN_UPPER: return Variant(std::int64_t{1});
-                case style::NumberingType::ROMAN_LOWER: return Variant(std::int64_t{2});
-                case style::NumberingType::CHARS_UPPER_LETTER: return Variant(std::int64_t{3});
-                case style::NumberingType::CHARS_LOWER_LETTER: return Variant(std::int64_t{4});
-                default: return Variant(std::int64_t{0});
+                case style::NumberingType::ROMAN_UPPER:
+                    return Variant(std::int64_t{1});
+                case style::NumberingType::ROMAN_LOWER:
+                    return Variant(std::int64_t{2});
+                case style::NumberingType::CHARS_UPPER_LETTER:
+                    return Variant(std::int64_t{3});
+                case style::NumberingType::CHARS_LOWER_LETTER:
+                    return Variant(std::int64_t{4});
+                default:
+                    return Variant(std::int64_t{0});
             }
         }
         return TUnoCollection::More(key, args);
@@ -268,7 +285,7 @@ protected:
         FSection.First.clear();
     }
 
-private:
+  private:
     Reference<text::XText> FStory;
     TSectionStart FSection;
 };
@@ -276,13 +293,16 @@ private:
 std::string StoryText(const TStory& s) { return s.Text.is() ? ToUtf8(s.Text->getString()) : std::string(); }
 
 class TWordHeaderFooter : public TUnoRef<text::XTextDocument> {
-public:
+  public:
     TWordHeaderFooter(Doc doc, std::vector<TSectionStart> sections, std::size_t section, bool header,
                       std::int64_t index)
-        : TUnoRef(std::move(doc)), FSections(std::move(sections)), FSection(section), FHeader(header),
+        : TUnoRef(std::move(doc)),
+          FSections(std::move(sections)),
+          FSection(section),
+          FHeader(header),
           FIndex(index) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return FHeader ? "Header" : "Footer"; }
     Variant DoGet(const std::string& key, const Args& args) override {
         const auto story = StoryOf(FRef, FSections[FSection].PageStyle, FHeader, FIndex);
@@ -291,7 +311,8 @@ protected:
             return Variant(MakeWordRange(FRef, Reference<text::XTextRange>(story.Text, UNO_QUERY_THROW)));
         }
         if (key == "pagenumbers")
-            return ItemOrSelf(std::make_shared<TWordPageNumbers>(FRef, story.Text, FSections[FSection]), args);
+            return ItemOrSelf(std::make_shared<TWordPageNumbers>(FRef, story.Text, FSections[FSection]),
+                              args);
         if (key == "exists") return Variant(WordBool(story.Exists));
         if (key == "isheader") return Variant(WordBool(FHeader));
         if (key == "index") return Variant(FIndex);
@@ -301,7 +322,8 @@ protected:
             const auto& prev = FSections[FSection - 1];
             if (prev.PageStyle == FSections[FSection].PageStyle) return Variant(WordBool(true));
             const auto before = StoryOf(FRef, prev.PageStyle, FHeader, FIndex);
-            return Variant(WordBool(before.Text.is() == story.Text.is() && StoryText(before) == StoryText(story)));
+            return Variant(
+                WordBool(before.Text.is() == story.Text.is() && StoryText(before) == StoryText(story)));
         }
         Unknown(key);
     }
@@ -310,7 +332,7 @@ protected:
         FSections.clear();
     }
 
-private:
+  private:
     std::vector<TSectionStart> FSections;  // up to this section
     std::size_t FSection;
     bool FHeader;
@@ -318,11 +340,11 @@ private:
 };
 
 class TWordHeadersFooters : public TUnoRef<text::XTextDocument, TUnoCollection> {
-public:
+  public:
     TWordHeadersFooters(Doc doc, std::vector<TSectionStart> sections, std::size_t section, bool header)
         : TUnoRef(std::move(doc)), FSections(std::move(sections)), FSection(section), FHeader(header) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "HeadersFooters"; }
     std::int64_t Count() override { return 3; }
     ObjectRef Item(std::int64_t i) override {
@@ -334,23 +356,25 @@ protected:
         FSections.clear();
     }
 
-private:
+  private:
     std::vector<TSectionStart> FSections;
     std::size_t FSection;
     bool FHeader;
 };
 
 class TWordSection : public TUnoRef<text::XTextDocument> {
-public:
+  public:
     TWordSection(Doc doc, std::vector<TSectionStart> sections, std::size_t index)
         : TUnoRef(std::move(doc)), FSections(std::move(sections)), FIndex(index) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Section"; }
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "headers" || key == "footers")
-            return ItemOrSelf(std::make_shared<TWordHeadersFooters>(FRef, FSections, FIndex, key == "headers"), args);
-        if (key == "pagesetup") return Variant(MakePageSetupOfStyle(PageStyleNamed(FRef, FSections[FIndex].PageStyle)));
+            return ItemOrSelf(
+                std::make_shared<TWordHeadersFooters>(FRef, FSections, FIndex, key == "headers"), args);
+        if (key == "pagesetup")
+            return Variant(MakePageSetupOfStyle(PageStyleNamed(FRef, FSections[FIndex].PageStyle)));
         if (key == "index") return Variant(static_cast<std::int64_t>(FIndex + 1));
         Unknown(key);
     }
@@ -359,16 +383,16 @@ protected:
         FSections.clear();
     }
 
-private:
+  private:
     std::vector<TSectionStart> FSections;
     std::size_t FIndex;
 };
 
 class TWordSections : public TUnoRef<text::XTextDocument, TUnoCollection> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "Sections"; }
     std::int64_t Count() override { return static_cast<std::int64_t>(Sections(FRef).size()); }
     ObjectRef Item(std::int64_t i) override {
@@ -386,6 +410,8 @@ protected:
 
 }  // namespace
 
-ObjectRef MakeWordSections(const Reference<text::XTextDocument>& doc) { return std::make_shared<TWordSections>(doc); }
+ObjectRef MakeWordSections(const Reference<text::XTextDocument>& doc) {
+    return std::make_shared<TWordSections>(doc);
+}
 
 }  // namespace quarnel::office::lo

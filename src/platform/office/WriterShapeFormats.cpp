@@ -43,10 +43,10 @@ std::int64_t Long(const Reference<beans::XPropertySet>& p, const char* name) {
 
 // Office's ColorFormat: RGB in BGR.
 class TColorFormat : public TUnoObject {
-public:
+  public:
     explicit TColorFormat(std::int64_t bgr) : FBgr(bgr) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "ColorFormat"; }
     Variant DoDefault() override { return Variant(FBgr); }
     Variant DoGet(const std::string& key, const Args&) override {
@@ -56,11 +56,13 @@ protected:
     }
     void DropRefs() override {}
 
-private:
+  private:
     std::int64_t FBgr;
 };
 
-Variant Color(std::int64_t rgb) { return NewObject<TColorFormat>(rgb == -1 ? kBgrWhiteColor : RgbToBgr(rgb)); }
+Variant Color(std::int64_t rgb) {
+    return NewObject<TColorFormat>(rgb == -1 ? kBgrWhiteColor : RgbToBgr(rgb));
+}
 
 // The text of a frame or drawing shape; null for pictures.
 Reference<text::XText> ShapeText(const TShapeRef& s) {
@@ -71,10 +73,10 @@ Reference<text::XText> ShapeText(const TShapeRef& s) {
 // --- TextFrame ------------------------------------------------------------------------------------
 
 class TTextFrame : public TUnoObject {
-public:
+  public:
     explicit TTextFrame(TShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "TextFrame"; }
     Variant DoGet(const std::string& key, const Args&) override {
         auto p = FShape.Props();
@@ -87,36 +89,45 @@ protected:
         }
         // A frame keeps its inner margins as the distance of its borders to the text.
         if (key == "margintop") return WordPoints(Long(p, frame ? "TopBorderDistance" : "TextUpperDistance"));
-        if (key == "marginbottom") return WordPoints(Long(p, frame ? "BottomBorderDistance" : "TextLowerDistance"));
-        if (key == "marginleft") return WordPoints(Long(p, frame ? "LeftBorderDistance" : "TextLeftDistance"));
-        if (key == "marginright") return WordPoints(Long(p, frame ? "RightBorderDistance" : "TextRightDistance"));
+        if (key == "marginbottom")
+            return WordPoints(Long(p, frame ? "BottomBorderDistance" : "TextLowerDistance"));
+        if (key == "marginleft")
+            return WordPoints(Long(p, frame ? "LeftBorderDistance" : "TextLeftDistance"));
+        if (key == "marginright")
+            return WordPoints(Long(p, frame ? "RightBorderDistance" : "TextRightDistance"));
         if (key == "orientation") {
             // MsoTextOrientation: horizontal 1, upward 2, downward 3, vertical Far East 4, vertical 5
             std::int64_t mode = text::WritingMode2::LR_TB;
-            if (frame && Has(p, "WritingMode")) mode = Long(p, "WritingMode");
-            else if (Has(p, "TextWritingMode")) mode = Long(p, "TextWritingMode");
+            if (frame && Has(p, "WritingMode"))
+                mode = Long(p, "WritingMode");
+            else if (Has(p, "TextWritingMode"))
+                mode = Long(p, "TextWritingMode");
             switch (mode) {
-                case text::WritingMode2::TB_RL: return Variant(std::int64_t{4});
-                case text::WritingMode2::TB_LR: return Variant(std::int64_t{5});
-                case text::WritingMode2::BT_LR: return Variant(std::int64_t{2});
-                default: return Variant(std::int64_t{1});
+                case text::WritingMode2::TB_RL:
+                    return Variant(std::int64_t{4});
+                case text::WritingMode2::TB_LR:
+                    return Variant(std::int64_t{5});
+                case text::WritingMode2::BT_LR:
+                    return Variant(std::int64_t{2});
+                default:
+                    return Variant(std::int64_t{1});
             }
         }
         Unknown(key);
     }
     void DropRefs() override { FShape = {}; }
 
-private:
+  private:
     TShapeRef FShape;
 };
 
 // --- PictureFormat --------------------------------------------------------------------------------
 
 class TPictureFormat : public TUnoObject {
-public:
+  public:
     explicit TPictureFormat(TShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "PictureFormat"; }
     Variant DoGet(const std::string& key, const Args&) override {
         auto p = FShape.Props();
@@ -130,9 +141,11 @@ protected:
         if (key == "cropbottom") return WordPoints(crop.Bottom);
         // Writer's -100..100 % against Word's 0..1.
         if (key == "brightness")
-            return Variant(Single((picture && Has(p, "AdjustLuminance") ? Long(p, "AdjustLuminance") + 100 : 100) / 200.0));
+            return Variant(Single(
+                (picture && Has(p, "AdjustLuminance") ? Long(p, "AdjustLuminance") + 100 : 100) / 200.0));
         if (key == "contrast")
-            return Variant(Single((picture && Has(p, "AdjustContrast") ? Long(p, "AdjustContrast") + 100 : 100) / 200.0));
+            return Variant(Single(
+                (picture && Has(p, "AdjustContrast") ? Long(p, "AdjustContrast") + 100 : 100) / 200.0));
         if (key == "colortype") {
             // MsoPictureColorType: automatic 1, grayscale 2, black and white 3, watermark 4
             drawing::ColorMode mode = drawing::ColorMode_STANDARD;
@@ -146,7 +159,7 @@ protected:
     }
     void DropRefs() override { FShape = {}; }
 
-private:
+  private:
     TShapeRef FShape;
 };
 
@@ -156,7 +169,8 @@ std::int64_t Intensity(std::int64_t rgb, std::int64_t percent) {
     if (percent >= 100) return rgb;
     const auto c = static_cast<std::uint32_t>(rgb) & 0xFFFFFFu;
     const auto scale = [&](std::uint32_t v) { return static_cast<std::uint32_t>(v * percent / 100); };
-    return static_cast<std::int64_t>((scale(c >> 16) << 16) | (scale((c >> 8) & 0xFF) << 8) | scale(c & 0xFF));
+    return static_cast<std::int64_t>((scale(c >> 16) << 16) | (scale((c >> 8) & 0xFF) << 8) |
+                                     scale(c & 0xFF));
 }
 
 // MsoPatternType of a Writer hatch.
@@ -165,24 +179,25 @@ std::int64_t HatchPattern(const drawing::Hatch& h) {
     const bool close = h.Distance < 100;
     if (h.Style != drawing::HatchStyle_SINGLE) {
         const bool diagonal = angle % 900 >= 225 && angle % 900 < 675;
-        return diagonal ? (close ? 45 : 41) : (close ? 23 : 34);  // dotted grid, outlined diamond, small and large grid
+        return diagonal ? (close ? 45 : 41)
+                        : (close ? 23 : 34);  // dotted grid, outlined diamond, small and large grid
     }
     if (angle < 225 || angle >= 1575) return close ? 19 : 30;  // light / narrow horizontal
-    if (angle < 675) return close ? 22 : 26;                  // light / wide upward diagonal
-    if (angle < 1125) return close ? 20 : 29;                 // light / narrow vertical
+    if (angle < 675) return close ? 22 : 26;                   // light / wide upward diagonal
+    if (angle < 1125) return close ? 20 : 29;                  // light / narrow vertical
     return close ? 21 : 25;                                    // light / wide downward diagonal
 }
 
 class TFillFormat : public TUnoObject {
-public:
+  public:
     explicit TFillFormat(TShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "FillFormat"; }
     Variant DoGet(const std::string& key, const Args&) override;
     void DropRefs() override { FShape = {}; }
 
-private:
+  private:
     TShapeRef FShape;
 };
 
@@ -200,14 +215,17 @@ Variant TFillFormat::DoGet(const std::string& key, const Args&) {
         // MsoFillType: solid 1, patterned 2, gradient 3, textured 4, picture 6. A shape without fill
         // keeps Word's solid fill, only invisible.
         switch (style) {
-            case drawing::FillStyle_HATCH: return Variant(std::int64_t{2});
-            case drawing::FillStyle_GRADIENT: return Variant(std::int64_t{3});
+            case drawing::FillStyle_HATCH:
+                return Variant(std::int64_t{2});
+            case drawing::FillStyle_GRADIENT:
+                return Variant(std::int64_t{3});
             case drawing::FillStyle_BITMAP: {
                 drawing::BitmapMode mode = drawing::BitmapMode_REPEAT;
                 p->getPropertyValue("FillBitmapMode") >>= mode;
                 return Variant(std::int64_t{mode == drawing::BitmapMode_REPEAT ? 4 : 6});
             }
-            default: return Variant(std::int64_t{1});
+            default:
+                return Variant(std::int64_t{1});
         }
     }
     if (key == "forecolor") {
@@ -225,18 +243,22 @@ Variant TFillFormat::DoGet(const std::string& key, const Args&) {
         return Color(-1);
     }
     if (key == "transparency")
-        return Variant(Single(Has(p, "FillTransparence") ? static_cast<double>(Long(p, "FillTransparence")) / 100.0 : 0.0));
+        return Variant(Single(
+            Has(p, "FillTransparence") ? static_cast<double>(Long(p, "FillTransparence")) / 100.0 : 0.0));
     // Writer's gradients run between two colours; it has no presets in Word's sense.
-    if (key == "gradientcolortype") return Variant(std::int64_t{style == drawing::FillStyle_GRADIENT ? 2 : msoTriStateMixed});
+    if (key == "gradientcolortype")
+        return Variant(std::int64_t{style == drawing::FillStyle_GRADIENT ? 2 : msoTriStateMixed});
     if (key == "presetgradienttype") return Variant(msoTriStateMixed);
     if (key == "gradientstyle" || key == "gradientvariant") {
         if (style != drawing::FillStyle_GRADIENT) return Variant(msoTriStateMixed);
         const int angle = ((g.Angle % 3600) + 3600) % 3600;
         const bool linear = g.Style == awt::GradientStyle_LINEAR || g.Style == awt::GradientStyle_AXIAL;
         if (key == "gradientstyle") {
-            // MsoGradientStyle: horizontal 1, vertical 2, diagonal up 3, diagonal down 4, from corner 5, from centre 7
+            // MsoGradientStyle: horizontal 1, vertical 2, diagonal up 3, diagonal down 4, from corner 5, from
+            // centre 7
             if (!linear) {
-                const bool corner = (g.XOffset == 0 || g.XOffset == 100) && (g.YOffset == 0 || g.YOffset == 100);
+                const bool corner =
+                    (g.XOffset == 0 || g.XOffset == 100) && (g.YOffset == 0 || g.YOffset == 100);
                 return Variant(std::int64_t{corner ? 5 : 7});
             }
             const int a = angle % 1800;
@@ -250,8 +272,10 @@ Variant TFillFormat::DoGet(const std::string& key, const Args&) {
         return Variant(std::int64_t{angle >= 1575 && angle < 3375 ? 2 : 1});
     }
     if (key == "texturename")
-        return Variant(style == drawing::FillStyle_BITMAP ? AnyText(p->getPropertyValue("FillBitmapName")) : std::string());
-    if (key == "pattern") return Variant(style == drawing::FillStyle_HATCH ? HatchPattern(hatch) : msoTriStateMixed);
+        return Variant(style == drawing::FillStyle_BITMAP ? AnyText(p->getPropertyValue("FillBitmapName"))
+                                                          : std::string());
+    if (key == "pattern")
+        return Variant(style == drawing::FillStyle_HATCH ? HatchPattern(hatch) : msoTriStateMixed);
     Unknown(key);
 }
 
@@ -259,7 +283,8 @@ Variant TFillFormat::DoGet(const std::string& key, const Args&) {
 
 // MsoLineDashStyle of a Writer dash, its lengths taken relative to the line's width.
 std::int64_t DashStyle(const drawing::LineDash& d, std::int64_t width) {
-    const bool relative = d.Style == drawing::DashStyle_RECTRELATIVE || d.Style == drawing::DashStyle_ROUNDRELATIVE;
+    const bool relative =
+        d.Style == drawing::DashStyle_RECTRELATIVE || d.Style == drawing::DashStyle_ROUNDRELATIVE;
     const bool round = d.Style == drawing::DashStyle_ROUND || d.Style == drawing::DashStyle_ROUNDRELATIVE;
     const double unit = relative ? 100.0 : static_cast<double>(std::max<std::int64_t>(width, 26));
     const auto kind = [&](sal_Int32 len) {  // 0 dot, 1 dash, 2 long dash
@@ -272,21 +297,21 @@ std::int64_t DashStyle(const drawing::LineDash& d, std::int64_t width) {
     int longest = 0, shorts = 0;
     for (int k : parts) longest = std::max(longest, k), shorts += k == 0;
     if (parts.empty() || longest == 0) return round ? 3 : 2;  // msoLineRoundDot, msoLineSquareDot
-    if (shorts == 0) return longest == 2 ? 7 : 4;              // msoLineLongDash, msoLineDash
-    if (shorts >= 2) return 6;                                  // msoLineDashDotDot
-    return longest == 2 ? 8 : 5;                                // msoLineLongDashDot, msoLineDashDot
+    if (shorts == 0) return longest == 2 ? 7 : 4;             // msoLineLongDash, msoLineDash
+    if (shorts >= 2) return 6;                                // msoLineDashDotDot
+    return longest == 2 ? 8 : 5;                              // msoLineLongDashDot, msoLineDashDot
 }
 
 class TLineFormat : public TUnoObject {
-public:
+  public:
     explicit TLineFormat(TShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "LineFormat"; }
     Variant DoGet(const std::string& key, const Args&) override;
     void DropRefs() override { FShape = {}; }
 
-private:
+  private:
     TShapeRef FShape;
 };
 
@@ -300,7 +325,8 @@ Variant TLineFormat::DoGet(const std::string& key, const Args&) {
         bool found = false;
         for (const char* side : {"TopBorder", "LeftBorder", "BottomBorder", "RightBorder"}) {
             table::BorderLine2 b;
-            if (Has(p, side) && (p->getPropertyValue(OUString::createFromAscii(side)) >>= b) && !IsNoBorder(b)) {
+            if (Has(p, side) && (p->getPropertyValue(OUString::createFromAscii(side)) >>= b) &&
+                !IsNoBorder(b)) {
                 line = b, found = true;
                 break;
             }
@@ -308,31 +334,42 @@ Variant TLineFormat::DoGet(const std::string& key, const Args&) {
         namespace S = table::BorderLineStyle;
         if (key == "visible") return Variant(found ? msoTrue : msoFalse);
         if (key == "forecolor") return Color(found ? line.Color : 0);
-        if (key == "weight") return WordPoints(found ? (line.LineWidth ? line.LineWidth : line.OuterLineWidth) : 26);
+        if (key == "weight")
+            return WordPoints(found ? (line.LineWidth ? line.LineWidth : line.OuterLineWidth) : 26);
         if (key == "style") {
             // MsoLineStyle: single 1, thin-thin 2, thin-thick 3, thick-thin 4
             if (!found) return Variant(std::int64_t{1});
             switch (line.LineStyle) {
                 case S::DOUBLE:
-                case S::DOUBLE_THIN: return Variant(std::int64_t{2});
+                case S::DOUBLE_THIN:
+                    return Variant(std::int64_t{2});
                 case S::THINTHICK_SMALLGAP:
                 case S::THINTHICK_MEDIUMGAP:
-                case S::THINTHICK_LARGEGAP: return Variant(std::int64_t{3});
+                case S::THINTHICK_LARGEGAP:
+                    return Variant(std::int64_t{3});
                 case S::THICKTHIN_SMALLGAP:
                 case S::THICKTHIN_MEDIUMGAP:
-                case S::THICKTHIN_LARGEGAP: return Variant(std::int64_t{4});
-                default: return Variant(std::int64_t{1});
+                case S::THICKTHIN_LARGEGAP:
+                    return Variant(std::int64_t{4});
+                default:
+                    return Variant(std::int64_t{1});
             }
         }
         if (key == "dashstyle") {
             if (!found) return Variant(std::int64_t{1});
             switch (line.LineStyle) {
-                case S::DOTTED: return Variant(std::int64_t{3});
-                case S::FINE_DASHED: return Variant(std::int64_t{2});
-                case S::DASHED: return Variant(std::int64_t{4});
-                case S::DASH_DOT: return Variant(std::int64_t{5});
-                case S::DASH_DOT_DOT: return Variant(std::int64_t{6});
-                default: return Variant(std::int64_t{1});
+                case S::DOTTED:
+                    return Variant(std::int64_t{3});
+                case S::FINE_DASHED:
+                    return Variant(std::int64_t{2});
+                case S::DASHED:
+                    return Variant(std::int64_t{4});
+                case S::DASH_DOT:
+                    return Variant(std::int64_t{5});
+                case S::DASH_DOT_DOT:
+                    return Variant(std::int64_t{6});
+                default:
+                    return Variant(std::int64_t{1});
             }
         }
         Unknown(key);
@@ -352,7 +389,8 @@ Variant TLineFormat::DoGet(const std::string& key, const Args&) {
         return Variant(DashStyle(dash, width));
     }
     if (key == "transparency")
-        return Variant(Single(Has(p, "LineTransparence") ? static_cast<double>(Long(p, "LineTransparence")) / 100.0 : 0.0));
+        return Variant(Single(
+            Has(p, "LineTransparence") ? static_cast<double>(Long(p, "LineTransparence")) / 100.0 : 0.0));
     Unknown(key);
 }
 
@@ -362,19 +400,32 @@ Variant TLineFormat::DoGet(const std::string& key, const Args&) {
 // for keep the MS number (mso-sptN, N from 136).
 std::int64_t PresetShape(const OUString& type) {
     static const std::pair<const char*, std::int64_t> names[] = {
-        {"fontwork-plain-text", 1},        {"fontwork-stop", 2},
-        {"fontwork-triangle-up", 3},       {"fontwork-triangle-down", 4},
-        {"fontwork-chevron-up", 5},        {"fontwork-chevron-down", 6},
-        {"fontwork-arch-up-curve", 9},     {"fontwork-arch-down-curve", 10},
-        {"fontwork-circle-curve", 11},     {"fontwork-open-circle-curve", 12},
-        {"fontwork-arch-up-pour", 13},     {"fontwork-arch-down-pour", 14},
-        {"fontwork-circle-pour", 15},      {"fontwork-open-circle-pour", 16},
-        {"fontwork-curve-up", 17},         {"fontwork-curve-down", 18},
-        {"fontwork-fade-up-and-right", 39}, {"fontwork-fade-up-and-left", 40},
-        {"fontwork-wave", 21},             {"fontwork-inflate", 25},
-        {"fontwork-fade-right", 33},       {"fontwork-fade-left", 34},
-        {"fontwork-fade-up", 35},          {"fontwork-fade-down", 36},
-        {"fontwork-slant-up", 37},         {"fontwork-slant-down", 38},
+        {"fontwork-plain-text", 1},
+        {"fontwork-stop", 2},
+        {"fontwork-triangle-up", 3},
+        {"fontwork-triangle-down", 4},
+        {"fontwork-chevron-up", 5},
+        {"fontwork-chevron-down", 6},
+        {"fontwork-arch-up-curve", 9},
+        {"fontwork-arch-down-curve", 10},
+        {"fontwork-circle-curve", 11},
+        {"fontwork-open-circle-curve", 12},
+        {"fontwork-arch-up-pour", 13},
+        {"fontwork-arch-down-pour", 14},
+        {"fontwork-circle-pour", 15},
+        {"fontwork-open-circle-pour", 16},
+        {"fontwork-curve-up", 17},
+        {"fontwork-curve-down", 18},
+        {"fontwork-fade-up-and-right", 39},
+        {"fontwork-fade-up-and-left", 40},
+        {"fontwork-wave", 21},
+        {"fontwork-inflate", 25},
+        {"fontwork-fade-right", 33},
+        {"fontwork-fade-left", 34},
+        {"fontwork-fade-up", 35},
+        {"fontwork-fade-down", 36},
+        {"fontwork-slant-up", 37},
+        {"fontwork-slant-down", 38},
     };
     for (const auto& [name, value] : names)
         if (type.equalsAscii(name)) return value;
@@ -390,15 +441,15 @@ std::int64_t PresetShape(const OUString& type) {
 }
 
 class TTextEffect : public TUnoObject {
-public:
+  public:
     explicit TTextEffect(TShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "TextEffectFormat"; }
     Variant DoGet(const std::string& key, const Args&) override;
     void DropRefs() override { FShape = {}; }
 
-private:
+  private:
     TShapeRef FShape;
 };
 
@@ -445,7 +496,8 @@ Variant TTextEffect::DoGet(const std::string& key, const Args&) {
     if (key == "fontbold") return Variant(AnyReal(charValue("CharWeight")) > 100 ? msoTrue : msoFalse);
     if (key == "fontitalic") {
         const auto slant = AnyLong(charValue("CharPosture"));
-        return Variant(slant == awt::FontSlant_ITALIC || slant == awt::FontSlant_OBLIQUE ? msoTrue : msoFalse);
+        return Variant(slant == awt::FontSlant_ITALIC || slant == awt::FontSlant_OBLIQUE ? msoTrue
+                                                                                         : msoFalse);
     }
     if (key == "normalizedheight") {
         bool same = false;
@@ -461,7 +513,8 @@ Variant TTextEffect::DoGet(const std::string& key, const Args&) {
     if (key == "presettexteffect") return Variant(std::int64_t{0});
     if (key == "rotatedchars") return Variant(msoFalse);
     if (key == "tracking") {
-        const auto scale = Has(chars, "CharScaleWidth") ? AnyLong(chars->getPropertyValue("CharScaleWidth")) : 100;
+        const auto scale =
+            Has(chars, "CharScaleWidth") ? AnyLong(chars->getPropertyValue("CharScaleWidth")) : 100;
         return Variant(Single(static_cast<double>(scale) / 100.0));
     }
     if (key == "kernedpairs") {

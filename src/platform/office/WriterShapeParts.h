@@ -20,7 +20,8 @@ struct TShapeRef {
 };
 
 // MsoShapeType for a draw page element, and the kind of object it is.
-TShapeRef DescribeShape(const Reference<css::text::XTextDocument>& doc, const Reference<css::uno::XInterface>& obj);
+TShapeRef DescribeShape(const Reference<css::text::XTextDocument>& doc,
+                        const Reference<css::uno::XInterface>& obj);
 
 // The objects below a shape (WriterShapeFormats.cpp).
 ObjectRef MakeTextFrame(const TShapeRef& shape);

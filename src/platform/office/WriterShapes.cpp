@@ -66,7 +66,8 @@ TShapeRef DescribeShape(const Doc& doc, const Reference<uno::XInterface>& obj) {
     Reference<lang::XServiceInfo> info(obj, UNO_QUERY);
     const Sequence<OUString> services = info.is() ? info->getSupportedServiceNames() : Sequence<OUString>();
     const auto is = [&](const char* service) {
-        return std::any_of(services.begin(), services.end(), [&](const OUString& n) { return n.equalsAscii(service); });
+        return std::any_of(services.begin(), services.end(),
+                           [&](const OUString& n) { return n.equalsAscii(service); });
     };
     if (is("com.sun.star.text.TextFrame")) {
         s.Kind = ShapeKind::Frame, s.Type = 17;  // msoTextBox
@@ -78,7 +79,8 @@ TShapeRef DescribeShape(const Doc& doc, const Reference<uno::XInterface>& obj) {
         auto p = s.Props();
         if (is("com.sun.star.drawing.CustomShape")) {
             bool textBox = false;
-            if (p->getPropertySetInfo()->hasPropertyByName("TextBox")) p->getPropertyValue("TextBox") >>= textBox;
+            if (p->getPropertySetInfo()->hasPropertyByName("TextBox"))
+                p->getPropertyValue("TextBox") >>= textBox;
             s.Type = IsFontwork(p) ? 15 : textBox ? 17 : 1;  // msoTextEffect, msoTextBox, msoAutoShape
         } else if (is("com.sun.star.drawing.LineShape") || is("com.sun.star.drawing.ConnectorShape")) {
             s.Type = 9;  // msoLine
@@ -91,7 +93,8 @@ TShapeRef DescribeShape(const Doc& doc, const Reference<uno::XInterface>& obj) {
         } else if (is("com.sun.star.drawing.OLE2Shape")) {
             s.Kind = ShapeKind::Embedded, s.Type = 7;
         } else if (is("com.sun.star.drawing.PolyLineShape") || is("com.sun.star.drawing.PolyPolygonShape") ||
-                   is("com.sun.star.drawing.OpenBezierShape") || is("com.sun.star.drawing.ClosedBezierShape")) {
+                   is("com.sun.star.drawing.OpenBezierShape") ||
+                   is("com.sun.star.drawing.ClosedBezierShape")) {
             s.Type = 5;  // msoFreeform
         }
     }
@@ -150,10 +153,10 @@ std::int64_t Long(const Reference<beans::XPropertySet>& p, const char* name) {
 }
 
 class TWrapFormat : public TUnoObject {
-public:
+  public:
     explicit TWrapFormat(TShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "WrapFormat"; }
     Variant DoGet(const std::string& key, const Args&) override {
         auto p = FShape.Props();
@@ -165,20 +168,28 @@ protected:
             if (contour) p->getPropertyValue("ContourOutside") >>= outside;
         }
         if (key == "type") {
-            // WdWrapType: square 0, tight 1, through 2, none 3 (in front of or behind the text), top and bottom 4
+            // WdWrapType: square 0, tight 1, through 2, none 3 (in front of or behind the text), top and
+            // bottom 4
             switch (mode) {
-                case text::WrapTextMode_NONE: return Variant(std::int64_t{4});
-                case text::WrapTextMode_THROUGH: return Variant(std::int64_t{3});
-                default: return Variant(std::int64_t{contour ? (outside ? 1 : 2) : 0});
+                case text::WrapTextMode_NONE:
+                    return Variant(std::int64_t{4});
+                case text::WrapTextMode_THROUGH:
+                    return Variant(std::int64_t{3});
+                default:
+                    return Variant(std::int64_t{contour ? (outside ? 1 : 2) : 0});
             }
         }
         if (key == "side") {
             // WdWrapSideType: both 0, left 1, right 2, largest 3
             switch (mode) {
-                case text::WrapTextMode_DYNAMIC: return Variant(std::int64_t{3});
-                case text::WrapTextMode_LEFT: return Variant(std::int64_t{1});
-                case text::WrapTextMode_RIGHT: return Variant(std::int64_t{2});
-                default: return Variant(std::int64_t{0});
+                case text::WrapTextMode_DYNAMIC:
+                    return Variant(std::int64_t{3});
+                case text::WrapTextMode_LEFT:
+                    return Variant(std::int64_t{1});
+                case text::WrapTextMode_RIGHT:
+                    return Variant(std::int64_t{2});
+                default:
+                    return Variant(std::int64_t{0});
             }
         }
         if (key == "distancetop") return WordPoints(static_cast<double>(Long(p, "TopMargin")));
@@ -187,14 +198,15 @@ protected:
         if (key == "distanceright") return WordPoints(static_cast<double>(Long(p, "RightMargin")));
         if (key == "allowoverlap") {
             bool overlap = true;
-            if (p->getPropertySetInfo()->hasPropertyByName("AllowOverlap")) p->getPropertyValue("AllowOverlap") >>= overlap;
+            if (p->getPropertySetInfo()->hasPropertyByName("AllowOverlap"))
+                p->getPropertyValue("AllowOverlap") >>= overlap;
             return Variant(WordBool(overlap));
         }
         Unknown(key);
     }
     void DropRefs() override { FShape = {}; }
 
-private:
+  private:
     TShapeRef FShape;
 };
 
@@ -204,34 +216,42 @@ std::int64_t RelativeHorizontal(std::int64_t relation) {
     switch (relation) {
         case R::PAGE_FRAME:
         case R::PAGE_LEFT:
-        case R::PAGE_RIGHT: return 1;
-        case R::PAGE_PRINT_AREA: return 0;
-        case R::CHAR: return 3;
-        default: return 2;
+        case R::PAGE_RIGHT:
+            return 1;
+        case R::PAGE_PRINT_AREA:
+            return 0;
+        case R::CHAR:
+            return 3;
+        default:
+            return 2;
     }
 }
 // WdRelativeVerticalPosition: margin 0, page 1, paragraph 2, line 3.
 std::int64_t RelativeVertical(std::int64_t relation) {
     namespace R = text::RelOrientation;
     switch (relation) {
-        case R::PAGE_FRAME: return 1;
-        case R::PAGE_PRINT_AREA: return 0;
+        case R::PAGE_FRAME:
+            return 1;
+        case R::PAGE_PRINT_AREA:
+            return 0;
         case R::CHAR:
-        case R::TEXT_LINE: return 3;
-        default: return 2;
+        case R::TEXT_LINE:
+            return 3;
+        default:
+            return 2;
     }
 }
 
 class TWordShape : public TUnoObject {
-public:
+  public:
     explicit TWordShape(TShapeRef shape) : FShape(std::move(shape)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Shape"; }
     Variant DoGet(const std::string& key, const Args& args) override;
     void DropRefs() override { FShape = {}; }
 
-private:
+  private:
     // The unrotated size, 1/100 mm.
     awt::Size Size() const;
     TShapeRef FShape;
@@ -239,11 +259,13 @@ private:
 
 awt::Size TWordShape::Size() const {
     auto p = FShape.Props();
-    if (FShape.Kind == ShapeKind::Draw) return Reference<drawing::XShape>(FShape.Object, UNO_QUERY_THROW)->getSize();
+    if (FShape.Kind == ShapeKind::Draw)
+        return Reference<drawing::XShape>(FShape.Object, UNO_QUERY_THROW)->getSize();
     awt::Size s{static_cast<sal_Int32>(Long(p, "Width")), static_cast<sal_Int32>(Long(p, "Height"))};
     // A frame that grows with its text is as high as it is laid out.
     bool automatic = false;
-    if (FShape.Kind == ShapeKind::Frame && p->getPropertySetInfo()->hasPropertyByName("FrameIsAutomaticHeight"))
+    if (FShape.Kind == ShapeKind::Frame &&
+        p->getPropertySetInfo()->hasPropertyByName("FrameIsAutomaticHeight"))
         p->getPropertyValue("FrameIsAutomaticHeight") >>= automatic;
     awt::Size laid;
     if (automatic && p->getPropertySetInfo()->hasPropertyByName("LayoutSize") &&
@@ -275,21 +297,29 @@ Variant TWordShape::DoGet(const std::string& key, const Args& args) {
         if (orient != 0) {
             if (h) {
                 switch (orient) {  // wdShapeLeft, wdShapeRight, wdShapeCenter, wdShapeInside, wdShapeOutside
-                    case text::HoriOrientation::RIGHT: return Variant(std::int64_t{-999996});
-                    case text::HoriOrientation::CENTER: return Variant(std::int64_t{-999995});
-                    case text::HoriOrientation::INSIDE: return Variant(std::int64_t{-999994});
-                    case text::HoriOrientation::OUTSIDE: return Variant(std::int64_t{-999993});
-                    default: return Variant(std::int64_t{-999998});
+                    case text::HoriOrientation::RIGHT:
+                        return Variant(std::int64_t{-999996});
+                    case text::HoriOrientation::CENTER:
+                        return Variant(std::int64_t{-999995});
+                    case text::HoriOrientation::INSIDE:
+                        return Variant(std::int64_t{-999994});
+                    case text::HoriOrientation::OUTSIDE:
+                        return Variant(std::int64_t{-999993});
+                    default:
+                        return Variant(std::int64_t{-999998});
                 }
             }
             switch (orient) {  // wdShapeTop, wdShapeCenter, wdShapeBottom
                 case text::VertOrientation::CENTER:
                 case text::VertOrientation::CHAR_CENTER:
-                case text::VertOrientation::LINE_CENTER: return Variant(std::int64_t{-999995});
+                case text::VertOrientation::LINE_CENTER:
+                    return Variant(std::int64_t{-999995});
                 case text::VertOrientation::BOTTOM:
                 case text::VertOrientation::CHAR_BOTTOM:
-                case text::VertOrientation::LINE_BOTTOM: return Variant(std::int64_t{-999997});
-                default: return Variant(std::int64_t{-999999});
+                case text::VertOrientation::LINE_BOTTOM:
+                    return Variant(std::int64_t{-999997});
+                default:
+                    return Variant(std::int64_t{-999999});
             }
         }
         double pos = static_cast<double>(Long(p, h ? "HoriOrientPosition" : "VertOrientPosition"));
@@ -303,7 +333,8 @@ Variant TWordShape::DoGet(const std::string& key, const Args& args) {
         }
         return WordPoints(pos);
     }
-    if (key == "relativehorizontalposition") return Variant(RelativeHorizontal(Long(p, "HoriOrientRelation")));
+    if (key == "relativehorizontalposition")
+        return Variant(RelativeHorizontal(Long(p, "HoriOrientRelation")));
     if (key == "relativeverticalposition") return Variant(RelativeVertical(Long(p, "VertOrientRelation")));
     if (key == "lockanchor") return Variant(WordBool(false));  // Writer cannot lock an anchor
     // Writer keeps no aspect lock with the object; Word locks pictures and nothing else by default.
@@ -330,23 +361,24 @@ Variant TWordShape::DoGet(const std::string& key, const Args& args) {
 
 // A grader asks one collection for its Count and then an Item: the list is read once per collection.
 class TWordShapes : public TUnoRef<text::XTextDocument, TUnoCollection> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "Shapes"; }
     std::int64_t Count() override { return static_cast<std::int64_t>(List().size()); }
     ObjectRef Item(std::int64_t i) override {
         const auto& shapes = List();
         if (i < 1 || i > static_cast<std::int64_t>(shapes.size())) return nullptr;
-        return std::make_shared<TWordShape>(DescribeShape(FRef, shapes[static_cast<std::size_t>(i - 1)].Object));
+        return std::make_shared<TWordShape>(
+            DescribeShape(FRef, shapes[static_cast<std::size_t>(i - 1)].Object));
     }
     void DropRefs() override {
         TUnoRef::DropRefs();
         FList.reset();
     }
 
-private:
+  private:
     const std::vector<TFloating>& List() {
         if (!FList) FList = Floating(FRef);
         return *FList;
@@ -356,6 +388,8 @@ private:
 
 }  // namespace
 
-ObjectRef MakeWordShapes(const Reference<text::XTextDocument>& doc) { return std::make_shared<TWordShapes>(doc); }
+ObjectRef MakeWordShapes(const Reference<text::XTextDocument>& doc) {
+    return std::make_shared<TWordShapes>(doc);
+}
 
 }  // namespace quarnel::office::lo

@@ -40,7 +40,7 @@ std::vector<std::int64_t> ColumnEdges(const Table& table, sal_Int32 row) {
     if (row >= 0) {
         Reference<container::XIndexAccess> rows(table->getRows(), UNO_QUERY_THROW);
         Props(Reference<uno::XInterface>(rows->getByIndex(row), UNO_QUERY_THROW))
-                ->getPropertyValue("TableColumnSeparators") >>= seps;
+            ->getPropertyValue("TableColumnSeparators") >>= seps;
     } else {
         props->getPropertyValue("TableColumnSeparators") >>= seps;
     }
@@ -65,7 +65,7 @@ std::int64_t ColumnCount(const Table& table) {
     for (sal_Int32 r = 0; r < rows->getCount(); ++r) {
         Sequence<text::TableColumnSeparator> seps;
         Props(Reference<uno::XInterface>(rows->getByIndex(r), UNO_QUERY_THROW))
-                ->getPropertyValue("TableColumnSeparators") >>= seps;
+            ->getPropertyValue("TableColumnSeparators") >>= seps;
         most = std::max<std::int64_t>(most, seps.getLength() + 1);
     }
     return most;
@@ -74,10 +74,10 @@ std::int64_t ColumnCount(const Table& table) {
 Variant TwipsToPoints(std::int64_t twips) { return Variant(static_cast<double>(twips) / 20.0); }
 
 class TWordBorder : public TUnoObject {
-public:
+  public:
     TWordBorder(std::string type, std::optional<TWordLine> line) : FType(std::move(type)), FLine(line) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return FType; }
     Variant DoGet(const std::string& key, const Args&) override {
         const std::vector<std::optional<TWordLine>> lines{FLine};
@@ -86,28 +86,29 @@ protected:
         if (key == "colorindex") return Variant(CommonLineValue(lines, &TWordLine::ColorIndex));
         if (key == "color") {
             if (!FLine) return Variant(wdUndefined);
-            return Variant(FLine->Rgb == -1 ? std::int64_t{-16777216} : RgbToBgr(FLine->Rgb));  // wdColorAutomatic
+            return Variant(FLine->Rgb == -1 ? std::int64_t{-16777216}
+                                            : RgbToBgr(FLine->Rgb));  // wdColorAutomatic
         }
         if (key == "visible") return Variant(FLine ? WordBool(FLine->Style != 0) : wdUndefined);
         Unknown(key);
     }
     void DropRefs() override {}
 
-private:
+  private:
     std::string FType;
     std::optional<TWordLine> FLine;
 };
 
 // The borders of a table as Word's Borders collection: the outside and inside lines together.
 class TWordTableBorders : public TUnoRef<text::XTextTable> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "Borders"; }
     Variant DoGet(const std::string& key, const Args& args) override;
 
-private:
+  private:
     struct TLines {
         std::vector<std::optional<TWordLine>> Outside, Inside;
         std::optional<TWordLine> Top, Left, Bottom, Right, Horizontal, Vertical;
@@ -144,8 +145,10 @@ Variant TWordTableBorders::DoGet(const std::string& key, const Args& args) {
         for (const auto* group : {&l.Outside, &l.Inside})
             for (const auto& line : *group) {
                 if (!line) return Variant(wdUndefined);
-                if (line->Style) none = false;
-                else all = false;
+                if (line->Style)
+                    none = false;
+                else
+                    all = false;
             }
         return Variant(all ? std::int64_t{-1} : none ? std::int64_t{0} : wdUndefined);
     }
@@ -161,12 +164,18 @@ Variant TWordTableBorders::DoGet(const std::string& key, const Args& args) {
     if (key == "item") {
         // WdBorderType: top -1, left -2, bottom -3, right -4, horizontal -5, vertical -6
         switch (ArgInt(args, 0, "Borders.Item")) {
-            case -1: return NewObject<TWordBorder>("Border", l.Top);
-            case -2: return NewObject<TWordBorder>("Border", l.Left);
-            case -3: return NewObject<TWordBorder>("Border", l.Bottom);
-            case -4: return NewObject<TWordBorder>("Border", l.Right);
-            case -5: return NewObject<TWordBorder>("Border", l.Horizontal);
-            case -6: return NewObject<TWordBorder>("Border", l.Vertical);
+            case -1:
+                return NewObject<TWordBorder>("Border", l.Top);
+            case -2:
+                return NewObject<TWordBorder>("Border", l.Left);
+            case -3:
+                return NewObject<TWordBorder>("Border", l.Bottom);
+            case -4:
+                return NewObject<TWordBorder>("Border", l.Right);
+            case -5:
+                return NewObject<TWordBorder>("Border", l.Horizontal);
+            case -6:
+                return NewObject<TWordBorder>("Border", l.Vertical);
         }
         throw AutomationError("Borders.Item: index out of range");
     }
@@ -176,17 +185,20 @@ Variant TWordTableBorders::DoGet(const std::string& key, const Args& args) {
 // WdRowAlignment from the table's HoriOrient.
 std::int64_t RowAlignment(const Table& table) {
     switch (AnyLong(Props(table)->getPropertyValue("HoriOrient"))) {
-        case text::HoriOrientation::CENTER: return 1;
-        case text::HoriOrientation::RIGHT: return 2;
-        default: return 0;
+        case text::HoriOrientation::CENTER:
+            return 1;
+        case text::HoriOrientation::RIGHT:
+            return 2;
+        default:
+            return 0;
     }
 }
 
 class TWordRow : public TUnoRef<text::XTextTable> {
-public:
+  public:
     TWordRow(Table table, sal_Int32 index) : TUnoRef(std::move(table)), FIndex(index) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Row"; }
     Variant DoGet(const std::string& key, const Args&) override {
         Reference<container::XIndexAccess> rows(FRef->getRows(), UNO_QUERY_THROW);
@@ -201,15 +213,15 @@ protected:
         Unknown(key);
     }
 
-private:
+  private:
     sal_Int32 FIndex;
 };
 
 class TWordRows : public TUnoRef<text::XTextTable, TUnoCollection> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "Rows"; }
     std::int64_t Count() override { return FRef->getRows()->getCount(); }
     ObjectRef Item(std::int64_t i) override {
@@ -218,16 +230,17 @@ protected:
     }
     Variant More(const std::string& key, const Args& args) override {
         if (key == "alignment") return Variant(RowAlignment(FRef));
-        if (key == "leftindent") return WordPoints(static_cast<double>(AnyLong(Props(FRef)->getPropertyValue("LeftMargin"))));
+        if (key == "leftindent")
+            return WordPoints(static_cast<double>(AnyLong(Props(FRef)->getPropertyValue("LeftMargin"))));
         return TUnoCollection::More(key, args);
     }
 };
 
 class TWordColumn : public TUnoRef<text::XTextTable> {
-public:
+  public:
     TWordColumn(Table table, std::size_t index) : TUnoRef(std::move(table)), FIndex(index) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Column"; }
     Variant DoGet(const std::string& key, const Args&) override {
         if (key == "width" || key == "preferredwidth") {
@@ -242,15 +255,15 @@ protected:
         Unknown(key);
     }
 
-private:
+  private:
     std::size_t FIndex;
 };
 
 class TWordColumns : public TUnoRef<text::XTextTable, TUnoCollection> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "Columns"; }
     std::int64_t Count() override { return ColumnCount(FRef); }
     ObjectRef Item(std::int64_t i) override {
@@ -260,30 +273,35 @@ protected:
 };
 
 class TWordCell : public TUnoRef<text::XTextTable> {
-public:
+  public:
     TWordCell(Doc doc, Table table, sal_Int32 row, sal_Int32 col)
         : TUnoRef(std::move(table)), FDoc(std::move(doc)), FRow(row), FCol(col) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Cell"; }
     Variant DoGet(const std::string& key, const Args&) override {
         Reference<table::XCellRange> cells(FRef, UNO_QUERY_THROW);
         auto cell = cells->getCellByPosition(FCol, FRow);
-        if (key == "range") return Variant(MakeWordRange(FDoc, Reference<text::XTextRange>(cell, UNO_QUERY_THROW)));
+        if (key == "range")
+            return Variant(MakeWordRange(FDoc, Reference<text::XTextRange>(cell, UNO_QUERY_THROW)));
         if (key == "rowindex") return Variant(std::int64_t{FRow + 1});
         if (key == "columnindex") return Variant(std::int64_t{FCol + 1});
         if (key == "width") {
             const auto edges = ColumnEdges(FRef, FRow);
-            if (static_cast<std::size_t>(FCol) + 1 >= edges.size()) throw AutomationError("Cell.Width: no such cell");
+            if (static_cast<std::size_t>(FCol) + 1 >= edges.size())
+                throw AutomationError("Cell.Width: no such cell");
             return TwipsToPoints(edges[FCol + 1] - edges[FCol]);
         }
         if (key == "height") return TWordRow(FRef, FRow).Get("Height");
         if (key == "verticalalignment") {
             // WdCellVerticalAlignment: top 0, center 1, bottom 3
             switch (AnyLong(Props(cell)->getPropertyValue("VertOrient"))) {
-                case text::VertOrientation::CENTER: return Variant(std::int64_t{1});
-                case text::VertOrientation::BOTTOM: return Variant(std::int64_t{3});
-                default: return Variant(std::int64_t{0});
+                case text::VertOrientation::CENTER:
+                    return Variant(std::int64_t{1});
+                case text::VertOrientation::BOTTOM:
+                    return Variant(std::int64_t{3});
+                default:
+                    return Variant(std::int64_t{0});
             }
         }
         Unknown(key);
@@ -293,16 +311,16 @@ protected:
         FDoc.clear();
     }
 
-private:
+  private:
     Doc FDoc;
     sal_Int32 FRow, FCol;
 };
 
 class TWordTable : public TUnoRef<text::XTextTable> {
-public:
+  public:
     TWordTable(Doc doc, Table table) : TUnoRef(std::move(table)), FDoc(std::move(doc)) {}
 
-protected:
+  protected:
     std::string TypeName() const override { return "Table"; }
     Variant DoGet(const std::string& key, const Args& args) override {
         if (key == "rows") return ItemOrSelf(std::make_shared<TWordRows>(FRef), args);
@@ -311,17 +329,20 @@ protected:
         if (key == "cell") {
             const auto r = ArgInt(args, 0, "Table.Cell"), c = ArgInt(args, 1, "Table.Cell");
             Reference<table::XCellRange> cells(FRef, UNO_QUERY_THROW);
-            if (r < 1 || c < 1 || r > FRef->getRows()->getCount()) throw AutomationError("Table.Cell: no such cell");
+            if (r < 1 || c < 1 || r > FRef->getRows()->getCount())
+                throw AutomationError("Table.Cell: no such cell");
             try {
                 cells->getCellByPosition(static_cast<sal_Int32>(c - 1), static_cast<sal_Int32>(r - 1));
             } catch (const lang::IndexOutOfBoundsException&) {
                 throw AutomationError("Table.Cell: no such cell");
             }
-            return NewObject<TWordCell>(FDoc, FRef, static_cast<sal_Int32>(r - 1), static_cast<sal_Int32>(c - 1));
+            return NewObject<TWordCell>(FDoc, FRef, static_cast<sal_Int32>(r - 1),
+                                        static_cast<sal_Int32>(c - 1));
         }
         if (key == "uniform") return Variant(WordBool(IsUniform(FRef)));
         if (key == "nestinglevel") return Variant(std::int64_t{1});
-        if (key == "preferredwidth") return WordPoints(static_cast<double>(AnyLong(Props(FRef)->getPropertyValue("Width"))));
+        if (key == "preferredwidth")
+            return WordPoints(static_cast<double>(AnyLong(Props(FRef)->getPropertyValue("Width"))));
         Unknown(key);
     }
     void DropRefs() override {
@@ -329,16 +350,16 @@ protected:
         FDoc.clear();
     }
 
-private:
+  private:
     Doc FDoc;
 };
 
 // A grader asks one collection for its Count and then an Item: the list is read once per collection.
 class TWordTables : public TUnoRef<text::XTextDocument, TUnoCollection> {
-public:
+  public:
     using TUnoRef::TUnoRef;
 
-protected:
+  protected:
     std::string TypeName() const override { return "Tables"; }
     std::int64_t Count() override { return static_cast<std::int64_t>(List().size()); }
     ObjectRef Item(std::int64_t i) override {
@@ -351,7 +372,7 @@ protected:
         FList.reset();
     }
 
-private:
+  private:
     const std::vector<Table>& List() {
         if (!FList) FList = BodyTables(FRef);
         return *FList;
@@ -361,6 +382,8 @@ private:
 
 }  // namespace
 
-ObjectRef MakeWordTables(const Reference<text::XTextDocument>& doc) { return std::make_shared<TWordTables>(doc); }
+ObjectRef MakeWordTables(const Reference<text::XTextDocument>& doc) {
+    return std::make_shared<TWordTables>(doc);
+}
 
 }  // namespace quarnel::office::lo

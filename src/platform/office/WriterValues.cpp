@@ -49,37 +49,59 @@ std::int64_t WdColorRgb(std::int64_t index) {
 
 std::int64_t WdAlignment(std::int64_t paraAdjust, std::int64_t lastLineAdjust) {
     switch (static_cast<style::ParagraphAdjust>(paraAdjust)) {
-        case style::ParagraphAdjust_CENTER: return wdAlignParagraphCenter;
-        case style::ParagraphAdjust_RIGHT: return wdAlignParagraphRight;
+        case style::ParagraphAdjust_CENTER:
+            return wdAlignParagraphCenter;
+        case style::ParagraphAdjust_RIGHT:
+            return wdAlignParagraphRight;
         case style::ParagraphAdjust_BLOCK:
             return lastLineAdjust == style::ParagraphAdjust_BLOCK ? wdAlignParagraphDistribute
                                                                   : wdAlignParagraphJustify;
-        case style::ParagraphAdjust_STRETCH: return wdAlignParagraphJustify;
-        default: return wdAlignParagraphLeft;
+        case style::ParagraphAdjust_STRETCH:
+            return wdAlignParagraphJustify;
+        default:
+            return wdAlignParagraphLeft;
     }
 }
 
 std::int64_t WdUnderline(std::int64_t u, bool wordMode) {
     switch (u) {
-        case awt::FontUnderline::NONE: return wdUnderlineNone;
-        case awt::FontUnderline::SINGLE: return wordMode ? wdUnderlineWords : wdUnderlineSingle;
-        case awt::FontUnderline::DOUBLE: return wdUnderlineDouble;
-        case awt::FontUnderline::DOTTED: return wdUnderlineDotted;
-        case awt::FontUnderline::BOLD: return wdUnderlineThick;
-        case awt::FontUnderline::DASH: return wdUnderlineDash;
-        case awt::FontUnderline::LONGDASH: return wdUnderlineDashLong;
-        case awt::FontUnderline::DASHDOT: return wdUnderlineDotDash;
-        case awt::FontUnderline::DASHDOTDOT: return wdUnderlineDotDotDash;
+        case awt::FontUnderline::NONE:
+            return wdUnderlineNone;
+        case awt::FontUnderline::SINGLE:
+            return wordMode ? wdUnderlineWords : wdUnderlineSingle;
+        case awt::FontUnderline::DOUBLE:
+            return wdUnderlineDouble;
+        case awt::FontUnderline::DOTTED:
+            return wdUnderlineDotted;
+        case awt::FontUnderline::BOLD:
+            return wdUnderlineThick;
+        case awt::FontUnderline::DASH:
+            return wdUnderlineDash;
+        case awt::FontUnderline::LONGDASH:
+            return wdUnderlineDashLong;
+        case awt::FontUnderline::DASHDOT:
+            return wdUnderlineDotDash;
+        case awt::FontUnderline::DASHDOTDOT:
+            return wdUnderlineDotDotDash;
         case awt::FontUnderline::SMALLWAVE:
-        case awt::FontUnderline::WAVE: return wdUnderlineWavy;
-        case awt::FontUnderline::DOUBLEWAVE: return wdUnderlineWavyDouble;
-        case awt::FontUnderline::BOLDDOTTED: return wdUnderlineDottedHeavy;
-        case awt::FontUnderline::BOLDDASH: return wdUnderlineDashHeavy;
-        case awt::FontUnderline::BOLDLONGDASH: return wdUnderlineDashLongHeavy;
-        case awt::FontUnderline::BOLDDASHDOT: return wdUnderlineDotDashHeavy;
-        case awt::FontUnderline::BOLDDASHDOTDOT: return wdUnderlineDotDotDashHeavy;
-        case awt::FontUnderline::BOLDWAVE: return wdUnderlineWavyHeavy;
-        default: return wdUnderlineSingle;
+        case awt::FontUnderline::WAVE:
+            return wdUnderlineWavy;
+        case awt::FontUnderline::DOUBLEWAVE:
+            return wdUnderlineWavyDouble;
+        case awt::FontUnderline::BOLDDOTTED:
+            return wdUnderlineDottedHeavy;
+        case awt::FontUnderline::BOLDDASH:
+            return wdUnderlineDashHeavy;
+        case awt::FontUnderline::BOLDLONGDASH:
+            return wdUnderlineDashLongHeavy;
+        case awt::FontUnderline::BOLDDASHDOT:
+            return wdUnderlineDotDashHeavy;
+        case awt::FontUnderline::BOLDDASHDOTDOT:
+            return wdUnderlineDotDotDashHeavy;
+        case awt::FontUnderline::BOLDWAVE:
+            return wdUnderlineWavyHeavy;
+        default:
+            return wdUnderlineSingle;
     }
 }
 
@@ -92,24 +114,41 @@ bool IsNoBorder(const table::BorderLine2& b) {
 std::int64_t WdLineStyle(const table::BorderLine2& b) {
     if (IsNoBorder(b)) return wdLineStyleNone;
     switch (b.LineStyle) {
-        case table::BorderLineStyle::DOTTED: return wdLineStyleDot;
-        case table::BorderLineStyle::DASHED: return wdLineStyleDashLargeGap;
-        case table::BorderLineStyle::FINE_DASHED: return wdLineStyleDashSmallGap;
-        case table::BorderLineStyle::DASH_DOT: return wdLineStyleDashDot;
-        case table::BorderLineStyle::DASH_DOT_DOT: return wdLineStyleDashDotDot;
+        case table::BorderLineStyle::DOTTED:
+            return wdLineStyleDot;
+        case table::BorderLineStyle::DASHED:
+            return wdLineStyleDashLargeGap;
+        case table::BorderLineStyle::FINE_DASHED:
+            return wdLineStyleDashSmallGap;
+        case table::BorderLineStyle::DASH_DOT:
+            return wdLineStyleDashDot;
+        case table::BorderLineStyle::DASH_DOT_DOT:
+            return wdLineStyleDashDotDot;
         case table::BorderLineStyle::DOUBLE:
-        case table::BorderLineStyle::DOUBLE_THIN: return wdLineStyleDouble;
-        case table::BorderLineStyle::THINTHICK_SMALLGAP: return wdLineStyleThinThickSmallGap;
-        case table::BorderLineStyle::THINTHICK_MEDIUMGAP: return wdLineStyleThinThickMedGap;
-        case table::BorderLineStyle::THINTHICK_LARGEGAP: return wdLineStyleThinThickLargeGap;
-        case table::BorderLineStyle::THICKTHIN_SMALLGAP: return wdLineStyleThickThinSmallGap;
-        case table::BorderLineStyle::THICKTHIN_MEDIUMGAP: return wdLineStyleThickThinMedGap;
-        case table::BorderLineStyle::THICKTHIN_LARGEGAP: return wdLineStyleThickThinLargeGap;
-        case table::BorderLineStyle::EMBOSSED: return wdLineStyleEmboss3D;
-        case table::BorderLineStyle::ENGRAVED: return wdLineStyleEngrave3D;
-        case table::BorderLineStyle::OUTSET: return wdLineStyleOutset;
-        case table::BorderLineStyle::INSET: return wdLineStyleInset;
-        default: return wdLineStyleSingle;
+        case table::BorderLineStyle::DOUBLE_THIN:
+            return wdLineStyleDouble;
+        case table::BorderLineStyle::THINTHICK_SMALLGAP:
+            return wdLineStyleThinThickSmallGap;
+        case table::BorderLineStyle::THINTHICK_MEDIUMGAP:
+            return wdLineStyleThinThickMedGap;
+        case table::BorderLineStyle::THINTHICK_LARGEGAP:
+            return wdLineStyleThinThickLargeGap;
+        case table::BorderLineStyle::THICKTHIN_SMALLGAP:
+            return wdLineStyleThickThinSmallGap;
+        case table::BorderLineStyle::THICKTHIN_MEDIUMGAP:
+            return wdLineStyleThickThinMedGap;
+        case table::BorderLineStyle::THICKTHIN_LARGEGAP:
+            return wdLineStyleThickThinLargeGap;
+        case table::BorderLineStyle::EMBOSSED:
+            return wdLineStyleEmboss3D;
+        case table::BorderLineStyle::ENGRAVED:
+            return wdLineStyleEngrave3D;
+        case table::BorderLineStyle::OUTSET:
+            return wdLineStyleOutset;
+        case table::BorderLineStyle::INSET:
+            return wdLineStyleInset;
+        default:
+            return wdLineStyleSingle;
     }
 }
 
@@ -120,16 +159,23 @@ std::int64_t WdLineWidth(const table::BorderLine2& b) {
     double hmm = b.LineWidth ? b.LineWidth : b.OuterLineWidth + b.InnerLineWidth + b.LineDistance;
     switch (b.LineStyle) {
         case table::BorderLineStyle::DOUBLE:
-        case table::BorderLineStyle::DOUBLE_THIN: hmm = b.OuterLineWidth ? b.OuterLineWidth : hmm / 3; break;
+        case table::BorderLineStyle::DOUBLE_THIN:
+            hmm = b.OuterLineWidth ? b.OuterLineWidth : hmm / 3;
+            break;
         case table::BorderLineStyle::THINTHICK_SMALLGAP:
         case table::BorderLineStyle::THINTHICK_MEDIUMGAP:
         case table::BorderLineStyle::THICKTHIN_SMALLGAP:
         case table::BorderLineStyle::THICKTHIN_MEDIUMGAP:
         case table::BorderLineStyle::EMBOSSED:
-        case table::BorderLineStyle::ENGRAVED: hmm /= 2; break;
+        case table::BorderLineStyle::ENGRAVED:
+            hmm /= 2;
+            break;
         case table::BorderLineStyle::THINTHICK_LARGEGAP:
-        case table::BorderLineStyle::THICKTHIN_LARGEGAP: hmm /= 4; break;
-        default: break;
+        case table::BorderLineStyle::THICKTHIN_LARGEGAP:
+            hmm /= 4;
+            break;
+        default:
+            break;
     }
     const double eighths = hmm * 72.0 * 8.0 / 2540.0;
     static constexpr std::array<std::int64_t, 9> widths = {2, 4, 6, 8, 12, 18, 24, 36, 48};

@@ -32,8 +32,8 @@ std::size_t Utf8SeqLen(unsigned char b) {
 
 // Converts in, replacing every unconvertible unit (as measured by skip) with '?'.
 template <typename Skip>
-std::string Convert(const std::string& to, const std::string& from, std::string_view in, const char* replacement,
-                    Skip skip) {
+std::string Convert(const std::string& to, const std::string& from, std::string_view in,
+                    const char* replacement, Skip skip) {
     IconvHandle cd(to, from);
     std::string out;
     out.reserve(in.size() * 2 + 8);

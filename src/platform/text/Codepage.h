@@ -8,7 +8,7 @@
 namespace quarnel::text {
 
 class Codepage {
-public:
+  public:
     // An unknown code page name is an error.
     explicit Codepage(std::string name = "CP936");
 
@@ -19,7 +19,7 @@ public:
     // A byte sequence the code page does not define becomes "?".
     std::string ToUtf8(std::string_view bytes) const;
 
-private:
+  private:
     std::string FName;
 };
 

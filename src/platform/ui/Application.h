@@ -8,7 +8,7 @@
 namespace quarnel::ui {
 
 class TApplication : public QApplication {
-public:
+  public:
     TApplication(int& argc, char** argv);
     // Errors escaping an event handler are shown; the window stays as it was.
     bool notify(QObject* receiver, QEvent* event) override;
@@ -16,7 +16,7 @@ public:
     int Run();
     bool Running() const { return FRunning; }
 
-private:
+  private:
     bool FRunning = false;
 };
 

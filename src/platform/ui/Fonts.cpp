@@ -7,10 +7,10 @@ namespace quarnel::ui {
 namespace {
 // Serif stand-ins for the song typefaces, sans for the rest; each list ends in families that cover Latin
 // only, so a machine without CJK fonts still shows the Latin text.
-const QStringList kSerif = {"Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN", "Noto Sans CJK SC",
-                            "WenQuanYi Zen Hei", "DejaVu Serif"};
-const QStringList kSans = {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei", "Droid Sans Fallback",
-                           "DejaVu Sans"};
+const QStringList kSerif = {"Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN",
+                            "Noto Sans CJK SC",  "WenQuanYi Zen Hei",   "DejaVu Serif"};
+const QStringList kSans = {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Zen Hei",
+                           "Droid Sans Fallback", "DejaVu Sans"};
 
 QStringList Installed(const QStringList& wanted) {
     const QStringList have = QFontDatabase::families();

@@ -21,10 +21,14 @@ TBoxHook& Hook() {
 
 QMessageBox::Icon IconOf(TBoxKind kind) {
     switch (kind) {
-        case TBoxKind::Warning: return QMessageBox::Warning;
-        case TBoxKind::Question: return QMessageBox::Question;
-        case TBoxKind::Error: return QMessageBox::Critical;
-        case TBoxKind::Information: break;
+        case TBoxKind::Warning:
+            return QMessageBox::Warning;
+        case TBoxKind::Question:
+            return QMessageBox::Question;
+        case TBoxKind::Error:
+            return QMessageBox::Critical;
+        case TBoxKind::Information:
+            break;
     }
     return QMessageBox::Information;
 }
@@ -60,7 +64,8 @@ TTopmostSuspension::~TTopmostSuspension() {
         if (w) w->setFlags(w->flags() | Qt::WindowStaysOnTopHint);
 }
 
-TModalResult MessageBox(const std::string& text, const std::string& caption, TButtons buttons, TBoxKind kind) {
+TModalResult MessageBox(const std::string& text, const std::string& caption, TButtons buttons,
+                        TBoxKind kind) {
     TTopmostSuspension suspended;
     const TBoxRequest request{text, caption, buttons, kind};
     if (Hook()) {
@@ -94,7 +99,8 @@ std::set<std::string>& Pending() {
 }
 }  // namespace
 
-void PostMessageBox(const std::string& key, const std::string& text, const std::string& caption, TBoxKind kind) {
+void PostMessageBox(const std::string& key, const std::string& text, const std::string& caption,
+                    TBoxKind kind) {
     if (!QCoreApplication::instance() || !Pending().insert(key).second) return;
     QTimer::singleShot(0, QCoreApplication::instance(), [key, text, caption, kind] {
         struct Done {

@@ -38,7 +38,8 @@ TModalResult MessageBox(const std::string& text, const std::string& caption, TBu
 // Shows an OK box once the handler that asks for it has returned, so that the handler's own timer fires
 // again while the box is open (Qt never re-enters a timer's handler). While a box of the same key is open
 // or waiting, a new request of that key is dropped: one box at a time.
-void PostMessageBox(const std::string& key, const std::string& text, const std::string& caption, TBoxKind kind);
+void PostMessageBox(const std::string& key, const std::string& text, const std::string& caption,
+                    TBoxKind kind);
 // The standard error box, posted the same way.
 void PostError(const std::string& key, const std::string& message);
 // A box of the key is open or waiting.
@@ -54,13 +55,13 @@ void Guard(const std::function<void()>& handler);
 
 // Takes the stay-on-top state off every visible top-level window while it lives.
 class TTopmostSuspension {
-public:
+  public:
     TTopmostSuspension();
     ~TTopmostSuspension();
     TTopmostSuspension(const TTopmostSuspension&) = delete;
     TTopmostSuspension& operator=(const TTopmostSuspension&) = delete;
 
-private:
+  private:
     std::vector<QPointer<QWindow>> FSuspended;
 };
 

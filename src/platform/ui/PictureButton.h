@@ -11,17 +11,17 @@ enum class TGlyphState { Up, Disabled, Down, Hot };
 using TGlyphPainter = std::function<void(QPainter&, const QRectF&, TGlyphState)>;
 
 class TPictureButton : public QAbstractButton {
-public:
+  public:
     explicit TPictureButton(QWidget* parent = nullptr);
     void SetGlyph(TGlyphPainter painter);
     TGlyphState State() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
-private:
+  private:
     TGlyphPainter FGlyph;
     bool FHot = false;
 };

@@ -14,10 +14,10 @@ Qt::WindowFlags PlainTitleBar(Qt::WindowType kind) {
 
 namespace {
 class TRestorer : public QObject {
-public:
+  public:
     using QObject::QObject;
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() != QEvent::WindowStateChange) return false;
         auto* w = static_cast<QWidget*>(watched);

@@ -16,7 +16,7 @@ void KeepOnScreen(QWidget* window);
 // A modal window without a close box. It refuses a close unless its modal result is -1; Escape does
 // nothing. Its own buttons end it with CloseModal.
 class TFixedDialog : public QDialog {
-public:
+  public:
     explicit TFixedDialog(QWidget* parent = nullptr);
 
     int ModalResult() const { return FModalResult; }
@@ -25,11 +25,11 @@ public:
     // Runs the modal loop (the exam clock and other timers keep running in it) and gives the result.
     int ShowModal();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void reject() override;
 
-private:
+  private:
     int FModalResult = 0;
 };
 

@@ -224,8 +224,9 @@ void PaintHandInButton(QPainter& p, const QRectF& r, ui::TGlyphState state) {
     p.drawLine(c - QPointF(0, h * 0.16), c + QPointF(h * 0.1, -h * 0.05));
     p.setFont(ui::Font("黑体", static_cast<int>(h * 0.46)));
     p.setPen(Ink(state));
-    p.drawText(QRectF(paper.right() + h * 0.15, face.top(), face.right() - paper.right() - h * 0.25, face.height()),
-               Qt::AlignCenter, QStringLiteral("交 卷"));
+    p.drawText(
+        QRectF(paper.right() + h * 0.15, face.top(), face.right() - paper.right() - h * 0.25, face.height()),
+        Qt::AlignCenter, QStringLiteral("交 卷"));
 }
 
 }  // namespace quarnel::art

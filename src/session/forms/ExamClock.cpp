@@ -1,9 +1,9 @@
 #include "session/forms/ExamClock.h"
 
 #include "platform/ui/MessageBox.h"
+#include "session/RecordWrites.h"
 #include "session/forms/Workspaces.h"
 #include "session/forms/main.h"
-#include "session/RecordWrites.h"
 #include "session/udmExam.h"
 
 #include <QLabel>
@@ -46,7 +46,9 @@ void Leave(TWorkspace* w) {
     if (w->Window()) w->Window()->hide();
 }
 
-std::int64_t FloorDiv(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // Whether a whole minute (0 included) lies in [after, before).
 bool PassesMinute(std::int32_t before, std::int32_t after) {
@@ -70,13 +72,15 @@ void Timer1Timer() {
     Tdm& m = *dm;
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
-    if (!gCount.Anchored || m.kssj != gCount.Last) gCount = {true, now - std::chrono::seconds(1), m.kssj, m.kssj};
+    if (!gCount.Anchored || m.kssj != gCount.Last)
+        gCount = {true, now - std::chrono::seconds(1), m.kssj, m.kssj};
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - gCount.At).count();
     // Rounded: the timer's ticks come a few milliseconds early or late.
     const std::int64_t target = std::int64_t{gCount.From} - (ms + 500) / 1000;
     const std::int32_t before = m.kssj;
     if (target >= before) return;  // an early tick: no second has passed
-    m.kssj = static_cast<std::int32_t>(std::max<std::int64_t>(target, std::numeric_limits<std::int32_t>::min()));
+    m.kssj =
+        static_cast<std::int32_t>(std::max<std::int64_t>(target, std::numeric_limits<std::int32_t>::min()));
     gCount.Last = m.kssj;
 
     if (PassesMinute(before, m.kssj)) {

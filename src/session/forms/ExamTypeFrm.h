@@ -11,7 +11,7 @@
 namespace quarnel {
 
 class TExamTypeForm : public ui::TFixedDialog {
-public:
+  public:
     explicit TExamTypeForm(QWidget* parent = nullptr);
 
     QLabel* Image1;
@@ -34,7 +34,7 @@ public:
     void btContinueClick();
     void btExitClick();
 
-private:
+  private:
     void CheckPassword(const std::string& password, int result);
 };
 

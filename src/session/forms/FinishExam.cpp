@@ -13,14 +13,14 @@ namespace quarnel {
 namespace {
 // Ends the progress window on every way out.
 class TProgressWindow {
-public:
+  public:
     TProgressWindow() : FHandle(TProcessManager::BeginProcess("", 0, 100, -1)) {}
     ~TProgressWindow() { TProcessManager::EndProcess(FHandle); }
     TProgressWindow(const TProgressWindow&) = delete;
     TProgressWindow& operator=(const TProgressWindow&) = delete;
     std::int32_t Handle() const { return FHandle; }
 
-private:
+  private:
     std::int32_t FHandle;
 };
 

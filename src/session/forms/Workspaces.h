@@ -10,7 +10,7 @@
 namespace quarnel {
 
 class TWorkspace {
-public:
+  public:
     virtual ~TWorkspace() = default;
     virtual QWidget* Window() = 0;
     // Shows the workspace modally; returns when the candidate has left it. The workspace shows the main
@@ -25,7 +25,7 @@ public:
 // without one, it owns a window of its own (the typing window is made anew for each entry).
 template <class Form, void (Form::*Exit)()>
 class TFormWorkspace : public TWorkspace {
-public:
+  public:
     TFormWorkspace() : FOwned(std::make_unique<Form>()), FForm(*FOwned) {}
     explicit TFormWorkspace(Form& form) : FForm(form) {}
     QWidget* Window() override { return &FForm; }
@@ -33,7 +33,7 @@ public:
     void ForcedExit() override { (FForm.*Exit)(); }
     Form& Dialog() { return FForm; }
 
-private:
+  private:
     std::unique_ptr<Form> FOwned;
     Form& FForm;
 };

@@ -1,12 +1,12 @@
 #include "session/forms/login.h"
 
 #include "common/uGrade.h"
+#include "platform/shell/Shell.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
 #include "platform/ui/Windows.h"
-#include "session/Session.h"
-#include "platform/shell/Shell.h"
 #include "session/RecordWrites.h"
+#include "session/Session.h"
 #include "session/forms/Artwork.h"
 #include "session/forms/ExamTypeFrm.h"
 #include "session/publicunit.h"
@@ -36,8 +36,8 @@ QLabel* RedLabel(QWidget* parent, const char* name, int x, int y, const QString&
 }  // namespace
 
 TLoginForm::TLoginForm(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint |
-                          Qt::CustomizeWindowHint) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint) {
     setObjectName("LoginForm");
     setWindowTitle(QStringLiteral("考生登录："));
     setFixedSize(792, 598);
@@ -50,8 +50,10 @@ TLoginForm::TLoginForm(QWidget* parent)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setPixmap(art::LoginBackground(size()));
 
-    Label2 = RedLabel(this, "Label2", 232, 352, QStringLiteral("请输入准考证号：") + QString(7, QLatin1Char(' ')));
-    Label1 = RedLabel(this, "Label1", 304, 392, QStringLiteral("输入后按Enter键确认！") + QString(3, QChar(0x3000)));
+    Label2 =
+        RedLabel(this, "Label2", 232, 352, QStringLiteral("请输入准考证号：") + QString(7, QLatin1Char(' ')));
+    Label1 = RedLabel(this, "Label1", 304, 392,
+                      QStringLiteral("输入后按Enter键确认！") + QString(3, QChar(0x3000)));
 
     userId = new QLineEdit(this);
     userId->setObjectName("userId");
@@ -124,7 +126,8 @@ void TLoginForm::userIdKeyPress(char16_t key) {
         Lookup(text.toStdString());
     } catch (const std::exception& e) {
         // The box tells the candidate; the log tells whoever sets the workstation up.
-        std::cerr << "quarnel-client: the login of " << text.toStdString() << " failed: " << e.what() << std::endl;
+        std::cerr << "quarnel-client: the login of " << text.toStdString() << " failed: " << e.what()
+                  << std::endl;
         throw;
     }
 }
@@ -201,7 +204,8 @@ void TLoginForm::StartExam() {
     } catch (const std::exception& e) {
         LogSessionFailure(e.what());
         FSessionFailed = true;
-        ui::MessageBox("生成考试环境出现问题，请重新进入系统", "提示:", ui::TButtons::Ok, ui::TBoxKind::Warning);
+        ui::MessageBox("生成考试环境出现问题，请重新进入系统", "提示:", ui::TButtons::Ok,
+                       ui::TBoxKind::Warning);
         done(-1);
         return;
     }

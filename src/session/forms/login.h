@@ -9,7 +9,7 @@
 namespace quarnel {
 
 class TLoginForm : public QDialog {
-public:
+  public:
     explicit TLoginForm(QWidget* parent = nullptr);
 
     QLabel* Image1;
@@ -30,13 +30,13 @@ public:
     // The session could not be started: the run ends with a failure status.
     bool SessionFailed() const { return FSessionFailed; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
     bool event(QEvent* e) override;
 
-private:
+  private:
     void Lookup(const std::string& number);
     // 开始考试 enabled and focused.
     void Confirmed();

@@ -82,7 +82,8 @@ TMainForm::TMainForm(QWidget* parent) : QWidget(parent, ui::PlainTitleBar(Qt::Wi
     stUserName = MakeStatic(Panel1, "stUserName", 104, 9, 96, 28);
     Label3 = MakeLabel(Panel1, "Label3", 297, 15, QStringLiteral("准考号：") + QString(5, QLatin1Char(' ')));
     stUserID = MakeStatic(Panel1, "stUserID", 357, 9, 126, 28);
-    Label1 = MakeLabel(Panel1, "Label1", 575, 15, QStringLiteral("剩余时间：") + QString(9, QLatin1Char(' ')));
+    Label1 =
+        MakeLabel(Panel1, "Label1", 575, 15, QStringLiteral("剩余时间：") + QString(9, QLatin1Char(' ')));
     stTime = MakeStatic(Panel1, "stTime", 647, 9, 98, 28);
     stTime->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     QPalette pal = stTime->palette();
@@ -192,7 +193,8 @@ void TMainForm::btnDZTClick() {
 }
 
 void TMainForm::btnJJClick() {
-    if (ui::MessageBox("你真的要交卷吗？", "提示：", ui::TButtons::YesNo, ui::TBoxKind::Question) == ui::mrYes)
+    if (ui::MessageBox("你真的要交卷吗？", "提示：", ui::TButtons::YesNo, ui::TBoxKind::Question) ==
+        ui::mrYes)
         CloseMarked();
 }
 

@@ -13,7 +13,7 @@
 namespace quarnel {
 
 class TMainForm : public QWidget {
-public:
+  public:
     explicit TMainForm(QWidget* parent = nullptr);
     ~TMainForm() override;
 
@@ -50,12 +50,12 @@ public:
     // How often the exam was ended here (FormClose ran).
     int Finished() const { return FFinished; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
-private:
+  private:
     void Layout();
     void OpenPaper();
 

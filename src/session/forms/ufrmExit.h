@@ -11,7 +11,7 @@
 namespace quarnel {
 
 class TfrmExit : public ui::TFixedDialog {
-public:
+  public:
     explicit TfrmExit(QWidget* parent = nullptr);
 
     std::string msg;  // put into Label1 when the window is created

@@ -12,7 +12,7 @@ using test::TempDir;
 constexpr const char* kPassword = "pa;ss\"word";
 
 class ConnectionTest : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     ConnectionParams ParamsFor(const std::string& db, const std::string& password = kPassword) {
         return GetParam().Params(FDir.Path(), db, password);
     }

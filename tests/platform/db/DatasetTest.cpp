@@ -29,7 +29,7 @@ TableDef CandidateTable() {
 }
 
 class DatasetTest : public ::testing::TestWithParam<Backend> {
-protected:
+  protected:
     void SetUp() override {
         auto p = GetParam().Params(FDir.Path(), "bank", "k3y");
         Connection::CreateDatabase(p);
@@ -302,7 +302,8 @@ TEST_P(DatasetTest, BlobSavedToFileReplacesIt) {
     t.FieldByName("FileName").SaveToFile(path.string());  // a text's bytes
     EXPECT_EQ(test::ReadFile(path), "考生题库.dat");
 
-    EXPECT_THROW(t.FieldByName("Filestream").SaveToFile((std::filesystem::path(FDir.Path()) / "no" / "such" / "x").string()),
+    EXPECT_THROW(t.FieldByName("Filestream")
+                     .SaveToFile((std::filesystem::path(FDir.Path()) / "no" / "such" / "x").string()),
                  DbError);
 }
 

@@ -225,7 +225,6 @@ TEST(PgOutage, StatementsFailWhileTheServerIsDownAndSucceedAfterItsReturn) {
     EXPECT_EQ(rows[1].Values[0], Value(3));
 }
 
-
 // Stands between the client and the server on a socket of its own; stalled, it keeps every connection
 // open and passes nothing on, as a hung server or a dropped network does.
 class TStallingProxy {
@@ -313,13 +312,15 @@ std::string PercentDecode(const std::string& s) {
 }
 
 TEST_F(PgBank, ASilentServerFailsTheStatementInTimeAndTheNextOneConnectsAgain) {
-    // postgresql://<socket folder>:<port>/<db>: the proxy takes the port's socket name in a folder of its own.
+    // postgresql://<socket folder>:<port>/<db>: the proxy takes the port's socket name in a folder of its
+    // own.
     const std::string& location = FParams.DataSource;
     const std::size_t hostStart = std::string("postgresql://").size();
     const std::size_t slash = location.find('/', hostStart);
     const std::size_t colon = location.rfind(':', slash);
     const std::string port = location.substr(colon + 1, slash - colon - 1);
-    const std::string serverSocket = PercentDecode(location.substr(hostStart, colon - hostStart)) + "/.s.PGSQL." + port;
+    const std::string serverSocket =
+        PercentDecode(location.substr(hostStart, colon - hostStart)) + "/.s.PGSQL." + port;
     test::TempDir dir;
     TStallingProxy proxy(serverSocket, dir.Path() + "/.s.PGSQL." + port);
     ConnectionParams p = FParams;
