@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 mapfile -t files < <(git ls-files '*.cpp' '*.h')
 if ! clang-format --dry-run --Werror "${files[@]}" 2>/tmp/quarnel-format.$$; then
-  grep -o '^[^:]*' /tmp/quarnel-format.$$ | sort -u | sed 's/^/not formatted: /'
+  grep -oE '^[^: ]+:[0-9]+:[0-9]+: ' /tmp/quarnel-format.$$ | cut -d: -f1 | sort -u | sed 's/^/not formatted: /'
   rm -f /tmp/quarnel-format.$$
   echo "format: run  clang-format -i \$(git ls-files '*.cpp' '*.h')" >&2
   exit 1

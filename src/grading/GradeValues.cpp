@@ -3,20 +3,24 @@
 #include "common/Errors.h"
 #include "common/uGrade.h"
 
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace quarnel {
+
+std::string CFormat(double value, std::chars_format format, int precision) {
+    char buf[128];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, format, precision);
+    return std::string(buf, r.ptr);
+}
 
 std::string FloatToText(double value) {
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0) return "0";
     // Round to 15 significant digits first; the exponent of the rounded value decides the notation.
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value);
-    std::string s(buf);
+    std::string s = CFormat(value, std::chars_format::scientific, 14);
     const std::size_t ePos = s.find('e');
     const int exponent = std::stoi(s.substr(ePos + 1));
     const bool negative = s[0] == '-';
@@ -113,15 +117,17 @@ std::string Float3Text(float value) {
     const double d = value;
     if (!std::isfinite(d)) return FloatToText(d);
     if (d == 0) return "0.000";
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.7e", d);  // 8 significant digits decide the notation
-    const std::string s(buf);
+    const std::string s =
+        CFormat(d, std::chars_format::scientific, 7);  // 8 significant digits decide the notation
     const int exponent = std::stoi(s.substr(s.find('e') + 1));
-    if (exponent >= 8) return FloatToText(std::stod(s));
+    if (exponent >= 8) {
+        double rounded = 0;
+        std::from_chars(s.data(), s.data() + s.size(), rounded);
+        return FloatToText(rounded);
+    }
     // One rounding, at whichever comes first: the 8th significant digit or the 3rd decimal.
     const int decimals = std::min(3, 7 - exponent);
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, d);
-    std::string out(buf);
+    std::string out = CFormat(d, std::chars_format::fixed, decimals);
     if (decimals < 3) {
         if (decimals == 0) out += '.';
         out.append(static_cast<std::size_t>(3 - decimals), '0');

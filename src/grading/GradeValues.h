@@ -4,10 +4,14 @@
 
 #include "platform/office/Variant.h"
 
+#include <charconv>
 #include <cstdint>
 #include <string>
 
 namespace quarnel {
+
+// printf's "%.*e" / "%.*f" forms with "." as the decimal separator, whatever the process's locale.
+std::string CFormat(double value, std::chars_format format, int precision);
 
 // An automation value as text: empty and Null give "", Booleans "True"/"False", integers in decimal,
 // floating point with at most 15 significant digits and "." as the decimal separator, texts unchanged,

@@ -1,5 +1,7 @@
 #include "workspaces/score.h"
 
+#include "grading/GradeValues.h"
+
 #include "common/uGrade.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
@@ -71,9 +73,7 @@ QString Points(const std::string& number) { return QString::fromStdString(number
 }  // namespace
 
 std::string FormatScore(float value) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.1f", static_cast<double>(value));
-    return buf;
+    return CFormat(static_cast<double>(value), std::chars_format::fixed, 1);
 }
 
 TScoreForm::TScoreForm(QWidget* parent) : ui::TFixedDialog(parent) {

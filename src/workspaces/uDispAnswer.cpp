@@ -1,5 +1,7 @@
 #include "workspaces/uDispAnswer.h"
 
+#include "grading/GradeValues.h"
+
 #include "common/uGrade.h"
 #include "platform/ui/Fonts.h"
 #include "platform/ui/MessageBox.h"
@@ -52,11 +54,7 @@ class TCellPainter : public QStyledItemDelegate {
 };
 }  // namespace
 
-std::string FormatMark(double marks) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.1f", marks);
-    return buf;
-}
+std::string FormatMark(double marks) { return CFormat(marks, std::chars_format::fixed, 1); }
 
 TfrmDispAnswer::TfrmDispAnswer(QWidget* parent) : ui::TFixedDialog(parent) {
     setObjectName("frmDispAnswer");

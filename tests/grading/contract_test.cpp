@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdio>
 #include <stdexcept>
 
 namespace quarnel {
@@ -291,6 +293,21 @@ TEST(ValueText, ConvertsEveryKindOfValue) {
         {Variant(office::ObjectRef(std::make_shared<FakeObject>(Variant(12.5)))), "12.5"},
     };
     for (const auto& c : cases) EXPECT_EQ(ValueToText(c.v), c.text) << c.text;
+}
+
+// An exam desktop in a decimal-comma locale (the client's Qt takes the desktop's locale) reads the
+// same values as any other.
+TEST(ValueForms, KeepTheirDecimalPointInADecimalCommaLocale) {
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr) << "the set-up script makes de_DE.UTF-8";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5") << "the locale does use a decimal comma";
+    EXPECT_EQ(ValueToText(office::Variant(1.5)), "1.5");
+    EXPECT_EQ(ValueToText(office::Variant(1234567890123456.0)), "1.23456789012346E15");
+    EXPECT_EQ(FormText(ValueForm::Float3, office::Variant(10.35)), "10.350");
+    EXPECT_EQ(CFormat(2.25, std::chars_format::fixed, 1), "2.2");
+    std::setlocale(LC_ALL, previous.c_str());
 }
 
 TEST(ValueText, StrictRefusesNull) {
