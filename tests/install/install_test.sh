@@ -153,5 +153,56 @@ else
   echo "note: the client started no office in this run; its group drop is covered where the office starts"
 fi
 
+# The hand-in: back from the strip to the main window, 交卷, 是; the final grading stores every section
+# and the total. No window manager keeps the strip or the main window above the office's windows, which
+# may open over them: each window is found by its caption and raised before it is clicked.
+window() {  # CAPTION: the client's visible window of that caption
+  local w
+  for w in $(DISPLAY=$display xdotool search --onlyvisible --pid "$cpid" 2>/dev/null); do
+    [ "$(DISPLAY=$display xdotool getwindowname "$w" 2>/dev/null)" = "$1" ] && { echo "$w"; return 0; }
+  done
+  return 1
+}
+await() {  # CAPTION: waits up to a minute for the window
+  local w
+  for _ in $(seq 300); do w=$(window "$1") && { echo "$w"; return 0; }; sleep 0.2; done
+  return 1
+}
+raised_click() {  # WINDOW X Y
+  DISPLAY=$display xdotool windowraise "$1" windowfocus --sync "$1" 2>/dev/null
+  sleep 0.3
+  click "$@"
+}
+if float=$(window "操作题试题："); then
+  width=$(DISPLAY=$display xdotool getwindowgeometry --shell "$float" | sed -n 's/^WIDTH=//p')
+  raised_click "$float" $((width - 128 + 66)) 127   # 返回主界面
+fi
+if main=$(await "Halvarn：Quarnel"); then
+  eval "$(DISPLAY=$display xdotool getwindowgeometry --shell "$main" | grep -E '^(WIDTH|HEIGHT)=')"
+  # 交卷 on the stage of 792×553 that lies centred in the window.
+  raised_click "$main" $(((WIDTH - 792) / 2 + 632)) $(((HEIGHT - 553) / 2 + 407))
+  if box=$(await "提示："); then
+    DISPLAY=$display xdotool windowraise "$box" windowfocus --sync "$box" 2>/dev/null
+    DISPLAY=$display xdotool key --window "$box" Return   # 是, the box's default
+  else
+    fail "交卷 asked nothing"
+  fi
+else
+  fail "the main window did not come back from the strip"
+fi
+row=""
+for _ in $(seq 900); do
+  row=$(quarnel-admin --config /etc/quarnel/quarnel.conf results --csv 2>/dev/null | tr -d '\r' | grep "^$zkh,")
+  [ "$(cut -d, -f5 <<<"$row")" = "是" ] && break
+  kill -0 "$cpid" 2>/dev/null || break
+  sleep 0.2
+done
+total=$(awk -F, '{print $(NF-1)}' <<<"$row") stored=$(awk -F, '{print $NF}' <<<"$row")
+if [ "$(cut -d, -f5 <<<"$row")" = "是" ] && [[ "$stored" =~ ^[0-9]+$ ]] && [ "$stored" = "$total" ]; then
+  ok "handed in: every section graded, total $stored stored"
+else
+  fail "no result stored after the hand-in: ${row:-no record}"; cat "$tmp/client.log" >&2
+fi
+
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "the installation keeps the candidate out"
