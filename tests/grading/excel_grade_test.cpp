@@ -41,15 +41,6 @@ namespace {
 
 const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TOfficeEnvironment);
 
-table::BorderLine2 Line(sal_Int32 color, sal_uInt32 width) {
-    table::BorderLine2 l;
-    l.Color = color;
-    l.LineStyle = table::BorderLineStyle::SOLID;
-    l.LineWidth = width;
-    l.OuterLineWidth = static_cast<sal_Int16>(width);
-    return l;
-}
-
 Reference<beans::XPropertySet> P(const Reference<uno::XInterface>& x) {
     return Reference<beans::XPropertySet>(x, UNO_QUERY_THROW);
 }

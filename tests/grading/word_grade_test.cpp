@@ -47,15 +47,6 @@ namespace {
 
 const ::testing::Environment* const kEnv = ::testing::AddGlobalTestEnvironment(new TOfficeEnvironment);
 
-table::BorderLine2 Line(sal_Int32 color, sal_uInt32 width) {
-    table::BorderLine2 l;
-    l.Color = color;
-    l.LineStyle = table::BorderLineStyle::SOLID;
-    l.LineWidth = width;
-    l.OuterLineWidth = static_cast<sal_Int16>(width);
-    return l;
-}
-
 Reference<uno::XInterface> Create(const Reference<text::XTextDocument>& doc, const char* service) {
     return Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)
         ->createInstance(OUString::createFromAscii(service));
@@ -180,17 +171,6 @@ Reference<uno::XInterface> Floating(const Reference<text::XTextDocument>& doc, c
 }
 
 // A small picture file.
-std::string PictureFile() {
-    static const unsigned char png[] = {
-        0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 0x00, 0x00, 0x00, 0x0D, 0x49, 0x48, 0x44,
-        0x52, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x04, 0x08, 0x02, 0x00, 0x00, 0x00, 0x3C,
-        0xAF, 0xE9, 0xA7, 0x00, 0x00, 0x00, 0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0xDA, 0x63, 0xF8,
-        0xCF, 0xC0, 0x80, 0x15, 0x31, 0x50, 0x4F, 0x02, 0x00, 0x5A, 0x5E, 0x1F, 0xE1, 0x0D, 0x76,
-        0xD8, 0xE3, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4E, 0x44, 0xAE, 0x42, 0x60, 0x82};
-    const std::string path = TempDir() + "/picture.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png), sizeof png);
-    return path;
-}
 
 // The objects' document: no table; a header with a centred page number; in this order a text box
 // without text, a cropped picture, a half transparent rectangle and a WordArt.

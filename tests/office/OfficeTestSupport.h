@@ -6,6 +6,7 @@
 
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/uno/Any.hxx>
 
@@ -37,6 +38,11 @@ class TOfficeEnvironment : public ::testing::Environment {
 };
 
 using quarnel::test::StartXvfb;
+
+// A solid border line of the colour and width (1/100 mm).
+css::table::BorderLine2 Line(sal_Int32 color, sal_uInt32 width);
+// A small red picture (PNG) in the temporary folder; its path.
+std::string PictureFile();
 
 // Whether the document of the kind open under path shows its window.
 bool FrameVisible(lo::DocKind kind, const std::string& path);
