@@ -7,10 +7,16 @@
 // the statements that met it fail, the workstations go on, and nothing written before it is lost.
 //
 // Arguments: workstations; candidates in the bank (at least the workstations); milliseconds per exam
-// minute; exam minutes; clocks (1: each workstation's clock starts at its own login, at a random phase
-// within the minute, so the minute saves spread over the minute as in a real room; 0: the worst case,
-// every clock saves in the same millisecond); index (1: the bank as the schema builds it; 0: without the
-// index on zkh, as banks were before it).
+// minute; exam minutes; clocks (1: each workstation logs in at a random moment of the first minute and
+// its clock starts at its own login, so the minute saves spread over the minute as in a real room; 0:
+// the worst case, every workstation logs in at once and every clock saves in the same millisecond);
+// index (1: the bank as the schema builds it; 0: without the index on zkh, as banks were before it).
+//
+// Every workstation connects before the room starts, all at once, and the connect is reported apart
+// (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of client processor each,
+// several times that when the threads contend in the hashing library) saturate every core of this
+// machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam, it would
+// measure the bench's own processor, not the bank.
 #include "common/Settings.h"
 #include "common/uFnPublic.h"
 #include "session/RecordWrites.h"
@@ -37,6 +43,7 @@ using namespace quarnel;
 using Clock = std::chrono::steady_clock;
 
 enum Stmt {
+    kConnect,
     kOpen,
     kLocate,
     kSysconfig,
@@ -48,8 +55,8 @@ enum Stmt {
     kTotal,
     kCount
 };
-const char* const kStmtNames[kCount] = {"open",      "locate", "sysconfig", "init_line", "status",
-                                        "time_save", "typing", "section",   "total"};
+const char* const kStmtNames[kCount] = {"connect", "open",      "locate", "sysconfig", "init_line",
+                                        "status",  "time_save", "typing", "section",   "total"};
 
 const std::vector<std::string> kColumns = {"zkh",   "xm",     "zsj",     "status",   "xz1_fs", "pd_fs",
                                            "dz_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs", "zf"};
@@ -78,7 +85,8 @@ struct Room {
             admin::AddCandidate(Config, bank, Zkh(i), "考生" + std::to_string(i), 5400);
         if (!keyIndex) bank.Execute("drop index \"考生信息_zkh_key\"");
         bank.Commit();
-        bank.Execute("analyze");  // what the server's own statistics collector would have done by the exam
+        // What the server's own statistics collector would have done by the exam.
+        bank.Execute("analyze 考生信息");
     }
     test::PgServer Server;
     std::unique_ptr<test::TempDir> Dir;
@@ -121,16 +129,22 @@ class Exam {
   public:
     Exam(const Settings& s, Workstation& w) : FM(s), FW(w) {}
 
-    // Every workstation logs in and starts its exam; the room's clock then starts together. Each
-    // workstation's own clock runs from its login, so its minute saves come at its own phase within the
-    // minute (spread), or all at the same one (the worst case: every save of a minute in the same
-    // millisecond). The phase also sets when the workstation hands in.
-    void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase,
-             std::latch& ready) {
-        Login();
-        if (FW.LoggedIn) StartExam();
+    // Every workstation connects; then it logs in and starts its exam at its own phase within the first
+    // minute (spread), or all together before the room's clock starts (the worst case). Each clock runs
+    // from its workstation's login, so the minute saves come at the workstation's own phase, or every
+    // save of a minute in the same millisecond. The phase also sets when the workstation hands in.
+    void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, bool spread,
+             std::latch& connected, std::latch& ready) {
+        Measure(kConnect, {}, {}, [&] { FM.sysconn.Connect(); });
+        connected.arrive_and_wait();
+        auto start = [&] {
+            Login();
+            if (FW.LoggedIn) StartExam();
+        };
+        if (!spread) start();
         ready.arrive_and_wait();
         std::this_thread::sleep_for(phase);
+        if (spread) start();
         if (!FW.LoggedIn) return;
         const auto begin = Clock::now();
         int kssj = 5400;
@@ -249,9 +263,9 @@ void ExamRoom(benchmark::State& state, bool outage) {
         const auto before = ReadAll(room.Config);
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
-        std::latch ready(workstations);
-        // Spread: the candidates logged in at random moments, so their clocks' phases are anywhere in the
-        // minute.
+        std::latch connected(workstations), ready(workstations);
+        // Spread: the candidates log in at random moments of the first minute, so their clocks' phases are
+        // anywhere in the minute.
         std::vector<std::chrono::microseconds> phase;
         std::mt19937 random(20261221);
         std::uniform_int_distribution<std::int64_t> within(
@@ -264,7 +278,8 @@ void ExamRoom(benchmark::State& state, bool outage) {
         for (auto& w : ws)
             threads.emplace_back([&, wp = &w] {
                 Exam(room.Config, *wp)
-                    .Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], ready);
+                    .Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], spread, connected,
+                         ready);
             });
         std::string midCheck;
         double outageSeconds = 0;
@@ -337,6 +352,7 @@ void BM_ExamRoomWithOutage(benchmark::State& state) { ExamRoom(state, true); }
 BENCHMARK(BM_ExamRoom)
     ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index"})
     ->Args({500, 100000, 100, 90, 1, 1})
+    ->Args({500, 100000, 1000, 90, 1, 1})
     ->Args({500, 100000, 100, 90, 0, 1})
     ->Args({500, 100000, 100, 90, 1, 0})
     ->Args({500, 100000, 100, 90, 0, 0})
