@@ -17,6 +17,7 @@
 #include <com/sun/star/document/XEmbeddedObjectSupplier.hpp>
 #include <com/sun/star/lang/Locale.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/CellHoriJustify.hpp>
@@ -25,6 +26,7 @@
 #include <com/sun/star/table/XTableChart.hpp>
 #include <com/sun/star/table/XTableCharts.hpp>
 #include <com/sun/star/table/XTableChartsSupplier.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
@@ -308,6 +310,36 @@ TEST_F(ExcelGradeTest, FailingChecksKeepTheLine) {
 TEST_F(ExcelGradeTest, OutsideEveryGroupComparesTheLinesOwnValues) {
     EXPECT_EQ(FormatGradeInfo(Grade("18~A1~x~t~5~x~0~"), '~'), "18~A1~x~t~5~x~-1~");
     EXPECT_EQ(FormatGradeInfo(Grade("200~A1~x~t~5~y~-1~"), '~'), "200~A1~x~t~5~y~0~");
+}
+
+// Error constants and references to deleted cells read in Excel's spelling from a saved workbook:
+// the run's first cells one by one, the others from the sheet read whole. Saved as .xlsx: the office's
+// own .xls export writes a formula with an error constant as =NA().
+TEST_F(ExcelGradeTest, FormulasKeepErrorConstantsAndReferencesToDeletedCells) {
+    const std::string path = TempDir() + "/Errors.xlsx";
+    const std::pair<const char*, const char*> cases[] = {
+        {"=IFERROR(1/0;#N/A)", "=IFERROR(1/0,#N/A)"},
+        {"=IF(B1=\"#N/A\";#NUM!;#NAME?)", "=IF(B1=\"#N/A\",#NUM!,#NAME?)"},
+        {"=B1+D1", "=B1+#REF!"},  // column D and the sheet Gone are removed before the save
+        {"=SUM(D1:D3)*#VALUE!", "=SUM(#REF!)*#VALUE!"},
+        {"=Gone.$A$1+1", "=#REF!+1"},  // the office's export writes the lost sheet's cell as #REF!
+        {"=ISNA(#N/A)", "=ISNA(#N/A)"},
+    };
+    {
+        auto doc = NewWorkbook();
+        doc->getSheets()->insertNewByName("Gone", 1);
+        int row = 0;
+        for (const auto& c : cases) SetFormula(doc, "A" + std::to_string(++row), c.first);
+        Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getColumns()->removeByIndex(3, 1);
+        doc->getSheets()->removeByName("Gone");
+        SaveWorkbookAndClose(doc, path, "Calc MS Excel 2007 XML");
+    }
+    TStrings lines;
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        lines.push_back("100~A" + std::to_string(i + 1) + "~" + cases[i].second + "~t~5~~0~");
+    TExcelGrade::ExcelGrade(lines, path, 0);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(ParseGradeInfo(lines[i], '~').ExamineValue, cases[i].second) << cases[i].first;
 }
 
 TEST_F(ExcelGradeTest, OpenWorkbookIsGradedInItsCurrentStateAndOtherCaseIsOpenedAnew) {

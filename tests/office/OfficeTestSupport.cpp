@@ -129,12 +129,17 @@ void SetFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const std::st
     Cell(doc, cell)->setFormula(lo::FromUtf8(f));
 }
 
-void SaveXlsAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path) {
+void SaveWorkbookAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path,
+                          const char* filter) {
     Sequence<beans::PropertyValue> props(1);
     props.getArray()[0].Name = "FilterName";
-    props.getArray()[0].Value <<= OUString("MS Excel 97");
+    props.getArray()[0].Value <<= OUString::createFromAscii(filter);
     Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
     Close(doc);
+}
+
+void SaveXlsAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path) {
+    SaveWorkbookAndClose(doc, path, "MS Excel 97");
 }
 
 void Close(const Reference<uno::XInterface>& doc) {

@@ -9,6 +9,8 @@
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/table/XTableColumns.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
@@ -295,9 +297,22 @@ TEST_F(LibreOfficeTest, AFormulaReadsInExcelsFormInARunAsOutside) {
         {"=VLOOKUP(A1;$B$1:$C$9;2;0)&\" x\"", "=VLOOKUP(A1,$B$1:$C$9,2,0)&\" x\""},
         {"=TRUE()", "=TRUE()"},
         {"=SUM(B:B)-A1%", "=SUM(B:B)-A1%"},
+        // error constants, which the office's tokens hold without their value
+        {"=IFERROR(1/0;#N/A)", "=IFERROR(1/0,#N/A)"},
+        {"=IF(A1=\"#N/A\";#NUM!;#NAME?)", "=IF(A1=\"#N/A\",#NUM!,#NAME?)"},
+        {"=IF($'Data 2'.A1=\"'#REF!\";-#DIV/0!;#REF!)", "=IF('Data 2'!A1=\"'#REF!\",-#DIV/0!,#REF!)"},
+        {"={1;#NULL!}", "={1,#NULL!}"},
+        // references to deleted cells: column H and the sheet Gone are removed below
+        {"=B1+H1", "=B1+#REF!"},
+        {"=SUM(H1:H3)*#VALUE!", "=SUM(#REF!)*#VALUE!"},
+        {"=SUM(C1:H3)", "=SUM(C1:G3)"},
+        {"=Gone.$A$1+1", "=#REF!$A$1+1"},
     };
+    Live(path)->getSheets()->insertNewByName("Gone", 2);
     int row = 0;
     for (const auto& [calc, excel] : cases) SetFormula(Live(path), "F" + std::to_string(++row), calc);
+    Reference<table::XColumnRowRange>(Sheet(Live(path)), UNO_QUERY_THROW)->getColumns()->removeByIndex(7, 1);
+    Live(path)->getSheets()->removeByName("Gone");
     const auto formula = [&](int r) {
         const std::string a = "F" + std::to_string(r);
         return Obj(sheet->Get("Range", {Variant(a), Variant(a)}))->Get("Formula").AsText();

@@ -6,10 +6,12 @@
 #include "platform/office/UnoObject.h"
 
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/sheet/FormulaToken.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
 #include <com/sun/star/sheet/XSpreadsheet.hpp>
 #include <com/sun/star/sheet/XSpreadsheetDocument.hpp>
+#include <com/sun/star/table/CellAddress.hpp>
 #include <com/sun/star/table/CellRangeAddress.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCell.hpp>
@@ -17,6 +19,7 @@
 #include <com/sun/star/table/XCellRange.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <tuple>
@@ -35,6 +38,11 @@ struct TDocContext {
 
     // Prints formulas in Excel's English A1 form.
     Reference<css::sheet::XFormulaParser> FormulaParser();
+    // A formula's tokens in Excel's form, "=" first. The office's tokens hold an error constant
+    // without its value and print a reference to deleted cells as nothing; both come back as Excel
+    // writes them, the constants taken in order from listed(): the formula as the sheet lists it.
+    std::string ExcelFormula(css::uno::Sequence<css::sheet::FormulaToken> tokens,
+                             const css::table::CellAddress& pos, const std::function<OUString()>& listed);
     // Excel measures column widths in digits of the Normal style's font.
     int DigitWidth();
     double ColumnChars(std::int64_t width100mm);
@@ -88,6 +96,7 @@ struct TDocContext {
     TRunMap<const void*, std::shared_ptr<int>> FInputAsks;  // single cells asked for before the whole read
     TRunMap<const void*, css::table::CellRangeAddress> FSheetAreas;
     Reference<css::sheet::XFormulaParser> FListParser;
+    sal_Int32 FPushOpCode = 0;  // the op code of a token that pushes a value or a reference
     TRunMap<const void*, std::shared_ptr<TProbe>> FProbes;
     TRunCached<Reference<css::util::XNumberFormats>> FFormats;
     TRunMap<sal_Int32, std::string> FFormatCodes;

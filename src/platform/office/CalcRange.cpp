@@ -661,7 +661,8 @@ std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table
     const auto input = FData->Input(true);
     if (FData->SingleKnown() && ReadRun() && (!input || input->startsWith("="))) {
         const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
-        if (tokens.hasElements()) return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
+        if (tokens.hasElements())
+            return FData->Doc->ExcelFormula(tokens, pos, [&] { return input ? *input : cell->getFormula(); });
         switch (cell->getType()) {
             case table::CellContentType_TEXT:
                 return ToUtf8(Reference<text::XTextRange>(cell, UNO_QUERY_THROW)->getString());
@@ -682,7 +683,7 @@ std::string TRange::CellFormula(const Reference<table::XCell>& cell, const table
             break;
     }
     const auto tokens = Reference<sheet::XFormulaTokens>(cell, UNO_QUERY_THROW)->getTokens();
-    return "=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos));
+    return FData->Doc->ExcelFormula(tokens, pos, [&] { return cell->getFormula(); });
 }
 
 Variant TRange::DoGet(const std::string& key, const Args& args) {
@@ -727,7 +728,7 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
             const table::CellAddress pos(a.Sheet, a.StartColumn, a.StartRow);
             try {
                 const auto tokens = FData->Doc->ListParser()->parseFormula(input->copy(1), pos);
-                return Variant("=" + ToUtf8(FData->Doc->FormulaParser()->printFormula(tokens, pos)));
+                return Variant(FData->Doc->ExcelFormula(tokens, pos, [&] { return *input; }));
             } catch (const uno::Exception&) {
                 // read from the cell's own tokens below
             }

@@ -9,8 +9,12 @@
 #include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/AddressConvention.hpp>
+#include <com/sun/star/sheet/ComplexReference.hpp>
 #include <com/sun/star/sheet/FormulaLanguage.hpp>
 #include <com/sun/star/sheet/FormulaMapGroup.hpp>
+#include <com/sun/star/sheet/FormulaMapGroupSpecialOffset.hpp>
+#include <com/sun/star/sheet/ReferenceFlags.hpp>
+#include <com/sun/star/sheet/SingleReference.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
 #include <com/sun/star/sheet/XSpreadsheetView.hpp>
@@ -22,6 +26,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarnel::office::lo {
@@ -43,8 +49,119 @@ Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
                                                              sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
     props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::XL_A1));
     props->setPropertyValue("CompileEnglish", Any(true));
+    const auto special =
+        mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH, sheet::FormulaMapGroup::SPECIAL);
+    if (special.getLength() > sheet::FormulaMapGroupSpecialOffset::PUSH)
+        FPushOpCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
     Parser = p;
     return p;
+}
+
+namespace {
+
+bool Deleted(const sheet::SingleReference& r) {
+    using namespace sheet::ReferenceFlags;
+    return (r.Flags & (COLUMN_DELETED | ROW_DELETED | SHEET_DELETED)) != 0;
+}
+
+// Only the sheet is gone: Excel keeps the cell's address after its #REF!.
+bool OnlySheetDeleted(const sheet::SingleReference& r) {
+    using namespace sheet::ReferenceFlags;
+    return (r.Flags & (COLUMN_DELETED | ROW_DELETED)) == 0 && (r.Flags & SHEET_DELETED) != 0;
+}
+
+std::string A1(const sheet::SingleReference& r, const table::CellAddress& pos) {
+    using namespace sheet::ReferenceFlags;
+    const bool relColumn = (r.Flags & COLUMN_RELATIVE) != 0, relRow = (r.Flags & ROW_RELATIVE) != 0;
+    sal_Int32 column = relColumn ? pos.Column + r.RelativeColumn : r.Column;
+    const sal_Int32 row = relRow ? pos.Row + r.RelativeRow : r.Row;
+    std::string letters;
+    for (++column; column > 0; column = (column - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return (relColumn ? "" : "$") + letters + (relRow ? "" : "$") + std::to_string(row + 1);
+}
+
+// What Excel writes for a reference to deleted cells; empty for a reference that is whole.
+std::string DeletedReference(const Any& data, const table::CellAddress& pos) {
+    sheet::SingleReference one;
+    sheet::ComplexReference two;
+    if (data >>= one) {
+        if (!Deleted(one)) return {};
+        return OnlySheetDeleted(one) ? "#REF!" + A1(one, pos) : "#REF!";
+    }
+    if (data >>= two) {
+        if (!Deleted(two.Reference1) && !Deleted(two.Reference2)) return {};
+        if (OnlySheetDeleted(two.Reference1) && !Deleted(two.Reference2))
+            return "#REF!" + A1(two.Reference1, pos) + ":" + A1(two.Reference2, pos);
+        return "#REF!";
+    }
+    return {};
+}
+
+// The error constants of a formula as the sheet lists it, in order: none inside a text or a quoted
+// sheet name, nor the #REF! that stands for a deleted part of a reference ("#REF!1", "C#REF!",
+// "$#REF!.A1").
+std::vector<std::string> ErrorConstants(const std::string& f) {
+    static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    const auto inReference = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '$' || c == '.' || c == ':' || c == '_';
+    };
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const char c = f[i];
+        if (c == '"' || c == '\'') {  // to its closing quote; a doubled quote stands for itself
+            std::size_t j = i + 1;
+            while (j < f.size() && !(f[j] == c && !(j + 1 < f.size() && f[j + 1] == c)))
+                j += f[j] == c ? 2 : 1;
+            i = j;
+            continue;
+        }
+        if (c != '#') continue;
+        for (const std::string_view e : kErrors) {
+            if (f.compare(i, e.size(), e) != 0) continue;
+            const std::size_t end = i + e.size();
+            if (!(i > 0 && inReference(f[i - 1])) && !(end < f.size() && inReference(f[end])))
+                out.emplace_back(e);
+            i = end - 1;
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string TDocContext::ExcelFormula(uno::Sequence<sheet::FormulaToken> tokens,
+                                      const table::CellAddress& pos,
+                                      const std::function<OUString()>& listed) {
+    const auto parser = FormulaParser();
+    std::vector<std::pair<sal_Int32, std::string>> slots;  // a token and what Excel writes for it
+    std::vector<sal_Int32> errors;
+    for (sal_Int32 i = 0; i < tokens.getLength(); ++i) {
+        if (tokens[i].OpCode != FPushOpCode) continue;
+        if (!tokens[i].Data.hasValue())
+            errors.push_back(i);
+        else if (auto ref = DeletedReference(tokens[i].Data, pos); !ref.empty())
+            slots.emplace_back(i, std::move(ref));
+    }
+    if (!errors.empty()) {
+        // Unless each such token has its constant, they stay as the office prints them.
+        const auto constants = ErrorConstants(ToUtf8(listed()));
+        if (constants.size() == errors.size())
+            for (std::size_t k = 0; k < errors.size(); ++k) slots.emplace_back(errors[k], constants[k]);
+    }
+    if (slots.empty()) return "=" + ToUtf8(parser->printFormula(tokens, pos));
+    // Each slot is printed as a text of its own, which is then replaced by what Excel writes.
+    const auto mark = [](std::size_t k) { return "\xEE\x80\x80" + std::to_string(k) + "\xEE\x80\x81"; };
+    auto* t = tokens.getArray();
+    for (std::size_t k = 0; k < slots.size(); ++k) t[slots[k].first].Data <<= FromUtf8(mark(k));
+    std::string printed = ToUtf8(parser->printFormula(tokens, pos));
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const std::string quoted = "\"" + mark(k) + "\"";
+        if (const auto at = printed.find(quoted); at != std::string::npos)
+            printed.replace(at, quoted.size(), slots[k].second);
+    }
+    return "=" + printed;
 }
 
 Reference<sheet::XFormulaParser> TDocContext::ListParser() {
