@@ -332,7 +332,7 @@ TEST_F(ExcelGradeTest, FormulasKeepErrorConstantsAndReferencesToDeletedCells) {
         for (const auto& c : cases) SetFormula(doc, "A" + std::to_string(++row), c.first);
         Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getColumns()->removeByIndex(3, 1);
         doc->getSheets()->removeByName("Gone");
-        SaveWorkbookAndClose(doc, path, "Calc MS Excel 2007 XML");
+        StoreAndClose(doc, path, "Calc MS Excel 2007 XML");
     }
     TStrings lines;
     for (std::size_t i = 0; i < std::size(cases); ++i)

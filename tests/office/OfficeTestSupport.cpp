@@ -129,8 +129,7 @@ void SetFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const std::st
     Cell(doc, cell)->setFormula(lo::FromUtf8(f));
 }
 
-void SaveWorkbookAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path,
-                          const char* filter) {
+void StoreAndClose(const Reference<uno::XInterface>& doc, const std::string& path, const char* filter) {
     Sequence<beans::PropertyValue> props(1);
     props.getArray()[0].Name = "FilterName";
     props.getArray()[0].Value <<= OUString::createFromAscii(filter);
@@ -139,7 +138,7 @@ void SaveWorkbookAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, con
 }
 
 void SaveXlsAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path) {
-    SaveWorkbookAndClose(doc, path, "MS Excel 97");
+    StoreAndClose(doc, path, "MS Excel 97");
 }
 
 void Close(const Reference<uno::XInterface>& doc) {

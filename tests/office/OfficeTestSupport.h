@@ -65,9 +65,9 @@ void SetText(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::
 void SetValue(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value);
 void SetFormula(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell,
                 const std::string& f);
-// Stores with the office's export filter ("Calc MS Excel 2007 XML" for .xlsx) and closes the document.
-void SaveWorkbookAndClose(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& path,
-                          const char* filter);
+// Stores a copy with the office's export filter ("MS Word 97", "Calc MS Excel 2007 XML") and closes
+// the document.
+void StoreAndClose(const Reference<css::uno::XInterface>& doc, const std::string& path, const char* filter);
 // Stores as Excel 97 (.xls) and closes the document.
 void SaveXlsAndClose(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& path);
 void Close(const Reference<css::uno::XInterface>& doc);

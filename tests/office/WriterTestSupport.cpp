@@ -4,7 +4,6 @@
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/ControlCharacter.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
@@ -64,11 +63,7 @@ Reference<uno::XInterface> PageStyle(const Reference<text::XTextDocument>& doc) 
 }
 
 void SaveDocAndClose(const Reference<text::XTextDocument>& doc, const std::string& path) {
-    Sequence<beans::PropertyValue> props(1);
-    props.getArray()[0].Name = "FilterName";
-    props.getArray()[0].Value <<= OUString("MS Word 97");
-    Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
-    Close(doc);
+    StoreAndClose(doc, path, "MS Word 97");
 }
 
 }  // namespace quarnel::office::test

@@ -7,7 +7,6 @@
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNamed.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
@@ -46,11 +45,7 @@ std::string Other(const std::string& name, const char* factory, const char* filt
     hidden.getArray()[0].Value <<= true;
     auto doc =
         lo::Desktop(true)->loadComponentFromURL(OUString::createFromAscii(factory), "_blank", 0, hidden);
-    Sequence<beans::PropertyValue> props(1);
-    props.getArray()[0].Name = "FilterName";
-    props.getArray()[0].Value <<= OUString::createFromAscii(filter);
-    Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
-    Close(doc);
+    StoreAndClose(doc, path, filter);
     return path;
 }
 

@@ -17,7 +17,6 @@
 #include <com/sun/star/drawing/LineDash.hpp>
 #include <com/sun/star/drawing/LineStyle.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
-#include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/graphic/XGraphicProvider.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
@@ -116,11 +115,7 @@ Reference<beans::XPropertySet> PageStyle(const TextDoc& doc, const char* name = 
 // Stores the document as Word 97, closes it and opens the file again.
 TextDoc RoundTrip(const TextDoc& doc, const std::string& name) {
     const std::string path = TempDir() + "/" + name + ".doc";
-    Sequence<beans::PropertyValue> props(1);
-    props.getArray()[0].Name = "FilterName";
-    props.getArray()[0].Value <<= OUString("MS Word 97");
-    Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
-    Close(doc);
+    StoreAndClose(doc, path, "MS Word 97");
     return TextDoc(lo::Load(path, lo::DocKind::Text), UNO_QUERY_THROW);
 }
 
