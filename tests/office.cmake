@@ -25,12 +25,14 @@ target_link_libraries(office_libreoffice_test PRIVATE quarnel_office_testsupport
 add_test(NAME office_libreoffice_test COMMAND office_libreoffice_test)
 set_tests_properties(office_libreoffice_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
 
-# The visible-window case needs an office with windows: it starts its own Xvfb.
-add_executable(excel_visible_test grading/excel_visible_test.cpp)
-target_link_libraries(excel_visible_test PRIVATE quarnel_grading quarnel_office_testsupport GTest::gtest_main)
-add_test(NAME excel_visible_test COMMAND excel_visible_test)
-# A windowed office is the slowest to start: it runs on its own, after the parallel part of the suite.
-set_tests_properties(excel_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
+# The visible-window cases of the three office graders need an office with windows: they start their
+# own Xvfb. A windowed office is the slowest to start: they run on their own, after the parallel part of
+# the suite.
+add_executable(visible_grading_test grading/visible_grading_test.cpp)
+target_link_libraries(visible_grading_test PRIVATE quarnel_grading quarnel_writer_testsupport
+  quarnel_impress_testsupport GTest::gtest_main)
+add_test(NAME visible_grading_test COMMAND visible_grading_test)
+set_tests_properties(visible_grading_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
 
 add_executable(office_values_test office/uno_values_test.cpp)
 target_link_libraries(office_values_test PRIVATE quarnel_office quarnel_uno GTest::gtest_main)

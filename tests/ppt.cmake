@@ -22,11 +22,6 @@ target_link_libraries(ppt_live_test PRIVATE quarnel_grading quarnel_impress_test
 add_test(NAME ppt_live_test COMMAND ppt_live_test)
 set_tests_properties(ppt_live_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
 
-# A windowed office is the slowest to start: it runs on its own, after the parallel part of the suite.
-add_executable(ppt_visible_test grading/ppt_visible_test.cpp)
-target_link_libraries(ppt_visible_test PRIVATE quarnel_grading quarnel_impress_testsupport GTest::gtest_main)
-add_test(NAME ppt_visible_test COMMAND ppt_visible_test)
-set_tests_properties(ppt_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)
 
 # The demo's presentation task: its key against its model answer and its untouched document.
 add_executable(ppt_demo_test grading/ppt_demo_test.cpp)

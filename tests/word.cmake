@@ -19,8 +19,3 @@ target_compile_definitions(word_demo_test PRIVATE QUARNEL_SOURCE_DIR="${PROJECT_
 add_test(NAME word_demo_test COMMAND word_demo_test)
 set_tests_properties(word_demo_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
 
-# The visible-window case needs an office with windows: it starts its own Xvfb and runs on its own.
-add_executable(word_visible_test grading/word_visible_test.cpp)
-target_link_libraries(word_visible_test PRIVATE quarnel_grading quarnel_writer_testsupport GTest::gtest_main)
-add_test(NAME word_visible_test COMMAND word_visible_test)
-set_tests_properties(word_visible_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2 RUN_SERIAL TRUE)

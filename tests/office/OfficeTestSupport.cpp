@@ -109,8 +109,15 @@ Reference<table::XCellRange> Cells(const Reference<sheet::XSpreadsheetDocument>&
     return Sheet(doc, sheet)->getCellRangeByName(lo::FromUtf8(range));
 }
 
+void Set(const Reference<uno::XInterface>& object, const std::string& name, const Any& value) {
+    Reference<beans::XPropertySet>(object, UNO_QUERY_THROW)->setPropertyValue(lo::FromUtf8(name), value);
+}
+Any Get(const Reference<uno::XInterface>& object, const std::string& name) {
+    return Reference<beans::XPropertySet>(object, UNO_QUERY_THROW)->getPropertyValue(lo::FromUtf8(name));
+}
+
 void SetProp(const Reference<table::XCellRange>& range, const std::string& name, const Any& value) {
-    Reference<beans::XPropertySet>(range, UNO_QUERY_THROW)->setPropertyValue(lo::FromUtf8(name), value);
+    Set(range, name, value);
 }
 
 static Reference<table::XCell> Cell(const Reference<sheet::XSpreadsheetDocument>& doc,

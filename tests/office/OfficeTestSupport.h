@@ -59,6 +59,9 @@ Reference<css::sheet::XSpreadsheet> Sheet(const Reference<css::sheet::XSpreadshe
                                           int index = 0);
 Reference<css::table::XCellRange> Cells(const Reference<css::sheet::XSpreadsheetDocument>& doc,
                                         const std::string& range, int sheet = 0);
+// A property of any object, by its name.
+void Set(const Reference<css::uno::XInterface>& object, const std::string& name, const Any& value);
+Any Get(const Reference<css::uno::XInterface>& object, const std::string& name);
 void SetProp(const Reference<css::table::XCellRange>& range, const std::string& name, const Any& value);
 void SetText(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell,
              const std::string& text);

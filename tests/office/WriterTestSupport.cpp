@@ -49,13 +49,6 @@ Reference<text::XTextRange> Find(const Reference<text::XTextDocument>& doc, cons
     return hit;
 }
 
-void Set(const Reference<uno::XInterface>& object, const std::string& name, const Any& value) {
-    Reference<beans::XPropertySet>(object, UNO_QUERY_THROW)->setPropertyValue(lo::FromUtf8(name), value);
-}
-Any Get(const Reference<uno::XInterface>& object, const std::string& name) {
-    return Reference<beans::XPropertySet>(object, UNO_QUERY_THROW)->getPropertyValue(lo::FromUtf8(name));
-}
-
 Reference<uno::XInterface> PageStyle(const Reference<text::XTextDocument>& doc) {
     Reference<style::XStyleFamiliesSupplier> sf(doc, UNO_QUERY_THROW);
     Reference<container::XNameAccess> pages(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);

@@ -20,8 +20,6 @@ Reference<css::text::XTextRange> AddParagraph(const Reference<css::text::XTextDo
 // The first occurrence of a text anywhere in the document; fails the test when there is none.
 Reference<css::text::XTextRange> Find(const Reference<css::text::XTextDocument>& doc,
                                       const std::string& text);
-void Set(const Reference<css::uno::XInterface>& object, const std::string& name, const Any& value);
-Any Get(const Reference<css::uno::XInterface>& object, const std::string& name);
 // The default page style, whose header, margins and columns the document's pages take.
 Reference<css::uno::XInterface> PageStyle(const Reference<css::text::XTextDocument>& doc);
 // Stores as Word 97 (.doc) and closes the document.

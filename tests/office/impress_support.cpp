@@ -56,13 +56,6 @@ Reference<drawing::XShape> AddShape(const Reference<lang::XComponent>& doc,
     return shape;
 }
 
-void Set(const Reference<uno::XInterface>& object, const std::string& name, const Any& value) {
-    Reference<beans::XPropertySet>(object, UNO_QUERY_THROW)->setPropertyValue(lo::FromUtf8(name), value);
-}
-Any Get(const Reference<uno::XInterface>& object, const std::string& name) {
-    return Reference<beans::XPropertySet>(object, UNO_QUERY_THROW)->getPropertyValue(lo::FromUtf8(name));
-}
-
 void SetString(const Reference<drawing::XShape>& shape, const std::string& text) {
     Reference<text::XText>(shape, UNO_QUERY_THROW)->setString(lo::FromUtf8(text));
 }

@@ -20,8 +20,6 @@ Reference<css::drawing::XDrawPage> Slide(const Reference<css::lang::XComponent>&
 Reference<css::drawing::XShape> AddShape(const Reference<css::lang::XComponent>& doc,
                                          const Reference<css::drawing::XDrawPage>& slide,
                                          const std::string& service, int x, int y, int width, int height);
-void Set(const Reference<css::uno::XInterface>& object, const std::string& name, const Any& value);
-Any Get(const Reference<css::uno::XInterface>& object, const std::string& name);
 void SetString(const Reference<css::drawing::XShape>& shape, const std::string& text);
 // The text ranges of a shape's paragraphs, in order.
 std::vector<Reference<css::uno::XInterface>> Paragraphs(const Reference<css::drawing::XShape>& shape);
