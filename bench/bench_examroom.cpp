@@ -17,10 +17,10 @@
 // several times that when the threads contend in the hashing library) saturate every core of this
 // machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam, it would
 // measure the bench's own processor, not the bank.
+#include "common/FieldCipher.h"
 #include "common/Settings.h"
-#include "common/uFnPublic.h"
+#include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/udmExam.h"
 #include "support/PgServer.h"
 
 #include <benchmark/benchmark.h>
@@ -213,7 +213,7 @@ class Exam {
     }
 
     // The workstation's data module: its connection, queries and the record writes the client makes.
-    Tdm FM;
+    TExamData FM;
     Workstation& FW;
     std::string FZkh;
 };

@@ -9,12 +9,12 @@
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 #include "platform/shell/Shell.h"
+#include "session/ExamData.h"
 #include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
 #include "session/Session.h"
-#include "session/publicunit.h"
-#include "session/udmExam.h"
+#include "session/SessionBuild.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
@@ -39,7 +39,7 @@ constexpr const char* kZkh = "01010000001";
 // The demo installation with a session of its first candidate whose folder holds the model answers.
 struct TDemo {
     std::string Dir;
-    std::unique_ptr<Tdm> Dm;
+    std::unique_ptr<TExamData> Dm;
     std::int64_t WaitMs = 0;  // the prescribed pauses of one grading
     int Sections = 0;         // sections this build grades
 };
@@ -64,7 +64,7 @@ TDemo& Demo() {
                          "/demo' >/dev/null")
                             .c_str()) != 0)
             throw std::runtime_error("the demo could not be built");
-        d.Dm = std::make_unique<Tdm>(Settings::Load(d.Dir + "/demo/quarnel.conf"));
+        d.Dm = std::make_unique<TExamData>(Settings::Load(d.Dir + "/demo/quarnel.conf"));
         dm = d.Dm.get();
         SetSysConfig();
         dm->kszkh = kZkh;

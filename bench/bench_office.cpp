@@ -6,7 +6,7 @@
 // way on the office pipe, by running this program under strace on 40 and on 1 line.
 // The summary printed at the end gives per group: time, requests, and time over the round trip measured
 // beside each iteration (the machine's load changes from group to group); and the median group.
-#include "grading/uExcelGrade.h"
+#include "grading/ExcelGrader.h"
 
 #include "OfficeTestSupport.h"
 
@@ -109,7 +109,7 @@ const std::string& Book() {
         Fill(doc);
         SaveXlsAndClose(doc, p);
         TStrings warm = Lines(Groups()[0], 1);
-        TExcelGrade::ExcelGrade(warm, p, 0);  // opens the workbook once
+        TExcelGrader::ExcelGrade(warm, p, 0);  // opens the workbook once
         return p;
     }();
     return path;
@@ -207,8 +207,8 @@ void BM_Point(benchmark::State& state) {
         TStrings a = many, b = one;
         // The machine's load changes while the groups run: each iteration has its own round trip.
         const double rt = MeasureRoundTrip(60);
-        const double tn = Seconds([&] { TExcelGrade::ExcelGrade(a, path, 0); });
-        const double t1 = Seconds([&] { TExcelGrade::ExcelGrade(b, path, 0); });
+        const double tn = Seconds([&] { TExcelGrader::ExcelGrade(a, path, 0); });
+        const double t1 = Seconds([&] { TExcelGrader::ExcelGrade(b, path, 0); });
         const double point = std::max(0.0, (tn - t1) / (kPoints - 1));
         points.push_back(point);
         ratios.push_back(point / rt);
@@ -232,7 +232,7 @@ void BM_GradePointWarm(benchmark::State& state) {
     for (int i = 0; i < 40; ++i) lines.push_back(std::string(kinds[i % 8]) + "~t~5~~0~");
     for (auto _ : state) {
         TStrings run = lines;
-        TExcelGrade::ExcelGrade(run, path, 0);
+        TExcelGrader::ExcelGrade(run, path, 0);
         benchmark::DoNotOptimize(run);
     }
     state.SetItemsProcessed(40 * state.iterations());  // items: grade points
@@ -251,7 +251,7 @@ void BM_ColdCycle(benchmark::State& state) {
         lo::EndStartedOffice();
         state.ResumeTiming();
         TStrings run{"10~A1~标题~t~5~~0~"};
-        TExcelGrade::ExcelGrade(run, path, 1);
+        TExcelGrader::ExcelGrade(run, path, 1);
         benchmark::DoNotOptimize(run);
     }
 }
@@ -283,7 +283,7 @@ int CountChild(char** argv) {
     c.Pipe = argv[4];
     quarnel::office::Configure(c);
     TStrings lines = Lines(Groups().at(group), n);
-    TExcelGrade::ExcelGrade(lines, argv[5], 0);
+    TExcelGrader::ExcelGrade(lines, argv[5], 0);
     // The bridge's statics would be torn down after the bridge itself; nothing here needs an orderly end.
     std::fflush(nullptr);
     _exit(0);

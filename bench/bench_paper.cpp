@@ -1,8 +1,8 @@
 // The paper draw with a strategy of 60 questions into a connected candidate database, and the whole
 // session build, on banks of 1 000, 10 000 and 100 000 questions: the argument is the bank's size.
 #include "admin/AdminOps.h"
-#include "session/publicunit.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
+#include "session/SessionBuild.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,7 +62,7 @@ class Fixture {
             }
         bank.Commit();
 
-        FDm = std::make_unique<Tdm>(FSettings);
+        FDm = std::make_unique<TExamData>(FSettings);
         Activate();
         dm->kszkh = "0101A000001";
         dm->ksxm = "考生";
@@ -80,7 +80,7 @@ class Fixture {
   private:
     std::string FDir;
     Settings FSettings;
-    std::unique_ptr<Tdm> FDm;
+    std::unique_ptr<TExamData> FDm;
 };
 
 // One bank per size, kept for the run; the data module is the last one made.

@@ -3,7 +3,7 @@
 //   bench_ppt                     both, with the per-point figures
 //   bench_ppt --write-key DIR     writes DIR/powerpointst.ppt and DIR/key40.txt, DIR/key1.txt for
 //                                 counting requests: office-requests quarnel-admin grade powerpoint ...
-#include "grading/uPptGrade.h"
+#include "grading/PowerPointGrader.h"
 
 #include "impress_support.h"
 
@@ -80,10 +80,10 @@ void BM_PptGradePointWarm(benchmark::State& state) {
     const std::string& path = Presentation();
     const TStrings lines = Lines(40);
     TStrings warm = lines;
-    TPptGrade::PptGrade(warm, path, 0);  // opens the presentation once
+    TPowerPointGrader::PptGrade(warm, path, 0);  // opens the presentation once
     for (auto _ : state) {
         TStrings run = lines;
-        TPptGrade::PptGrade(run, path, 0);
+        TPowerPointGrader::PptGrade(run, path, 0);
         benchmark::DoNotOptimize(run);
     }
     state.SetItemsProcessed(40 * state.iterations());
@@ -100,7 +100,7 @@ void BM_PptPointMedian(benchmark::State& state) {
     const TStrings lines = Lines(40);
     std::vector<double> ms;
     for (auto _ : state) {
-        TPptGrade grade;
+        TPowerPointGrader grade;
         grade.SetFileName(path);
         for (const auto& l : lines) {
             TGradeInfo info = ParseGradeInfo(l);
@@ -124,7 +124,7 @@ void BM_PptGradeOnePointWarm(benchmark::State& state) {
     const TStrings lines = Lines(1);
     for (auto _ : state) {
         TStrings run = lines;
-        TPptGrade::PptGrade(run, path, 0);
+        TPowerPointGrader::PptGrade(run, path, 0);
         benchmark::DoNotOptimize(run);
     }
 }
@@ -143,7 +143,7 @@ void BM_Ppt30PointsCold(benchmark::State& state) {
         lo::EndStartedOffice();
         state.ResumeTiming();
         TStrings run = lines;
-        TPptGrade::PptGrade(run, path, 1);
+        TPowerPointGrader::PptGrade(run, path, 1);
         benchmark::DoNotOptimize(run);
     }
 }

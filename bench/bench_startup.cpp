@@ -1,10 +1,10 @@
 // Start-up of the exam client: from launch to the login window shown and painted, on a temporary
 // installation (settings file and encrypted system bank). The cold run includes making the application
 // object (fonts, platform plugin); the warm runs repeat everything after it, as a restarted login would.
-#include "platform/ui/Application.h"
-#include "session/forms/ExamClock.h"
-#include "session/forms/Startup.h"
-#include "session/forms/login.h"
+#include "gui/ExamClock.h"
+#include "gui/LoginWindow.h"
+#include "gui/Startup.h"
+#include "gui/toolkit/Application.h"
 #include "support/Installation.h"
 
 #include <QTest>
@@ -24,7 +24,7 @@ char* gArgv[] = {gName, nullptr};
 std::unique_ptr<ui::TApplication> gApp;
 
 void ShowLogin(benchmark::State& state) {
-    std::unique_ptr<Tdm> m = CreateDataModule();
+    std::unique_ptr<TExamData> m = CreateDataModule();
     if (!m) {
         state.SkipWithError("settings could not be loaded");
         return;
@@ -32,7 +32,7 @@ void ShowLogin(benchmark::State& state) {
     dm = m.get();
     InstallExamClock();
     {
-        TLoginForm login;
+        TLoginWindow login;
         login.show();
         if (!QTest::qWaitForWindowExposed(&login)) state.SkipWithError("login not shown");
         QCoreApplication::processEvents();  // the first paint

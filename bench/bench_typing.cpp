@@ -1,12 +1,12 @@
 // One keystroke of the typing test on a 3 000-character source, typed up to its start, middle and end:
 // the plan alone, and the real window (change, colouring, underline, the source following).
 #include "common/CandidateKey.h"
+#include "exam/TypingPlan.h"
+#include "gui/toolkit/Application.h"
+#include "gui/workspaces/TypingWindow.h"
 #include "platform/text/Utf.h"
-#include "platform/ui/Application.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
-#include "workspaces/KeyType.h"
-#include "workspaces/logic/TypingPlan.h"
 
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
@@ -64,7 +64,7 @@ class Bench {
   public:
     Bench() {
         FInst.AddCandidate("B0000000001", "测试", 5400);
-        FDm = std::make_unique<Tdm>(FInst.Config());
+        FDm = std::make_unique<TExamData>(FInst.Config());
         dm = FDm.get();
         dm->kszkh = "B0000000001";
         dm->KsPath = dm->WorkFolderOf(dm->kszkh);
@@ -81,26 +81,26 @@ class Bench {
     }
     ~Bench() { dm = nullptr; }
 
-    std::unique_ptr<TTypeForm> Open(int typed) {
+    std::unique_ptr<TTypingWindow> Open(int typed) {
         const std::u16string source = MakeSource();
         db::Query q(dm->ksconn, "update 考生试题 set st_hj = :v where st_no = 'C0001'");
         q.SetParam("v", db::Value(text::Utf16ToUtf8(source.substr(0, static_cast<std::size_t>(typed)))));
         q.ExecSQL();
-        auto f = std::make_unique<TTypeForm>();
+        auto f = std::make_unique<TTypingWindow>();
         f->show();
         return f;
     }
 
   private:
     test::Installation FInst;
-    std::unique_ptr<Tdm> FDm;
+    std::unique_ptr<TExamData> FDm;
 };
 
 Bench* TheBench = nullptr;
 
 void BM_WindowKeystroke(benchmark::State& state) {
     const auto typed = static_cast<int>(state.range(0));
-    std::unique_ptr<TTypeForm> form = TheBench->Open(typed);
+    std::unique_ptr<TTypingWindow> form = TheBench->Open(typed);
     auto* target = form->findChild<QPlainTextEdit*>("targetRich");
     form->findChild<QTimer*>("Timer1")->stop();  // no stores in the middle of the measurement
     const QString next = QString::fromStdU16String(MakeSource().substr(static_cast<std::size_t>(typed), 1));

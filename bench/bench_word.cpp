@@ -1,6 +1,6 @@
 // Word grade points on a warm office (40 points of mixed groups, and each group alone), and a
 // 30-point task from cold: start the office, open the document, grade, close and quit.
-#include "grading/uWordGrade.h"
+#include "grading/WordGrader.h"
 
 #include "WriterTestSupport.h"
 
@@ -83,10 +83,10 @@ TStrings Lines(const std::vector<std::string>& kinds, int n) {
 void GradeWarm(benchmark::State& state, const TStrings& lines) {
     const std::string& path = Document();
     TStrings warm = lines;
-    TWordGrade::WordGrade(warm, path, 0);  // opens the document once
+    TWordGrader::WordGrade(warm, path, 0);  // opens the document once
     for (auto _ : state) {
         TStrings run = lines;
-        TWordGrade::WordGrade(run, path, 0);
+        TWordGrader::WordGrade(run, path, 0);
         benchmark::DoNotOptimize(run);
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(lines.size()) *
@@ -111,12 +111,12 @@ void BM_WordGroupPoint(benchmark::State& state) {
     const std::string& path = Document();
     const TStrings one = Lines({kind}, 1), eleven = Lines({kind}, 11);
     TStrings warm = one;
-    TWordGrade::WordGrade(warm, path, 0);
+    TWordGrader::WordGrade(warm, path, 0);
     for (auto _ : state) {
         const auto time = [&](const TStrings& lines) {
             TStrings run = lines;
             const auto t0 = std::chrono::steady_clock::now();
-            TWordGrade::WordGrade(run, path, 0);
+            TWordGrader::WordGrade(run, path, 0);
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         };
         const double t1 = time(one), t11 = time(eleven);
@@ -135,7 +135,7 @@ BENCHMARK(BM_WordGroupPoint)
 void BM_OneRoundTrip(benchmark::State& state) {
     const std::string& path = Document();
     TStrings warm{"11,计算机的发展,,t,5,,0,"};
-    TWordGrade::WordGrade(warm, path, 0);
+    TWordGrader::WordGrade(warm, path, 0);
     Reference<frame::XModel> model(lo::Documents(lo::DocKind::Text).at(0), UNO_QUERY_THROW);
     for (auto _ : state) benchmark::DoNotOptimize(model->getURL());
 }
@@ -154,7 +154,7 @@ void BM_WordTaskCold(benchmark::State& state) {
         lo::EndStartedOffice();
         state.ResumeTiming();
         TStrings run = lines;
-        TWordGrade::WordGrade(run, path, 1);
+        TWordGrader::WordGrade(run, path, 1);
         benchmark::DoNotOptimize(run);
     }
 }

@@ -1,19 +1,19 @@
 // The exam client's entry: the data module first, the login modally, then the exam windows; the run
 // ends when the main window has closed.
-#include "session/forms/main.h"
 #include "common/Privilege.h"
 #include "grading/Grader.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageBox.h"
-#include "session/forms/ExamClock.h"
-#include "session/forms/Startup.h"
-#include "session/forms/Workspaces.h"
-#include "session/forms/login.h"
-#include "session/forms/ufrmInProcess.h"
-#include "session/udmExam.h"
-#include "workspaces/KeyType.h"
-#include "workspaces/Select.h"
-#include "workspaces/floatform.h"
+#include "gui/ExamClock.h"
+#include "gui/LoginWindow.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgressWindow.h"
+#include "gui/Startup.h"
+#include "gui/WorkspaceRegistry.h"
+#include "gui/toolkit/Application.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/workspaces/ObjectiveWindow.h"
+#include "gui/workspaces/TaskStrip.h"
+#include "gui/workspaces/TypingWindow.h"
+#include "session/ExamData.h"
 
 #include <iostream>
 #include <memory>
@@ -22,9 +22,9 @@ namespace {
 
 using namespace quarnel;
 
-using TTypeWorkspace = TFormWorkspace<TTypeForm, &TTypeForm::ExitBitBtnClick>;
-using TSelectWorkspace = TFormWorkspace<TSelectForm, &TSelectForm::ForcedReturn>;
-using TFloatWorkspace = TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnClick>;
+using TTypeWorkspace = TFormWorkspace<TTypingWindow, &TTypingWindow::ExitBitBtnClick>;
+using TSelectWorkspace = TFormWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn>;
+using TFloatWorkspace = TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>;
 
 }  // namespace
 
@@ -36,25 +36,25 @@ int main(int argc, char** argv) {
     ui::TApplication app(argc, argv);
     ui::SetApplicationTitle("QUARNEL无纸化考试系统");
 
-    const std::unique_ptr<Tdm> module = CreateDataModule();
+    const std::unique_ptr<TExamData> module = CreateDataModule();
     if (!module) return 1;
     dm = module.get();
     ConfigureOffice(module->Config());
     InstallExamClock();
     InstallProgressWindow();
 
-    std::unique_ptr<TLoginForm> LoginForm;
-    std::unique_ptr<TFloatWindow> floatWindow;
+    std::unique_ptr<TLoginWindow> LoginForm;
+    std::unique_ptr<TTaskStrip> floatWindow;
     int result = 0;
     try {
-        LoginForm = std::make_unique<TLoginForm>();
+        LoginForm = std::make_unique<TLoginWindow>();
         result = LoginForm->exec();
         if (result == ui::mrOk) {
-            new TMainForm;  // released by its own close
-            SelectForm = new TSelectForm(MainForm);
+            new TMainWindow;  // released by its own close
+            SelectForm = new TObjectiveWindow(MainForm);
             static TSelectWorkspace select(*SelectForm);
             Workspaces().SelectForm = &select;
-            floatWindow = std::make_unique<TFloatWindow>();  // stays above the office: no owner window
+            floatWindow = std::make_unique<TTaskStrip>();  // stays above the office: no owner window
             FloatWindow = floatWindow.get();
             static TFloatWorkspace tasks(*floatWindow);
             Workspaces().FloatWindow = &tasks;

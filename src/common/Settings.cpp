@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "common/Settings.h"
 
 #include "common/CandidateKey.h"
 #include "common/Privilege.h"

@@ -1,7 +1,7 @@
 #include "grading/GradeValues.h"
 
 #include "common/Errors.h"
-#include "common/uGrade.h"
+#include "common/GradeLines.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,8 +3,8 @@
 // texts, how it opens and closes its application, and its checks.
 #pragma once
 
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
 
 #include <chrono>
 #include <cstdint>

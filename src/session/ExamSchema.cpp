@@ -1,4 +1,4 @@
-#include "ExamSchema.h"
+#include "session/ExamSchema.h"
 
 #include "session/Sections.h"
 

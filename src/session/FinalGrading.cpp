@@ -1,13 +1,13 @@
 #include "session/FinalGrading.h"
 
+#include "common/GradeLines.h"
 #include "common/Progress.h"
-#include "common/uGrade.h"
 #include "platform/office/Automation.h"
 #include "platform/office/Services.h"
+#include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
 #include "session/Totals.h"
-#include "session/udmExam.h"
 
 #include <array>
 #include <ctime>
@@ -18,7 +18,7 @@ namespace quarnel {
 namespace {
 
 // The questions of one kind: st_no and the two answers, or st_no and the key's grade lines.
-db::Query& OpenFilter(Tdm& m, const std::string& prefix) {
+db::Query& OpenFilter(TExamData& m, const std::string& prefix) {
     db::Query& q = m.FilterQuery;
     q.Close();
     q.SetParam("v_stno", db::Value(prefix + "%"));
@@ -27,7 +27,7 @@ db::Query& OpenFilter(Tdm& m, const std::string& prefix) {
     return q;
 }
 
-void GradeObjective(Tdm& m, int kind, std::int32_t pbHandle) {
+void GradeObjective(TExamData& m, int kind, std::int32_t pbHandle) {
     const TSection& s = SectionOf(kind);
     db::Query& q = OpenFilter(m, s.Prefix);
     TStrings lines;
@@ -43,7 +43,7 @@ void GradeObjective(Tdm& m, int kind, std::int32_t pbHandle) {
     WriteSectionScore(m, kind, JoinLines(lines));
 }
 
-void GradeOperation(Tdm& m, int kind, std::int32_t pbHandle) {
+void GradeOperation(TExamData& m, int kind, std::int32_t pbHandle) {
     const TSection& s = SectionOf(kind);
     TStrings scoreLines;
     {
@@ -74,7 +74,7 @@ std::string NowText() {
 }
 
 // Error texts can quote a connection; the installation's secrets never reach the log.
-std::string Blanked(const Tdm& m, std::string text) {
+std::string Blanked(const TExamData& m, std::string text) {
     const Settings& s = m.Config();
     const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &m.RetryPwd,
                                     &m.ContPwd};
@@ -94,7 +94,7 @@ const char* SectionTitle(int kind) {
 }
 
 // Only a paper with office tasks can have documents open in the exam office.
-bool HasOfficeTasks(Tdm& m) {
+bool HasOfficeTasks(TExamData& m) {
     for (const TSection& s : Sections()) {
         if (!s.NeedsOffice()) continue;
         db::Query q(m.ksconn, "select * from 考生试题 where st_no like :v_stno");
@@ -123,14 +123,20 @@ std::optional<TStrings> MakeScoreLines(const std::string& stNo, const TStrings& 
     return out;
 }
 
-void GradeSingleChoice(Tdm& m, std::int32_t pbHandle) { GradeObjective(m, section::SingleChoice, pbHandle); }
-void GradeMultipleChoice(Tdm& m, std::int32_t pbHandle) {
+void GradeSingleChoice(TExamData& m, std::int32_t pbHandle) {
+    GradeObjective(m, section::SingleChoice, pbHandle);
+}
+void GradeMultipleChoice(TExamData& m, std::int32_t pbHandle) {
     GradeObjective(m, section::MultipleChoice, pbHandle);
 }
-void GradeWindowsSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Windows, pbHandle); }
-void GradeWordSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Word, pbHandle); }
-void GradeExcelSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::Excel, pbHandle); }
-void GradePptSection(Tdm& m, std::int32_t pbHandle) { GradeOperation(m, section::PowerPoint, pbHandle); }
+void GradeWindowsSection(TExamData& m, std::int32_t pbHandle) {
+    GradeOperation(m, section::Windows, pbHandle);
+}
+void GradeWordSection(TExamData& m, std::int32_t pbHandle) { GradeOperation(m, section::Word, pbHandle); }
+void GradeExcelSection(TExamData& m, std::int32_t pbHandle) { GradeOperation(m, section::Excel, pbHandle); }
+void GradePptSection(TExamData& m, std::int32_t pbHandle) {
+    GradeOperation(m, section::PowerPoint, pbHandle);
+}
 
 const std::vector<int>& FinalGradingKinds() {
     static const std::vector<int> kinds{section::SingleChoice, section::MultipleChoice, section::Windows,
@@ -138,7 +144,7 @@ const std::vector<int>& FinalGradingKinds() {
     return kinds;
 }
 
-void GradeExamSection(Tdm& m, int kind, std::int32_t pbHandle) {
+void GradeExamSection(TExamData& m, int kind, std::int32_t pbHandle) {
     switch (kind) {
         case section::SingleChoice:
             return GradeSingleChoice(m, pbHandle);
@@ -157,7 +163,7 @@ void GradeExamSection(Tdm& m, int kind, std::int32_t pbHandle) {
     }
 }
 
-std::int32_t ComputeTotalScore(Tdm& m) {
+std::int32_t ComputeTotalScore(TExamData& m) {
     std::array<std::string, section::kCount> decoded;
     {
         db::Query q(m.sysconn, "select * from 考生信息 where zkh=:v_zkh");
@@ -173,7 +179,7 @@ std::int32_t ComputeTotalScore(Tdm& m) {
     return total;
 }
 
-std::int32_t StoredTotalScore(Tdm& m) {
+std::int32_t StoredTotalScore(TExamData& m) {
     db::Query& q = m.ScoreQuery;
     q.Close();
     q.SetParam("v_zkh", db::Value(m.kszkh));
@@ -194,7 +200,7 @@ std::string TFinalGradingResult::Faults() const {
     return out;
 }
 
-void LogCandidateEvent(Tdm& m, const std::string& text) {
+void LogCandidateEvent(TExamData& m, const std::string& text) {
     const std::string line = Blanked(m, text);
     std::cerr << "quarnel: candidate " << m.kszkh << ": " << line << std::endl;
     try {
@@ -207,7 +213,7 @@ void LogCandidateEvent(Tdm& m, const std::string& text) {
     }
 }
 
-TFinalGradingResult RunFinalGrading(Tdm& m, std::int32_t pbHandle) {
+TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle) {
     TFinalGradingResult r;
     // One office for every section: the graders' quitting leaves it up until the end of the grading.
     office::TOfficeKeepAlive office;

@@ -11,7 +11,7 @@
 
 namespace quarnel {
 
-class Tdm;
+class TExamData;
 
 // The score lines of one operation question's graded lines (ObjStr and StandardValue dropped), or none
 // when a line does not parse with the separator.
@@ -19,23 +19,23 @@ std::optional<TStrings> MakeScoreLines(const std::string& stNo, const TStrings& 
 
 // Each grades one section of the candidate's paper and stores its score lines (the empty text when the
 // paper has no question of the kind). Progress goes to pbHandle. Errors pass.
-void GradeSingleChoice(Tdm& m, std::int32_t pbHandle);
-void GradeMultipleChoice(Tdm& m, std::int32_t pbHandle);
-void GradeWindowsSection(Tdm& m, std::int32_t pbHandle);
-void GradeWordSection(Tdm& m, std::int32_t pbHandle);
-void GradeExcelSection(Tdm& m, std::int32_t pbHandle);
-void GradePptSection(Tdm& m, std::int32_t pbHandle);
+void GradeSingleChoice(TExamData& m, std::int32_t pbHandle);
+void GradeMultipleChoice(TExamData& m, std::int32_t pbHandle);
+void GradeWindowsSection(TExamData& m, std::int32_t pbHandle);
+void GradeWordSection(TExamData& m, std::int32_t pbHandle);
+void GradeExcelSection(TExamData& m, std::int32_t pbHandle);
+void GradePptSection(TExamData& m, std::int32_t pbHandle);
 
 // The sections the final grading grades, in its order (the typing test stores its own).
 const std::vector<int>& FinalGradingKinds();
 // The grading of one of them by kind.
-void GradeExamSection(Tdm& m, int kind, std::int32_t pbHandle);
+void GradeExamSection(TExamData& m, int kind, std::int32_t pbHandle);
 
 // The total of the stored section lines into zf (single precision, truncated) and gives it. Any error
 // passes and leaves zf as it was.
-std::int32_t ComputeTotalScore(Tdm& m);
+std::int32_t ComputeTotalScore(TExamData& m);
 // zf of the candidate's record as a decimal integer; a value that is none raises ConversionError.
-std::int32_t StoredTotalScore(Tdm& m);
+std::int32_t StoredTotalScore(TExamData& m);
 
 struct TSectionFailure {
     int Kind = 0;
@@ -58,9 +58,9 @@ struct TFinalGradingResult {
 // A section that fails is logged for the proctor (`quarnel-admin show`) and the others are still graded
 // and stored; the total is computed only when all of them were. Every fault is in the result: nothing
 // raises.
-TFinalGradingResult RunFinalGrading(Tdm& m, std::int32_t pbHandle);
+TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle);
 
 // A line of the candidate's log in the bank (考试日志); never raises.
-void LogCandidateEvent(Tdm& m, const std::string& text);
+void LogCandidateEvent(TExamData& m, const std::string& text);
 
 }  // namespace quarnel

@@ -1,12 +1,12 @@
-#include "RecordWrites.h"
+#include "session/RecordWrites.h"
 
-#include "session/udmExam.h"
+#include "session/ExamData.h"
 
 namespace quarnel {
 
 namespace {
 // Sets the text, binds and executes without yielding in between, so two writes never interleave.
-void WriteColumn(Tdm& m, const std::string& sql, const std::string& plain) {
+void WriteColumn(TExamData& m, const std::string& sql, const std::string& plain) {
     db::Query& q = m.UpdateScoreQuery;
     q.Close();
     q.ClearSql();
@@ -23,19 +23,21 @@ std::string ColumnWrite(const std::string& column) {
 }
 }  // namespace
 
-void WriteSectionScore(Tdm& m, int kind, const std::string& text) {
+void WriteSectionScore(TExamData& m, int kind, const std::string& text) {
     const std::string column = SectionColumn(kind);
     // An unknown kind leaves the text empty, and executing it fails.
     WriteColumn(m, column.empty() ? std::string{} : ColumnWrite(column), text);
 }
 
-void WriteExamStatus(Tdm& m, std::int32_t status) {
+void WriteExamStatus(TExamData& m, std::int32_t status) {
     WriteColumn(m, ColumnWrite("status"), std::to_string(status));
 }
 
-void WriteTotalScore(Tdm& m, std::int32_t total) { WriteColumn(m, ColumnWrite("zf"), std::to_string(total)); }
+void WriteTotalScore(TExamData& m, std::int32_t total) {
+    WriteColumn(m, ColumnWrite("zf"), std::to_string(total));
+}
 
-std::vector<std::string> CandidateRecordStatements(const Tdm& m) {
+std::vector<std::string> CandidateRecordStatements(const TExamData& m) {
     std::vector<std::string> out;
     for (const std::string& c : SectionColumns()) out.push_back(ColumnWrite(c));
     out.push_back(ColumnWrite("status"));
@@ -45,11 +47,11 @@ std::vector<std::string> CandidateRecordStatements(const Tdm& m) {
     return out;
 }
 
-void InitSectionScores(Tdm& m) {
+void InitSectionScores(TExamData& m) {
     for (const TSection& s : Sections()) WriteSectionScore(m, s.Kind, s.InitialText);
 }
 
-void WriteRemainingTime(Tdm& m, std::int32_t seconds) {
+void WriteRemainingTime(TExamData& m, std::int32_t seconds) {
     db::Query& q = m.TimeUpdateQuery;
     q.SetParam("vTime", db::Value(seconds));
     q.SetParam("vZkh", db::Value(m.kszkh));

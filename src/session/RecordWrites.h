@@ -10,22 +10,22 @@
 
 namespace quarnel {
 
-class Tdm;
+class TExamData;
 
 // Stores the section's lines, enciphered, in the column of section kind 0..6. Another kind fails.
-void WriteSectionScore(Tdm& m, int kind, const std::string& text);
+void WriteSectionScore(TExamData& m, int kind, const std::string& text);
 // Stores the status as enciphered decimal text.
-void WriteExamStatus(Tdm& m, std::int32_t status);
+void WriteExamStatus(TExamData& m, std::int32_t status);
 // Every section its initial text: "NULL", the typing test "C0,1,type,0,,-1,".
-void InitSectionScores(Tdm& m);
+void InitSectionScores(TExamData& m);
 // The total, enciphered, in zf.
-void WriteTotalScore(Tdm& m, std::int32_t total);
+void WriteTotalScore(TExamData& m, std::int32_t total);
 // The exam clock's save of the remaining seconds in zsj.
-void WriteRemainingTime(Tdm& m, std::int32_t seconds);
+void WriteRemainingTime(TExamData& m, std::int32_t seconds);
 
 // Every statement that these writes and the data module's record queries run, with parameter names
 // as they bind them: each selects the candidate by admission number.
-std::vector<std::string> CandidateRecordStatements(const Tdm& m);
+std::vector<std::string> CandidateRecordStatements(const TExamData& m);
 
 void WriteSectionScore(int kind, const std::string& text);
 void WriteExamStatus(std::int32_t status);

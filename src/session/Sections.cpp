@@ -1,10 +1,10 @@
 #include "session/Sections.h"
 
-#include "common/uGrade.h"
-#include "grading/uExcelGrade.h"
-#include "grading/uPptGrade.h"
-#include "grading/uWinGrade.h"
-#include "grading/uWordGrade.h"
+#include "common/GradeLines.h"
+#include "grading/ExcelGrader.h"
+#include "grading/FileSystemGrader.h"
+#include "grading/PowerPointGrader.h"
+#include "grading/WordGrader.h"
 
 #include <array>
 
@@ -13,23 +13,25 @@ namespace quarnel {
 namespace {
 
 void GradeWindows(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
-    TWinGrade::WinGrade(lines, target, c.Mode, pbHandle, c.Codepage);
+    TFileSystemGrader::WinGrade(lines, target, c.Mode, pbHandle, c.Codepage);
 }
 
 void GradeExcel(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
     RunGrading(
-        TExcelGrade::Run(), [] { return std::make_unique<TExcelGrade>(); }, lines, target, pbHandle, c.Mode);
+        TExcelGrader::Run(), [] { return std::make_unique<TExcelGrader>(); }, lines, target, pbHandle,
+        c.Mode);
 }
 
 void GradeWord(TStrings& lines, const std::string& target, std::int32_t pbHandle, const TGradeContext& c) {
     RunGrading(
-        TWordGrade::Run(), [] { return std::make_unique<TWordGrade>(); }, lines, target, pbHandle, c.Mode);
+        TWordGrader::Run(), [] { return std::make_unique<TWordGrader>(); }, lines, target, pbHandle, c.Mode);
 }
 
 void GradePowerPoint(TStrings& lines, const std::string& target, std::int32_t pbHandle,
                      const TGradeContext& c) {
     RunGrading(
-        TPptGrade::Run(), [] { return std::make_unique<TPptGrade>(); }, lines, target, pbHandle, c.Mode);
+        TPowerPointGrader::Run(), [] { return std::make_unique<TPowerPointGrader>(); }, lines, target,
+        pbHandle, c.Mode);
 }
 
 constexpr const char* kNotGraded = "";

@@ -1,8 +1,8 @@
 #include "session/Session.h"
 
-#include "common/uGrade.h"
+#include "common/GradeLines.h"
+#include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/udmExam.h"
 
 #include <chrono>
 #include <ctime>
@@ -104,7 +104,7 @@ bool SessionComplete() {
 }
 
 void StartExamSession() {
-    Tdm& m = *dm;
+    TExamData& m = *dm;
     if (m.ksStatus == -2) {
         // The interrupted session's candidate database, paper, answers and files are used as they are.
         if (!SessionComplete())

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/db/Database.h"
-#include "session/publicunit.h"
+#include "session/SessionBuild.h"
 
 #include <cstdint>
 #include <string>

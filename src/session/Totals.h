@@ -2,7 +2,7 @@
 // counts them; the administrator's review of results uses the same code.
 #pragma once
 
-#include "common/uGrade.h"
+#include "common/GradeLines.h"
 
 #include <array>
 #include <cstdint>

@@ -2,7 +2,7 @@
 #include "Backends.h"
 #include "admin/AdminOps.h"
 #include "admin/Results.h"
-#include "common/uFnPublic.h"
+#include "common/FieldCipher.h"
 #include "platform/text/Codepage.h"
 #include "support/Installation.h"
 

@@ -1,8 +1,8 @@
 // The demo installation, built by its own script with the real office, and a session started on it.
 #include "admin/AdminOps.h"
 #include "admin/Results.h"
-#include "session/publicunit.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
+#include "session/SessionBuild.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ TEST(Demo, BuildsAndAFirstStartGetsTheWholePaperAndItsFiles) {
     }
 
     // What the client does for a first start of the first candidate.
-    auto module = std::make_unique<Tdm>(s);
+    auto module = std::make_unique<TExamData>(s);
     dm = module.get();
     dm->kszkh = "01010000001";
     dm->ksxm = "张小明";

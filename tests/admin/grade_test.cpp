@@ -2,8 +2,8 @@
 #include "AdminRun.h"
 #include "admin/GradeCommand.h"
 #include "common/Progress.h"
-#include "grading/uExcelGrade.h"
-#include "grading/uWinGrade.h"
+#include "grading/ExcelGrader.h"
+#include "grading/FileSystemGrader.h"
 #include "platform/office/Automation.h"
 #include "support/TempDir.h"
 
@@ -57,7 +57,7 @@ TEST(AdminGrade, AFolderGradesExactlyAsTheFileSystemGrader) {
 
     TStrings direct = key;
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 100, -1);
-    TWinGrade::WinGrade(direct, ks, 1, handle);
+    TFileSystemGrader::WinGrade(direct, ks, 1, handle);
     TProcessManager::EndProcess(handle);
     ASSERT_NE(direct, key) << "the grader changed nothing: the comparison would prove nothing";
 
@@ -158,7 +158,7 @@ TEST(AdminGrade, AWorkbookGradesExactlyAsTheSpreadsheetGrader) {
     office::Configure(c);
     TStrings direct = key;
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 100, -1);
-    TExcelGrade::ExcelGrade(direct, book, handle);
+    TExcelGrader::ExcelGrade(direct, book, handle);
     TProcessManager::EndProcess(handle);
     EXPECT_EQ(direct[0], "10~A1~成绩表~标题~10~成绩表~-1~");
     EXPECT_EQ(direct[2], "15~B1~True~数字加粗~10~False~0~");

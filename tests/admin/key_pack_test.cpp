@@ -3,9 +3,9 @@
 #include "AdminRun.h"
 #include "admin/GradeCommand.h"
 #include "common/Lines.h"
+#include "session/ExamData.h"
 #include "session/Sections.h"
-#include "session/publicunit.h"
-#include "session/udmExam.h"
+#include "session/SessionBuild.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -107,7 +107,7 @@ TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
 
     // The untouched tasks: what a first start gives the candidate.
     const Settings s = Settings::Load(inst + "/quarnel.conf");
-    auto module = std::make_unique<Tdm>(s);
+    auto module = std::make_unique<TExamData>(s);
     dm = module.get();
     dm->kszkh = "01010000001";
     dm->ksxm = "张小明";

@@ -5,8 +5,8 @@
 #include "admin/Csv.h"
 #include "admin/DocumentKind.h"
 #include "admin/GradeCommand.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

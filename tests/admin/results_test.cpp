@@ -3,8 +3,8 @@
 #include "Backends.h"
 #include "admin/AdminOps.h"
 #include "common/Lines.h"
+#include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/udmExam.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ class Results : public ::testing::TestWithParam<test::Backend> {
         inst.AddCandidate("01010000001", "张三");
         inst.AddCandidate("01010000002", "李四");
         inst.AddCandidate("01010000003", "王五", 3000);
-        module = std::make_unique<Tdm>(inst.Config());
+        module = std::make_unique<TExamData>(inst.Config());
         dm = module.get();
         dm->sysconn.Connect();
 
@@ -53,7 +53,7 @@ class Results : public ::testing::TestWithParam<test::Backend> {
     void As(const std::string& zkh) { dm->kszkh = zkh; }
 
     test::AnyInstallation inst{GetParam()};
-    std::unique_ptr<Tdm> module;
+    std::unique_ptr<TExamData> module;
 };
 
 QUARNEL_ON_BOTH_BACKENDS(Results);

@@ -1,5 +1,5 @@
 #include "common/Errors.h"
-#include "common/uFnPublic.h"
+#include "common/FieldCipher.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
 
 #include <gtest/gtest.h>
 

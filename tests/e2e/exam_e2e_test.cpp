@@ -8,23 +8,23 @@
 #include "admin/Backends.h"
 #include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
+#include "common/FieldCipher.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uFnPublic.h"
-#include "common/uGrade.h"
+#include "gui/ExamClock.h"
+#include "gui/LoginWindow.h"
+#include "gui/MainWindow.h"
+#include "gui/ProgressWindow.h"
+#include "gui/ResumeDialog.h"
+#include "gui/WorkspaceRegistry.h"
+#include "gui/workspaces/ObjectiveWindow.h"
+#include "gui/workspaces/ScoreReport.h"
+#include "gui/workspaces/TaskStrip.h"
+#include "gui/workspaces/TypingWindow.h"
 #include "platform/shell/Shell.h"
+#include "session/ExamData.h"
 #include "session/Sections.h"
-#include "session/forms/ExamClock.h"
-#include "session/forms/ExamTypeFrm.h"
-#include "session/forms/Workspaces.h"
-#include "session/forms/login.h"
-#include "session/forms/main.h"
-#include "session/forms/ufrmInProcess.h"
-#include "session/udmExam.h"
 #include "support/TempDir.h"
-#include "workspaces/KeyType.h"
-#include "workspaces/Select.h"
-#include "workspaces/floatform.h"
-#include "workspaces/score.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -142,7 +142,7 @@ class TTypeWorkspace : public TWorkspace {
     QWidget* Window() override { return &FForm; }
     void ShowModal() override { FForm.ShowModal(); }
     void ForcedExit() override { FForm.ExitBitBtnClick(); }
-    TTypeForm FForm;
+    TTypingWindow FForm;
 };
 template <class F, void (F::*Exit)()>
 class TFormWorkspace : public TWorkspace {
@@ -171,10 +171,10 @@ class TClientRun {
     }
     // Login and confirm; retake or continue with a proctor's password when resume is given.
     void Login(const std::string& zkh, const char* resume = nullptr) {
-        TLoginForm login;
+        TLoginWindow login;
         login.show();
         if (resume)
-            test::WhenModal<TExamTypeForm>([resume](TExamTypeForm& d) {
+            test::WhenModal<TResumeDialog>([resume](TResumeDialog& d) {
                 d.edtPw->setText(resume);
                 QTest::mouseClick(std::string(resume) == "retake" ? d.btRetry : d.btContinue, Qt::LeftButton);
             });
@@ -182,25 +182,26 @@ class TClientRun {
         QTest::keyClick(login.userId, Qt::Key_Return);
         QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
         ASSERT_EQ(login.result(), ui::mrOk);
-        FMain = new TMainForm;
-        SelectForm = new TSelectForm(FMain);
-        FSelect = std::make_unique<TFormWorkspace<TSelectForm, &TSelectForm::ForcedReturn>>(*SelectForm);
+        FMain = new TMainWindow;
+        SelectForm = new TObjectiveWindow(FMain);
+        FSelect =
+            std::make_unique<TFormWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn>>(*SelectForm);
         Workspaces().SelectForm = FSelect.get();
-        FFloat = std::make_unique<TFloatWindow>();
+        FFloat = std::make_unique<TTaskStrip>();
         FloatWindow = FFloat.get();
-        FTasks = std::make_unique<TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnClick>>(*FFloat);
+        FTasks = std::make_unique<TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>>(*FFloat);
         Workspaces().FloatWindow = FTasks.get();
         Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
         FMain->show();
     }
-    TMainForm* Main() { return FMain; }
+    TMainWindow* Main() { return FMain; }
     bool Ended() { return FMain.isNull(); }
 
-    Tdm FDm;
+    TExamData FDm;
 
   private:
-    QPointer<TMainForm> FMain;
-    std::unique_ptr<TFloatWindow> FFloat;
+    QPointer<TMainWindow> FMain;
+    std::unique_ptr<TTaskStrip> FFloat;
     std::unique_ptr<TWorkspace> FSelect, FTasks;
 };
 
@@ -228,10 +229,10 @@ std::map<std::string, std::string> PlannedAnswers() {
     return a;
 }
 
-void AnswerObjective(TSelectForm& f, const std::map<std::string, std::string>& answers) {
+void AnswerObjective(TObjectiveWindow& f, const std::map<std::string, std::string>& answers) {
     QTreeWidgetItemIterator it(f.TreeView1);
     for (; *it; ++it) {
-        PNode n = TSelectForm::NodeOf(*it);
+        PNode n = TObjectiveWindow::NodeOf(*it);
         if (!n) continue;
         const auto a = answers.find(n->st_no);
         if (a == answers.end()) continue;
@@ -247,7 +248,7 @@ void AnswerObjective(TSelectForm& f, const std::map<std::string, std::string>& a
     QTest::mouseClick(f.btReturn, Qt::LeftButton);  // one left unanswered: the question is answered Yes
 }
 
-void TypeAll(TTypeForm& f) {
+void TypeAll(TTypingWindow& f) {
     // By object name, as a person finds them on the screen.
     const QString source = f.findChild<QPlainTextEdit*>("SourceRich")->toPlainText();
     // Chinese text arrives as the input method's committed text, a character at a time.
@@ -301,13 +302,13 @@ bool NoWorkbookOpen() {
 }
 
 int TabOf(int kind) {
-    for (int i = 0; i < TFloatWindow::kTabCount; ++i)
-        if (TFloatWindow::Tab(i).Kind == kind) return i;
+    for (int i = 0; i < TTaskStrip::kTabCount; ++i)
+        if (TTaskStrip::Tab(i).Kind == kind) return i;
     return -1;
 }
 
 // Opens the workbook from the operation window and edits it there; leaves the window, which saves it.
-void WorkInTheWorkbook(TFloatWindow& f, bool leave = true) {
+void WorkInTheWorkbook(TTaskStrip& f, bool leave = true) {
     f.SetTabIndex(TabOf(5));
     QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
     EditWorkbook(OpenWorkbook());
@@ -315,7 +316,7 @@ void WorkInTheWorkbook(TFloatWindow& f, bool leave = true) {
 }
 
 // The presentation's title as the candidate retypes and formats it; the transition is left undone.
-void WorkInThePresentation(TFloatWindow& f) {
+void WorkInThePresentation(TTaskStrip& f) {
     f.SetTabIndex(TabOf(6));
     QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
     const auto docs = office::lo::Documents(office::DocKind::Presentation);
@@ -332,7 +333,7 @@ void WorkInThePresentation(TFloatWindow& f) {
 }
 
 // The document's title as the candidate formats it; the two paragraphs' indents are left undone.
-void WorkInTheDocument(TFloatWindow& f) {
+void WorkInTheDocument(TTaskStrip& f) {
     f.SetTabIndex(TabOf(4));
     QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
     const auto docs = office::lo::Documents(office::DocKind::Text);
@@ -393,7 +394,7 @@ class Exam : public ::testing::TestWithParam<test::Backend> {
     }
     // The report when the candidate presses "考试结束", and the window's labels.
     void ExpectReport(std::vector<std::string>& shown) {
-        test::WhenModal<TScoreForm>([&shown](TScoreForm& s) {
+        test::WhenModal<TScoreReport>([&shown](TScoreReport& s) {
             for (QWidget* w : {static_cast<QWidget*>(s.gbSingle), static_cast<QWidget*>(s.gbMulti)})
                 shown.push_back(static_cast<QGroupBox*>(w)->title().toStdString());
             for (QLabel* l : {s.lblType, s.lblWin, s.lblWord, s.lblExcel, s.lblPpt, s.lblTotal})
@@ -430,10 +431,11 @@ TEST_P(Exam, FromLoginToTheReport) {
     boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
     client.Login(kZkh);
     const auto answers = PlannedAnswers();
-    InWorkspace<TSelectForm>(client.Main()->btnKGT, [&](TSelectForm& f) { AnswerObjective(f, answers); });
-    InWorkspace<TTypeForm>(client.Main()->btnDZT, TypeAll);
+    InWorkspace<TObjectiveWindow>(client.Main()->btnKGT,
+                                  [&](TObjectiveWindow& f) { AnswerObjective(f, answers); });
+    InWorkspace<TTypingWindow>(client.Main()->btnDZT, TypeAll);
     WorkInTheFolder(dm->KsPath);
-    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) {
+    InWorkspace<TTaskStrip>(client.Main()->btnCZT, [](TTaskStrip& f) {
         if (HasGrader(section::Word)) WorkInTheDocument(f);
         if (HasGrader(section::PowerPoint)) WorkInThePresentation(f);
         WorkInTheWorkbook(f);
@@ -499,7 +501,7 @@ TEST_P(ExamOnFile, TheTimeOutInsideTheOperationWindow) {
     WorkInTheFolder(dm->KsPath);
     std::vector<std::string> report;
     bool timedOut = false;
-    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [&](TFloatWindow& f) {
+    InWorkspace<TTaskStrip>(client.Main()->btnCZT, [&](TTaskStrip& f) {
         WorkInTheWorkbook(f, false);
         ExpectReport(report);
         dm->kssj = 2;
@@ -532,10 +534,11 @@ TEST(ExamChild, DISABLED_CandidateUntilKilled) {
     boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
     client.Login(kZkh);
     const auto answers = PlannedAnswers();
-    InWorkspace<TSelectForm>(client.Main()->btnKGT, [&](TSelectForm& f) { AnswerObjective(f, answers); });
-    InWorkspace<TTypeForm>(client.Main()->btnDZT, TypeAll);
+    InWorkspace<TObjectiveWindow>(client.Main()->btnKGT,
+                                  [&](TObjectiveWindow& f) { AnswerObjective(f, answers); });
+    InWorkspace<TTypingWindow>(client.Main()->btnDZT, TypeAll);
     WorkInTheFolder(dm->KsPath);
-    InWorkspace<TFloatWindow>(client.Main()->btnCZT, [](TFloatWindow& f) { WorkInTheWorkbook(f); });
+    InWorkspace<TTaskStrip>(client.Main()->btnCZT, [](TTaskStrip& f) { WorkInTheWorkbook(f); });
     std::ofstream(ready) << "ready\n";
     for (;;) QTest::qWait(100);
 }

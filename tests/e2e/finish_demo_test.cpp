@@ -5,13 +5,13 @@
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
 #include "admin/AdminRun.h"
+#include "common/FieldCipher.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uFnPublic.h"
-#include "common/uGrade.h"
+#include "gui/LoginWindow.h"
 #include "platform/shell/Shell.h"
+#include "session/ExamData.h"
 #include "session/Sections.h"
-#include "session/forms/login.h"
-#include "session/udmExam.h"
 #include "support/TempDir.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
@@ -67,11 +67,11 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     // The client builds the session, then dies before the hand-in.
     std::string ksPath;
     {
-        Tdm m(s);
+        TExamData m(s);
         dm = &m;
         test::TBoxScript boxes;
         boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
-        TLoginForm login;
+        TLoginWindow login;
         login.show();
         QTest::keyClicks(login.userId, kZkh);
         QTest::keyClick(login.userId, Qt::Key_Return);

@@ -3,7 +3,7 @@
 
 #include "GuiTest.h"
 #include "common/CandidateKey.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@ namespace quarnel::test {
 class FormsTest : public ::testing::Test {
   protected:
     FormsTest() {
-        FDm = std::make_unique<Tdm>(FInst.Config());
+        FDm = std::make_unique<TExamData>(FInst.Config());
         dm = FDm.get();
     }
     ~FormsTest() override { FDm.reset(); }
@@ -24,7 +24,7 @@ class FormsTest : public ::testing::Test {
     Installation& Inst() { return FInst; }
     // A new data module, as a later run of the client on the same workstation has.
     void Restart() {
-        FDm = std::make_unique<Tdm>(FInst.Config());
+        FDm = std::make_unique<TExamData>(FInst.Config());
         dm = FDm.get();
     }
     db::Connection& Bank() { return FInst.Bank(); }
@@ -64,7 +64,7 @@ class FormsTest : public ::testing::Test {
 
   private:
     Installation FInst;
-    std::unique_ptr<Tdm> FDm;
+    std::unique_ptr<TExamData> FDm;
 };
 
 }  // namespace quarnel::test

@@ -1,5 +1,5 @@
 #include "GuiTest.h"
-#include "session/forms/ufrmExit.h"
+#include "gui/ExamEndWindow.h"
 
 #include <QTest>
 
@@ -9,13 +9,13 @@ namespace quarnel {
 namespace {
 
 TEST(EndOfExam, ShowsItsMessageAndClosesOnlyWithItsButton) {
-    TfrmExit w;
+    TExamEndWindow w;
     EXPECT_EQ(w.windowTitle(), "考试结束");
     EXPECT_FALSE(w.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_EQ(w.Label1->text(), "");  // msg is empty when the window is created
     EXPECT_EQ(w.Button1->text(), "确定");
     w.Label1->setText(QStringLiteral("           考试成功结束，请离开考场！          "));
-    test::WhenModal<TfrmExit>([](TfrmExit& shown) {
+    test::WhenModal<TExamEndWindow>([](TExamEndWindow& shown) {
         EXPECT_FALSE(shown.close());
         QTest::keyClick(&shown, Qt::Key_Escape);
         EXPECT_TRUE(shown.isVisible());

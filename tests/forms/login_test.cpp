@@ -1,7 +1,7 @@
-#include "session/forms/login.h"
 #include "FormsFixture.h"
+#include "gui/LoginWindow.h"
+#include "gui/ResumeDialog.h"
 #include "session/Session.h"
-#include "session/forms/ExamTypeFrm.h"
 
 #include <QTest>
 
@@ -26,16 +26,16 @@ class Login : public test::FormsTest {
         QTest::keyClick(form.userId, Qt::Key_Return);
     }
     // The same with the resume dialog answered by action.
-    void EnterWithResume(const QString& number, std::function<void(TExamTypeForm&)> action) {
-        test::WhenModal<TExamTypeForm>(std::move(action));
+    void EnterWithResume(const QString& number, std::function<void(TResumeDialog&)> action) {
+        test::WhenModal<TResumeDialog>(std::move(action));
         Enter(number);
     }
-    static void Password(TExamTypeForm& d, const QString& pw, QPushButton* button) {
+    static void Password(TResumeDialog& d, const QString& pw, QPushButton* button) {
         d.edtPw->setText(pw);
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    TLoginForm form;
+    TLoginWindow form;
 };
 
 TEST_F(Login, ShowsItsControlsAndTakesOnlyElevenCharacters) {
@@ -134,7 +134,7 @@ TEST_P(Resume, TheDialogsChoiceSetsStatusTimeAndTheStartButton) {
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
     bool shown = false;
-    EnterWithResume("0101A000001", [&](TExamTypeForm& d) {
+    EnterWithResume("0101A000001", [&](TResumeDialog& d) {
         shown = true;
         Password(d, QString::fromUtf8(c.password), d.findChild<QPushButton*>(c.button));
     });
@@ -157,7 +157,7 @@ TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) 
     boxes.Then(ui::mrYes);
     QString afterWrong, continueTip;
     bool continueEnabled = true, stillOpen = false;
-    EnterWithResume("0101A000001", [&](TExamTypeForm& d) {
+    EnterWithResume("0101A000001", [&](TResumeDialog& d) {
         continueEnabled = d.btContinue->isEnabled();
         continueTip = d.Label3->text();
         Password(d, "cont-pw", d.btContinue);  // disabled: nothing happens
@@ -180,7 +180,7 @@ TEST_F(Login, AnEmptyRetakePasswordAcceptsBlanks) {
     Bank().Execute("update sysconfig set 重考密码 = :p", {{"p", db::Value(dm->Encode(""))}});
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
-    EnterWithResume("0101A000001", [&](TExamTypeForm& d) { Password(d, "   ", d.btRetry); });
+    EnterWithResume("0101A000001", [&](TResumeDialog& d) { Password(d, "   ", d.btRetry); });
     EXPECT_EQ(dm->ksStatus, -1);
     EXPECT_TRUE(form.BtSubmit->isEnabled());
 }
@@ -201,7 +201,7 @@ TEST_P(ResumeTexts, TellAFinishedExamFromAnInterruptedOne) {
     std::filesystem::create_directories(dm->KsPath);
     dm->TbKsxxk.Open();
     ASSERT_TRUE(dm->TbKsxxk.Locate("zkh", "0101A000001"));
-    TExamTypeForm d;
+    TResumeDialog d;
     d.FormShow();
     EXPECT_EQ(d.Label2->text(), c.finished ? QString("你已成功完成了一次考试！　　　") : QString(30, ' '));
     EXPECT_EQ(d.Label3->text(), "你可以继续上次中断的考试！　　");
@@ -257,11 +257,11 @@ TEST_F(Login, ContinuingReopensTheInterruptedSessionWithTheTimeLastSaved) {
     Restart();
     Bank().Execute("update 考生信息 set zsj = 1800 where zkh = '0101A000001'");
     // A later run on the same workstation.
-    TLoginForm again;
+    TLoginWindow again;
     again.show();
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
-    test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "cont-pw", d.btContinue); });
+    test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "cont-pw", d.btContinue); });
     QTest::keyClicks(again.userId, "0101A000001");
     QTest::keyClick(again.userId, Qt::Key_Return);
     ASSERT_EQ(dm->ksStatus, -2);
@@ -320,11 +320,11 @@ TEST_F(Login, AContinueOfABuildThatDidNotCompleteTellsTheCandidateToRetakeAndCha
         dm->ksconn.Disconnect();
         SetBankColumn("0101A000001", "status", "1");
         SetBankColumn("0101A000001", "xz1_fs", "earlier lines");
-        TLoginForm again;
+        TLoginWindow again;
         again.show();
         TBoxScript boxes;
         boxes.Then(ui::mrYes).Then(ui::mrOk);
-        test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "cont-pw", d.btContinue); });
+        test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "cont-pw", d.btContinue); });
         QTest::keyClicks(again.userId, "0101A000001");
         QTest::keyClick(again.userId, Qt::Key_Return);
         ASSERT_EQ(dm->ksStatus, -2);
@@ -366,18 +366,18 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
     Bank().Execute("update 试题 set st_hj = '' where st_no = 'F00001'");
     SetBankColumn("0101A000001", "status", "1");
     Restart();
-    TLoginForm again;
+    TLoginWindow again;
     again.show();
     TBoxScript boxes;
     boxes.Then(ui::mrYes).Then(ui::mrOk);
-    test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "cont-pw", d.btContinue); });
+    test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "cont-pw", d.btContinue); });
     QTest::keyClicks(again.userId, "0101A000001");
     QTest::keyClick(again.userId, Qt::Key_Return);
     again.BtSubmitClick();
     EXPECT_EQ(boxes.Seen().back().Text, "上次的考试环境没有完整生成，不能续考，请向监考老师申请重考！");
     // The retake builds it anew.
     boxes.Then(ui::mrYes);
-    test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "retry-pw", d.btRetry); });
+    test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "retry-pw", d.btRetry); });
     QTest::keyClick(again.userId, Qt::Key_Return);
     ASSERT_EQ(dm->ksStatus, -1);
     again.BtSubmitClick();
@@ -394,10 +394,10 @@ TEST_F(Login, TheRetakesResetsOfTheRecordAreAllOrNothing) {
     Bank().Execute(
         "create trigger refuse before update of status on 考生信息 begin select raise(abort, 'refused'); "
         "end");
-    auto retake = [this](TLoginForm& f) {
+    auto retake = [this](TLoginWindow& f) {
         TBoxScript boxes;
         boxes.Then(ui::mrYes).Then(ui::mrOk);
-        test::WhenModal<TExamTypeForm>([](TExamTypeForm& d) { Password(d, "retry-pw", d.btRetry); });
+        test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "retry-pw", d.btRetry); });
         QTest::keyClicks(f.userId, "0101A000001");
         QTest::keyClick(f.userId, Qt::Key_Return);
         f.BtSubmitClick();
@@ -411,7 +411,7 @@ TEST_F(Login, TheRetakesResetsOfTheRecordAreAllOrNothing) {
 
     Bank().Execute("drop trigger refuse");
     Restart();
-    TLoginForm again;
+    TLoginWindow again;
     again.show();
     retake(again);
     ASSERT_EQ(again.result(), ui::mrOk);
@@ -436,7 +436,7 @@ TEST_F(Login, AFailingStartShowsTheMessageEndsTheRunAndWritesNoStatus) {
 TEST_F(Login, CancelEndsWithMinusOneAndTheCloseBoxWithCancel) {
     QTest::mouseClick(form.BtCancel, Qt::LeftButton);
     EXPECT_EQ(form.result(), -1);
-    TLoginForm other;
+    TLoginWindow other;
     other.show();
     QTest::keyClick(&other, Qt::Key_Escape);  // Escape is not a way out
     EXPECT_TRUE(other.isVisible());

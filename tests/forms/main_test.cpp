@@ -1,10 +1,10 @@
-#include "session/forms/main.h"
 #include "FormsFixture.h"
-#include "platform/ui/Windows.h"
-#include "session/forms/ExamClock.h"
-#include "session/forms/Workspaces.h"
-#include "workspaces/KeyType.h"
-#include "workspaces/Select.h"
+#include "gui/ExamClock.h"
+#include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
+#include "gui/toolkit/Windows.h"
+#include "gui/workspaces/ObjectiveWindow.h"
+#include "gui/workspaces/TypingWindow.h"
 
 #include <QElapsedTimer>
 #include <QLabel>
@@ -55,7 +55,7 @@ class MainWindow : public test::FormsTest {
         MakeCandidateDatabase();
         // The count follows this clock; a tick driven by the test is one second of it.
         SetExamClockSource([this] { return FNow; });
-        form = new TMainForm;
+        form = new TMainWindow;
     }
     ~MainWindow() override {
         SetExamClockSource({});
@@ -78,7 +78,7 @@ class MainWindow : public test::FormsTest {
         QCoreApplication::processEvents();
     }
 
-    QPointer<TMainForm> form;
+    QPointer<TMainWindow> form;
     std::chrono::steady_clock::time_point FNow{};
 };
 
@@ -141,7 +141,7 @@ TEST_F(MainWindow, WarnsOnceAtFiveMinutesAboveTopmostWindows) {
 TEST_F(MainWindow, AStartAtZeroOrLessEndsTheExamOnTheFirstTick) {
     for (const std::int32_t start : {0, -7}) {
         SCOPED_TRACE(start);
-        if (!form) form = new TMainForm;
+        if (!form) form = new TMainWindow;
         Show();
         dm->kssj = start;
         dm->Timer1.start();
@@ -258,7 +258,7 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
         return before + "|" + label->text().toStdString();
     };
     std::string objective, typed;
-    TLoopWorkspace<TSelectForm, &TSelectForm::ForcedReturn> select;
+    TLoopWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn> select;
     select.InLoop = [&] {
         objective = shownInside(&select.Dialog());
         select.ForcedExit();
@@ -266,7 +266,7 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
     Workspaces().SelectForm = &select;
     // The typing window is made anew on every entry.
     Workspaces().MakeTypeForm = [&]() -> std::unique_ptr<TWorkspace> {
-        auto w = std::make_unique<TLoopWorkspace<TTypeForm, &TTypeForm::ExitBitBtnClick>>();
+        auto w = std::make_unique<TLoopWorkspace<TTypingWindow, &TTypingWindow::ExitBitBtnClick>>();
         w->InLoop = [&, raw = w.get()] {
             typed = shownInside(&raw->Dialog());
             raw->ForcedExit();

@@ -1,5 +1,5 @@
 #include "common/Progress.h"
-#include "session/forms/ufrmInProcess.h"
+#include "gui/ProgressWindow.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -13,9 +13,9 @@
 namespace quarnel {
 namespace {
 
-TfrmInProcess* ShownWindow() {
+TProgressWindow* ShownWindow() {
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == "frmInProcess" && w->isVisible()) return static_cast<TfrmInProcess*>(w);
+        if (w->objectName() == "frmInProcess" && w->isVisible()) return static_cast<TProgressWindow*>(w);
     return nullptr;
 }
 
@@ -36,7 +36,7 @@ class ProgressWindowTest : public ::testing::Test {
         if (FHandle > 0) TProcessManager::EndProcess(FHandle);
         TProcessManager::SetViewFactory(nullptr);
     }
-    TfrmInProcess* Begin(const std::string& info, std::int32_t min, std::int32_t max, std::int32_t pos) {
+    TProgressWindow* Begin(const std::string& info, std::int32_t min, std::int32_t max, std::int32_t pos) {
         FHandle = TProcessManager::BeginProcess(info, min, max, pos);
         EXPECT_GT(FHandle, 0);
         return ShownWindow();
@@ -52,7 +52,7 @@ class ProgressWindowTest : public ::testing::Test {
 };
 
 TEST_F(ProgressWindowTest, ShowsTheBorderlessWarningBoxCentred) {
-    TfrmInProcess* w = Begin("", 0, 100, -1);
+    TProgressWindow* w = Begin("", 0, 100, -1);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_TRUE(w->windowFlags() & Qt::WindowStaysOnTopHint);
@@ -79,7 +79,7 @@ TEST_F(ProgressWindowTest, ShowsTheBorderlessWarningBoxCentred) {
 }
 
 TEST_F(ProgressWindowTest, TheBarStaysWithinItsRange) {
-    TfrmInProcess* w = Begin("", 0, 100, -1);
+    TProgressWindow* w = Begin("", 0, 100, -1);
     ASSERT_NE(w, nullptr);
     auto* bar = Control<QProgressBar>(w, "pb");
     EXPECT_EQ(bar->value(), 0);  // -1 with Min 0: an empty bar
@@ -99,7 +99,7 @@ TEST_F(ProgressWindowTest, TheBarStaysWithinItsRange) {
 }
 
 TEST_F(ProgressWindowTest, MaxBelowMinIsRaisedToMin) {
-    TfrmInProcess* w = Begin("x", 50, 10, 70);
+    TProgressWindow* w = Begin("x", 50, 10, 70);
     ASSERT_NE(w, nullptr);
     auto* bar = Control<QProgressBar>(w, "pb");
     EXPECT_EQ(bar->minimum(), 50);
@@ -109,7 +109,7 @@ TEST_F(ProgressWindowTest, MaxBelowMinIsRaisedToMin) {
 }
 
 TEST_F(ProgressWindowTest, ReportsChangeTheLineAndProcessPendingMessages) {
-    TfrmInProcess* w = Begin("", 0, 100, 0);
+    TProgressWindow* w = Begin("", 0, 100, 0);
     ASSERT_NE(w, nullptr);
     auto* info = Control<QLabel>(w, "lbInfo");
 
@@ -133,7 +133,7 @@ TEST_F(ProgressWindowTest, ReportsChangeTheLineAndProcessPendingMessages) {
 }
 
 TEST_F(ProgressWindowTest, HandleZeroChangesNothingAndProcessesNoMessages) {
-    TfrmInProcess* w = Begin("kept", 0, 100, 10);
+    TProgressWindow* w = Begin("kept", 0, 100, 10);
     ASSERT_NE(w, nullptr);
     PostProbe();
     for (std::int32_t handle : {0, -1}) TProcessManager::OnProcess(handle, "changed", 20);

@@ -1,4 +1,4 @@
-#include "session/forms/Startup.h"
+#include "gui/Startup.h"
 #include "GuiTest.h"
 #include "support/Installation.h"
 

@@ -3,7 +3,7 @@
 // the cipher refuses it clearly.
 #include "Check.h"
 #include "common/Errors.h"
-#include "common/uFnPublic.h"
+#include "common/FieldCipher.h"
 #include "platform/text/Utf.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

@@ -1,8 +1,8 @@
 // Grade lines: a key list split into lines, each parsed with the section's separator. A parsed line
 // formats back to a line that parses to the same record; a record formats to a line that parses back to it.
 #include "Check.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

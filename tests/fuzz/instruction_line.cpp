@@ -4,7 +4,7 @@
 #include "Check.h"
 #include "PathBelow.h"
 #include "common/Lines.h"
-#include "session/publicunit.h"
+#include "session/SessionBuild.h"
 
 using namespace quarnel;
 using quarnel::fuzz::Check;

@@ -4,9 +4,9 @@
 #include "Check.h"
 #include "admin/AdminOps.h"
 #include "admin/QuestionPack.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
-#include "session/publicunit.h"
+#include "session/SessionBuild.h"
 
 #include <algorithm>
 

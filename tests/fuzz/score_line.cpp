@@ -1,8 +1,8 @@
 // Score lines, as a section's stored text holds them: a parsed line formats back to a line that parses to
 // the same record, and a record formats to a line that parses back to it.
 #include "Check.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 

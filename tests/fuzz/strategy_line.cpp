@@ -2,7 +2,7 @@
 // the same record, whose items are as many as ItemCount says.
 #include "Check.h"
 #include "common/Lines.h"
-#include "session/publicunit.h"
+#include "session/SessionBuild.h"
 
 #include <string>
 
@@ -11,14 +11,14 @@ using quarnel::fuzz::Check;
 
 namespace {
 
-std::string Format(const WGradeRecord& r) {
+std::string Format(const TStrategyLine& r) {
     std::string out = std::to_string(r.Lx) + "," + r.ObjStr + "," + std::to_string(r.ItemCount) + ",";
-    for (const FontParaItem& i : r.Items)
+    for (const TStrategyItem& i : r.Items)
         out += std::to_string(i.Lx) + "," + i.Param1 + "," + std::to_string(i.Points) + ",";
     return out;
 }
 
-bool Same(const WGradeRecord& a, const WGradeRecord& b) {
+bool Same(const TStrategyLine& a, const TStrategyLine& b) {
     if (a.Lx != b.Lx || a.ObjStr != b.ObjStr || a.ItemCount != b.ItemCount ||
         a.Items.size() != b.Items.size())
         return false;
@@ -33,7 +33,7 @@ bool Same(const WGradeRecord& a, const WGradeRecord& b) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     for (const std::string& line : SplitLines(fuzz::Bytes(data, size))) {
-        WGradeRecord r;
+        TStrategyLine r;
         try {
             r = ParseStrategyLine(line);
         } catch (const ParseError&) {

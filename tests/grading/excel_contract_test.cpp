@@ -1,6 +1,6 @@
 // The spreadsheet grader's contract on an in-memory object model: which members it reads, the
 // guard that keeps a line, the verdict, the progress steps, and what it leaves running.
-#include "grading/uExcelGrade.h"
+#include "grading/ExcelGrader.h"
 
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
@@ -99,7 +99,7 @@ class ExcelContractTest : public ::testing::Test {
     }
 
     TStrings Run(TStrings lines, const std::string& file = "/k/Excelst.xls", std::int32_t handle = 0) {
-        TExcelGrade::ExcelGrade(lines, file, handle);
+        TExcelGrader::ExcelGrade(lines, file, handle);
         return lines;
     }
 
@@ -159,7 +159,7 @@ TEST_F(ExcelContractTest, WithAProgressWindowReportsPointsAndQuits) {
 
 TEST_F(ExcelContractTest, ErrorsInOpeningOrParsingReachTheCallerAfterTheCleanUp) {
     TStrings lines{"10~B3~x~t~5~old~1~"};
-    EXPECT_THROW(TExcelGrade::ExcelGrade(lines, "/k/missing.xls", 1), AutomationError);
+    EXPECT_THROW(TExcelGrader::ExcelGrade(lines, "/k/missing.xls", 1), AutomationError);
     EXPECT_EQ(lines[0], "10~B3~x~t~5~old~1~");
     EXPECT_TRUE(Logged(App, "Call Quit"));
 }
@@ -189,7 +189,7 @@ TEST_F(ExcelContractTest, EdgeNumbersSelectBorderIndexes) {
 
 TEST_F(ExcelContractTest, ModesAndTheVerdict) {
     Books->Items({Book});
-    TExcelGrade grade;
+    TExcelGrader grade;
     grade.SetFileName("/k/Excelst.xls");
     TGradeInfo key = ParseGradeInfo("150~~~t~5~~7~", '~');
     EXPECT_EQ(grade.FillKeyGradeInfo(key, -1), -1);
@@ -213,7 +213,7 @@ TEST(ExcelSplitObjStr, ItemsAtDashes) {
         {"A2:E8-", {"A2:E8", ""}},    {"\"a-b\"-3", {"a-b", "3"}},  {"", {}},
         {"A1-2-3", {"A1", "2", "3"}}, {"\tB3\n-1", {"B3", "1"}},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(TExcelGrade::SplitObjStr(in), out) << in;
+    for (const auto& [in, out] : cases) EXPECT_EQ(TExcelGrader::SplitObjStr(in), out) << in;
 }
 
 }  // namespace

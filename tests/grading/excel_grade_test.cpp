@@ -1,5 +1,5 @@
 // The spreadsheet grader on real workbooks: built through UNO, saved as .xls, reopened and graded.
-#include "grading/uExcelGrade.h"
+#include "grading/ExcelGrader.h"
 
 #include "OfficeTestSupport.h"
 #include "platform/office/Automation.h"
@@ -165,7 +165,7 @@ class ExcelGradeTest : public ::testing::Test {
     // Grades one line on the spot (office left running) and gives the rewritten line.
     static TGradeInfo Grade(const std::string& line, const std::string& file = Book) {
         TStrings lines{line};
-        TExcelGrade::ExcelGrade(lines, file, 0);
+        TExcelGrader::ExcelGrade(lines, file, 0);
         return ParseGradeInfo(lines[0], '~');
     }
     static std::string Value(int id, const std::string& obj, const std::string& file = Book) {
@@ -266,7 +266,7 @@ TEST_F(ExcelGradeTest, EveryCheckReadsExcelValuesFromCalc) {
     TStrings lines;
     for (const auto& c : checks)
         lines.push_back(std::to_string(c.ID) + "~" + c.ObjStr + "~" + c.Expected + "~t~5~~0~");
-    TExcelGrade::ExcelGrade(lines, Book, 0);
+    TExcelGrader::ExcelGrade(lines, Book, 0);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TGradeInfo g = ParseGradeInfo(lines[i], '~');
         EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
@@ -337,7 +337,7 @@ TEST_F(ExcelGradeTest, FormulasKeepErrorConstantsAndReferencesToDeletedCells) {
     TStrings lines;
     for (std::size_t i = 0; i < std::size(cases); ++i)
         lines.push_back("100~A" + std::to_string(i + 1) + "~" + cases[i].second + "~t~5~~0~");
-    TExcelGrade::ExcelGrade(lines, path, 0);
+    TExcelGrader::ExcelGrade(lines, path, 0);
     for (std::size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(ParseGradeInfo(lines[i], '~').ExamineValue, cases[i].second) << cases[i].first;
 }
@@ -372,7 +372,7 @@ TEST_F(ExcelGradeTest, WithAProgressWindowNothingTheGraderStartedIsLeftRunning) 
     // Start afresh so that this grading is the one that starts the office.
     lo::EndStartedOffice();
     TStrings lines{"10~A1~学生成绩~t~5~~0~"};
-    TExcelGrade::ExcelGrade(lines, Book, 1);
+    TExcelGrader::ExcelGrade(lines, Book, 1);
     EXPECT_EQ(ParseGradeInfo(lines[0], '~').IsRight, -1);
     EXPECT_FALSE(lo::StartedHere());
     EXPECT_EQ(lo::Desktop(false), nullptr);
@@ -381,14 +381,14 @@ TEST_F(ExcelGradeTest, WithAProgressWindowNothingTheGraderStartedIsLeftRunning) 
 TEST_F(ExcelGradeTest, MissingFileLetsTheErrorThroughAfterTheCleanUp) {
     lo::EndStartedOffice();
     TStrings lines{"10~A1~x~t~5~old~1~"};
-    EXPECT_THROW(TExcelGrade::ExcelGrade(lines, TempDir() + "/missing.xls", 1), office::AutomationError);
+    EXPECT_THROW(TExcelGrader::ExcelGrade(lines, TempDir() + "/missing.xls", 1), office::AutomationError);
     EXPECT_EQ(lines[0], "10~A1~x~t~5~old~1~");
     EXPECT_FALSE(lo::StartedHere());
 }
 
 TEST_F(ExcelGradeTest, BadLineEndsTheRunAfterGradedLinesWereRewritten) {
     TStrings lines{"10~A1~学生成绩~t~5~~0~", "not a line", "10~A1~x~t~5~old~1~"};
-    EXPECT_THROW(TExcelGrade::ExcelGrade(lines, Book, 0), ParseError);
+    EXPECT_THROW(TExcelGrader::ExcelGrade(lines, Book, 0), ParseError);
     EXPECT_EQ(lines[0], "10~A1~学生成绩~t~5~学生成绩~-1~");
     EXPECT_EQ(lines[2], "10~A1~x~t~5~old~1~");
 }

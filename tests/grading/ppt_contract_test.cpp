@@ -1,7 +1,7 @@
 // The presentation grader's contract on an in-memory object model: the quiet ending, the verdict for
 // IDs outside every group, the progress steps, the presentation found by its exact path, and what the
 // grader leaves running.
-#include "grading/uPptGrade.h"
+#include "grading/PowerPointGrader.h"
 
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
@@ -76,7 +76,7 @@ class PptContractTest : public ::testing::Test {
     void TearDown() override { SetAttachFactory(OldFactory); }
 
     TStrings Run(TStrings lines, const std::string& file = "/k/powerpointst.ppt", std::int32_t handle = 0) {
-        TPptGrade::PptGrade(lines, file, handle);
+        TPowerPointGrader::PptGrade(lines, file, handle);
         return lines;
     }
 
@@ -110,7 +110,7 @@ TEST_F(PptContractTest, AMissingPresentationLeavesEveryLineAndReturnsNormally) {
     const TStrings key{"31,1-1,Arial,t,5,old,1,", "12,,1,t,5,,0,", "25,,a,t,5,a,0,"};
     for (std::int32_t handle : {0, 7}) {
         TStrings lines = key;
-        EXPECT_NO_THROW(TPptGrade::PptGrade(lines, "/k/missing.ppt", handle));
+        EXPECT_NO_THROW(TPowerPointGrader::PptGrade(lines, "/k/missing.ppt", handle));
         EXPECT_EQ(lines, key);
     }
     // with a progress window PowerPoint is quit also after a failed open
@@ -119,7 +119,7 @@ TEST_F(PptContractTest, AMissingPresentationLeavesEveryLineAndReturnsNormally) {
 
 TEST_F(PptContractTest, AnUnparsableLineEndsTheRunQuietlyAfterTheLinesBeforeIt) {
     TStrings lines{"31,1-1,Arial,t,5,,0,", "31,1-1,Arial", "31,1-1,Arial,t,5,,0,"};
-    EXPECT_NO_THROW(TPptGrade::PptGrade(lines, "/k/powerpointst.ppt", 3));
+    EXPECT_NO_THROW(TPowerPointGrader::PptGrade(lines, "/k/powerpointst.ppt", 3));
     EXPECT_EQ(lines, (TStrings{"31,1-1,Arial,t,5,Arial,-1,", "31,1-1,Arial", "31,1-1,Arial,t,5,,0,"}));
     EXPECT_EQ(Count(App, "Call Quit"), 1);
 }
@@ -150,7 +150,7 @@ TEST_F(PptContractTest, EachLinesProgressStepIsItsPoints) {
 }
 
 TEST_F(PptContractTest, KeyModeStoresTheKeyAndJudgesNothing) {
-    TPptGrade grade;
+    TPowerPointGrader grade;
     grade.SetFileName("/k/powerpointst.ppt");
     TGradeInfo key = ParseGradeInfo("31,1-1,,t,5,,7,");
     EXPECT_EQ(grade.FillKeyGradeInfo(key, -1), -1);

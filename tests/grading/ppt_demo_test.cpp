@@ -3,8 +3,8 @@
 // demo's build converts them.
 #include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
 #include "session/Sections.h"
 
 #include "OfficeTestSupport.h"

@@ -1,6 +1,6 @@
 // The presentation grader on a real presentation: built through UNO, saved as .ppt, reopened by the
 // grader and graded, every check group on its main path and the edges that matter.
-#include "grading/uPptGrade.h"
+#include "grading/PowerPointGrader.h"
 
 #include "impress_support.h"
 
@@ -135,7 +135,7 @@ class PptGradeTest : public ::testing::Test {
     }
     static std::string Graded(const std::string& line) {
         TStrings lines{line};
-        TPptGrade::PptGrade(lines, gPath, 0);
+        TPowerPointGrader::PptGrade(lines, gPath, 0);
         return lines[0];
     }
 };
@@ -149,7 +149,7 @@ void Expect(std::initializer_list<TCase> cases, const std::string& path) {
     TStrings lines;
     for (const TCase& c : cases)  // a check that fails keeps "unread"
         lines.push_back(std::string(c.Line) + ",key,t,5,unread,0,");
-    TPptGrade::PptGrade(lines, path, 0);
+    TPowerPointGrader::PptGrade(lines, path, 0);
     std::size_t i = 0;
     for (const TCase& c : cases) {
         const TGradeInfo g = ParseGradeInfo(lines[i++]);

@@ -1,6 +1,6 @@
 // A presentation open in the office under the graded path is graded as it stands, unsaved changes
 // included; closing the application after grading keeps a presentation with such changes open.
-#include "grading/uPptGrade.h"
+#include "grading/PowerPointGrader.h"
 
 #include "impress_support.h"
 
@@ -37,7 +37,7 @@ TEST(PptLive, TheOpenPresentationIsGradedWithItsUnsavedChangesAndKeepsThem) {
     const TStrings key{"90,1-3,一\r二,t,5,,0,", "49,1-3,7,t,5,,0,", "50,1-3,2,t,5,,0,", "48,1-3,,t,5,x,0,",
                        "48,1-4,61548,t,5,,0,"};
     TStrings lines = key;
-    TPptGrade::PptGrade(lines, path, 0);
+    TPowerPointGrader::PptGrade(lines, path, 0);
     EXPECT_EQ(lines, (TStrings{"90,1-3,一\r二,t,5,一\r二,-1,", "49,1-3,7,t,5,7,-1,", "50,1-3,2,t,5,2,-1,",
                                "48,1-3,,t,5,,-1,", "48,1-4,61548,t,5,61548,-1,"}));
     EXPECT_EQ(OpenCount(lo::DocKind::Presentation), 1);
@@ -46,12 +46,12 @@ TEST(PptLive, TheOpenPresentationIsGradedWithItsUnsavedChangesAndKeepsThem) {
     std::string other = path;
     other.replace(other.size() - 16, 10, "PowerPoint");
     TStrings again = key;
-    TPptGrade::PptGrade(again, other, 0);
+    TPowerPointGrader::PptGrade(again, other, 0);
     EXPECT_EQ(again, key);
 
     // Quitting after a final grading saves nothing and loses nothing: the changed presentation stays.
     TStrings final = key;
-    TPptGrade::PptGrade(final, path, 1);
+    TPowerPointGrader::PptGrade(final, path, 1);
     EXPECT_EQ(final[0], "90,1-3,一\r二,t,5,一\r二,-1,");
     ASSERT_EQ(OpenCount(lo::DocKind::Presentation), 1);
     EXPECT_TRUE(Reference<util::XModifiable>(lo::Documents(lo::DocKind::Presentation)[0], UNO_QUERY_THROW)

@@ -1,9 +1,9 @@
 // Grading on the spot in an office with windows (under a private Xvfb), for each office grader: the
 // document stays open and visible; grading with a progress window leaves nothing running that the
 // grader started.
-#include "grading/uExcelGrade.h"
-#include "grading/uPptGrade.h"
-#include "grading/uWordGrade.h"
+#include "grading/ExcelGrader.h"
+#include "grading/PowerPointGrader.h"
+#include "grading/WordGrader.h"
 
 #include "OfficeTestSupport.h"
 #include "WriterTestSupport.h"
@@ -35,16 +35,16 @@ const TVisibleCase kCases[] = {
          SetText(doc, "A1", "可见");
          SaveXlsAndClose(doc, path);
      },
-     &TExcelGrade::ExcelGrade, "10~A1~可见~t~5~~0~", "10~A1~可见~t~5~可见~-1~"},
+     &TExcelGrader::ExcelGrade, "10~A1~可见~t~5~~0~", "10~A1~可见~t~5~可见~-1~"},
     {"Document", lo::DocKind::Text, "wordst.doc",
      [](const std::string& path) {
          auto doc = NewTextDocument();
          AddParagraph(doc, "可见的文档");
          SaveDocAndClose(doc, path);
      },
-     &TWordGrade::WordGrade, "201,可见,0,t,5,,0,", "201,可见,0,t,5,0,-1,"},
+     &TWordGrader::WordGrade, "201,可见,0,t,5,,0,", "201,可见,0,t,5,0,-1,"},
     {"Presentation", lo::DocKind::Presentation, "powerpointst.ppt",
-     [](const std::string& path) { SavePptAndClose(NewPresentation(3), path); }, &TPptGrade::PptGrade,
+     [](const std::string& path) { SavePptAndClose(NewPresentation(3), path); }, &TPowerPointGrader::PptGrade,
      "12,,3,t,5,,0,", "12,,3,t,5,3,-1,"},
 };
 

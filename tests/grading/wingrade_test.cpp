@@ -1,5 +1,5 @@
 #include "common/Progress.h"
-#include "grading/uWinGrade.h"
+#include "grading/FileSystemGrader.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Utf.h"
 #include "support/TempDir.h"
@@ -55,7 +55,7 @@ class WinGradeTest : public ::testing::Test {
 
     std::string Examine(std::int32_t id, const std::string& objStr) {
         TGradeInfo g{id, objStr, "", "desc", 10, "", 0};
-        TWinGrade().FillGradeInfo(g, FWork.string(), 1);
+        TFileSystemGrader().FillGradeInfo(g, FWork.string(), 1);
         return g.ExamineValue;
     }
 
@@ -133,7 +133,7 @@ TEST_F(WinGradeTest, ValueTable) {
 }
 
 TEST_F(WinGradeTest, KeyModeAndVerdict) {
-    TWinGrade grader;
+    TFileSystemGrader grader;
     TGradeInfo key{3, "Docs\\Readme.TXT", "old", "d", 10, "ex", 7};
     grader.FillGradeInfo(key, FWork.string(), -1);
     EXPECT_EQ(key, (TGradeInfo{3, "Docs\\Readme.TXT", "a b  second", "d", 10, "ex", 7}));
@@ -159,21 +159,21 @@ TEST_F(WinGradeTest, AContentCheckReadsNoMoreThanTheKeyCouldMatch) {
     Put("huge.txt", "abc");
     fs::resize_file(FWork / "huge.txt", std::uintmax_t{64} << 20);
     TGradeInfo g{3, "huge.txt", "abc", "d", 10, "", 0};
-    TWinGrade().FillGradeInfo(g, FWork.string(), 1);
+    TFileSystemGrader().FillGradeInfo(g, FWork.string(), 1);
     EXPECT_EQ(g.IsRight, 1);
     EXPECT_EQ(g.ExamineValue, "abc\u2026");  // the text read, marked as going on
 
     // Blank lines and a byte-order mark beyond the key's length still match.
     Put("padded.txt", Utf16(u"\r\n  abc\r\n\r\n\r\n\r\n", false));
     TGradeInfo p{3, "padded.txt", "abc", "d", 10, "", 0};
-    TWinGrade().FillGradeInfo(p, FWork.string(), 1);
+    TFileSystemGrader().FillGradeInfo(p, FWork.string(), 1);
     EXPECT_EQ(p.ExamineValue, "abc");
     EXPECT_EQ(p.IsRight, -1);
 
     // A cut inside a character loses the character, not the text.
     Put("long.txt", std::string(5000, 'x') + "中文");
     TGradeInfo c{3, "long.txt", std::string(4, 'x'), "d", 10, "", 0};
-    TWinGrade().FillGradeInfo(c, FWork.string(), 1);
+    TFileSystemGrader().FillGradeInfo(c, FWork.string(), 1);
     EXPECT_EQ(c.IsRight, 1);
     EXPECT_TRUE(text::IsValidUtf8(c.ExamineValue));
     EXPECT_LT(c.ExamineValue.size(), 5000u);
@@ -182,7 +182,7 @@ TEST_F(WinGradeTest, AContentCheckReadsNoMoreThanTheKeyCouldMatch) {
 TEST_F(WinGradeTest, MissingWorkingFolderIsNoError) {
     const std::string gone = (FWork.parent_path() / "absent").string();
     TGradeInfo g{1, "plain.txt", "-1", "d", 5, "", 0};
-    TWinGrade().FillGradeInfo(g, gone, 1);
+    TFileSystemGrader().FillGradeInfo(g, gone, 1);
     EXPECT_EQ(g.ExamineValue, "1");
     EXPECT_EQ(g.IsRight, 1);
 }
@@ -191,7 +191,7 @@ TEST_F(WinGradeTest, WinGradeRewritesEveryLineAndReportsEachPoint) {
     const auto h = TProcessManager::BeginProcess("", 0, 100, 0);
     TStrings lines = {"1,plain.txt,-1,有文件,20,,0,", "2,plain.txt,-1,没有文件夹,15,,0,extra",
                       "3,gbk.txt,中文 测试,内容,5,,0,"};
-    TWinGrade::WinGrade(lines, FWork.string(), 1, h);
+    TFileSystemGrader::WinGrade(lines, FWork.string(), 1, h);
     EXPECT_EQ(lines, (TStrings{"1,plain.txt,-1,有文件,20,-1,-1,", "2,plain.txt,-1,没有文件夹,15,1,1,",
                                "3,gbk.txt,中文 测试,内容,5,中文 测试,-1,"}));
     EXPECT_EQ(TProcessManager::View(h)->Position(), 3);
@@ -202,7 +202,7 @@ TEST_F(WinGradeTest, AnUnreadableLineStopsTheGradingAndLeavesTheRest) {
     TStrings lines = {"1,plain.txt,-1,a,10,,0,", "x,plain.txt,-1,b,10,,0,", "1,plain.txt,-1,c,10,,0,",
                       "1,plain.txt,-1,d,10,,0"};
     const TStrings before = lines;
-    EXPECT_THROW(TWinGrade::WinGrade(lines, FWork.string(), 1, 0), ParseError);
+    EXPECT_THROW(TFileSystemGrader::WinGrade(lines, FWork.string(), 1, 0), ParseError);
     EXPECT_EQ(lines[0], "1,plain.txt,-1,a,10,-1,-1,");
     EXPECT_EQ(lines[1], before[1]);
     EXPECT_EQ(lines[2], before[2]);

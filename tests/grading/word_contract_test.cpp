@@ -1,6 +1,6 @@
 // The word-processor grader's contract on an in-memory object model: the calls it makes, the guard
 // that keeps a line, the verdict, the value forms, the progress texts and what it leaves running.
-#include "grading/uWordGrade.h"
+#include "grading/WordGrader.h"
 
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
@@ -38,7 +38,7 @@ Variant Ref(const MemoryRef& o) { return Variant(ObjectRef(o)); }
 class WordContractTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TWordGrade::CloseWait = std::chrono::milliseconds(0);
+        TWordGrader::CloseWait = std::chrono::milliseconds(0);
         App = TMemoryObject::Create("Application");
         Docs = TMemoryObject::Create("Documents");
         Doc = TMemoryObject::Create("Document");
@@ -76,7 +76,7 @@ class WordContractTest : public ::testing::Test {
     }
     void TearDown() override {
         SetAttachFactory(OldFactory);
-        TWordGrade::CloseWait = std::chrono::milliseconds(500);
+        TWordGrader::CloseWait = std::chrono::milliseconds(500);
     }
 
     MemoryRef NewRange() {
@@ -99,7 +99,7 @@ class WordContractTest : public ::testing::Test {
     }
 
     TStrings Run(TStrings lines, const std::string& file = "/k/wordst.doc", std::int32_t handle = 0) {
-        TWordGrade::WordGrade(lines, file, handle);
+        TWordGrader::WordGrade(lines, file, handle);
         return lines;
     }
 
@@ -204,7 +204,7 @@ TEST_F(WordContractTest, ProgressTextsAndAFinalGradingClosesAndQuits) {
 
 TEST_F(WordContractTest, AMissingDocumentLetsTheErrorThroughAfterTheCleanUp) {
     TStrings lines{"11,abc,x,t,5,old,1,"};
-    EXPECT_THROW(TWordGrade::WordGrade(lines, "/k/missing.doc", 1), AutomationError);
+    EXPECT_THROW(TWordGrader::WordGrade(lines, "/k/missing.doc", 1), AutomationError);
     EXPECT_EQ(lines, TStrings{"11,abc,x,t,5,old,1,"});
     EXPECT_EQ(Quits, 1);
 }
@@ -220,14 +220,14 @@ TEST_F(WordContractTest, SplitDelimitedFollowsTheListRules) {
         {"", {}},
         {"第一项-第二项", {"第一项", "第二项"}},
     };
-    for (const auto& [text, items] : cases) EXPECT_EQ(TWordGrade::SplitDelimited(text), items) << text;
+    for (const auto& [text, items] : cases) EXPECT_EQ(TWordGrader::SplitDelimited(text), items) << text;
 }
 
 TEST_F(WordContractTest, GeneralFormWidensSinglePrecision) {
-    EXPECT_EQ(TWordGrade::GeneralText(Variant(0.5)), "0.5");
-    EXPECT_EQ(TWordGrade::GeneralText(Variant(0.0)), "0");
-    EXPECT_EQ(TWordGrade::GeneralText(Variant(0.3)), "0.300000011920929");
-    EXPECT_EQ(TWordGrade::GeneralText(Variant(16711680)), "16711680");
+    EXPECT_EQ(TWordGrader::GeneralText(Variant(0.5)), "0.5");
+    EXPECT_EQ(TWordGrader::GeneralText(Variant(0.0)), "0");
+    EXPECT_EQ(TWordGrader::GeneralText(Variant(0.3)), "0.300000011920929");
+    EXPECT_EQ(TWordGrader::GeneralText(Variant(16711680)), "16711680");
 }
 
 }  // namespace

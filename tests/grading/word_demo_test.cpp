@@ -6,7 +6,7 @@
 #include "admin/QuestionPack.h"
 #include "common/Lines.h"
 #include "common/Progress.h"
-#include "grading/uWordGrade.h"
+#include "grading/WordGrader.h"
 #include "platform/office/Automation.h"
 #include "support/TempDir.h"
 
@@ -44,7 +44,7 @@ TStrings DemoKey(const std::string& modelDir) {
 
 TStrings Graded(TStrings lines, const std::string& doc) {
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 1000, -1);
-    TWordGrade::WordGrade(lines, doc, handle);
+    TWordGrader::WordGrade(lines, doc, handle);
     TProcessManager::EndProcess(handle);
     return lines;
 }

@@ -1,5 +1,5 @@
 // The word-processor grader on real documents: built through UNO, saved as .doc, reopened and graded.
-#include "grading/uWordGrade.h"
+#include "grading/WordGrader.h"
 
 #include "WriterTestSupport.h"
 #include "platform/office/Automation.h"
@@ -245,7 +245,7 @@ class WordGradeTest : public ::testing::Test {
 
     static TGradeInfo Grade(const std::string& line, const std::string& file = Doc) {
         TStrings lines{line};
-        TWordGrade::WordGrade(lines, file, 0);
+        TWordGrader::WordGrade(lines, file, 0);
         return ParseGradeInfo(lines[0]);
     }
 };
@@ -355,7 +355,7 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
     TStrings lines;
     for (const auto& c : checks)
         lines.push_back(std::to_string(c.ID) + "," + c.ObjStr + "," + c.Expected + ",t,5,,0,");
-    TWordGrade::WordGrade(lines, Doc, 0);
+    TWordGrader::WordGrade(lines, Doc, 0);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const TGradeInfo g = ParseGradeInfo(lines[i]);
         EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
@@ -368,7 +368,7 @@ void ExpectGraded(const Check* checks, std::size_t n, const std::string& file) {
     for (std::size_t i = 0; i < n; ++i)
         lines.push_back(std::to_string(checks[i].ID) + "," + checks[i].ObjStr + "," + checks[i].Expected +
                         ",t,5,,0,");
-    TWordGrade::WordGrade(lines, file, 0);
+    TWordGrader::WordGrade(lines, file, 0);
     for (std::size_t i = 0; i < n; ++i) {
         const TGradeInfo g = ParseGradeInfo(lines[i]);
         EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
@@ -513,7 +513,7 @@ TEST_F(WordGradeTest, OpenDocumentIsGradedLiveAndOtherCaseIsOpenedAnew) {
 TEST_F(WordGradeTest, WithAProgressWindowNothingTheGraderStartedIsLeftRunning) {
     lo::EndStartedOffice();
     TStrings lines{"11,计算机的发展,黑体,t,5,,0,"};
-    TWordGrade::WordGrade(lines, Doc, 1);
+    TWordGrader::WordGrade(lines, Doc, 1);
     EXPECT_EQ(ParseGradeInfo(lines[0]).IsRight, -1);
     EXPECT_FALSE(lo::StartedHere());
 }
@@ -534,7 +534,7 @@ TEST_F(WordGradeTest, AModifiedDocumentIsNotClosedSilently) {
             AddParagraph(Reference<text::XTextDocument>(d, UNO_QUERY_THROW), "未保存");
     }
     TStrings lines{"201,未保存,0,t,5,,0,"};
-    TWordGrade::WordGrade(lines, path, 1);
+    TWordGrader::WordGrade(lines, path, 1);
     EXPECT_EQ(lines[0], "201,未保存,0,t,5,0,-1,");
     // still open, with the candidate's edit
     bool open = false;
@@ -548,7 +548,7 @@ TEST_F(WordGradeTest, AModifiedDocumentIsNotClosedSilently) {
 TEST_F(WordGradeTest, MissingDocumentLetsTheErrorThroughAfterTheCleanUp) {
     lo::EndStartedOffice();
     TStrings lines{"11,x,x,t,5,old,1,"};
-    EXPECT_THROW(TWordGrade::WordGrade(lines, TempDir() + "/missing.doc", 1), office::AutomationError);
+    EXPECT_THROW(TWordGrader::WordGrade(lines, TempDir() + "/missing.doc", 1), office::AutomationError);
     EXPECT_EQ(lines[0], "11,x,x,t,5,old,1,");
     EXPECT_FALSE(lo::StartedHere());
 }

@@ -2,8 +2,8 @@
 // candidate's alone.
 #include "common/CandidateKey.h"
 #include "common/Errors.h"
-#include "session/publicunit.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
+#include "session/SessionBuild.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +34,7 @@ bool Opens(const std::string& connectionText, const fs::path& file) {
 TEST(CandidateKey, ADatabaseOpensWithItsCandidatesKeyOnlyAndItsFolderIsPrivate) {
     test::Installation inst;
     const Settings& s = inst.Config();
-    Tdm m(s);
+    TExamData m(s);
     dm = &m;
     m.kszkh = "01010000001";
     m.ksxm = "张三";

@@ -1,7 +1,7 @@
 // The graders reach only the office that this process started: an office that another process put on
 // the pipe first is refused with an error, and one of our own is used.
 #include "platform/office/Automation.h"
-#include "platform/office/UnoBridge.h"
+#include "platform/office/uno/UnoBridge.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

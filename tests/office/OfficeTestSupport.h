@@ -1,7 +1,7 @@
 // A private headless office per test process, and documents built through UNO.
 #pragma once
 
-#include "platform/office/UnoBridge.h"
+#include "platform/office/uno/UnoBridge.h"
 #include "support/Xvfb.h"
 
 #include <com/sun/star/sheet/XSpreadsheet.hpp>

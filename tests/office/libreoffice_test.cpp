@@ -3,7 +3,7 @@
 #include "OfficeTestSupport.h"
 #include "platform/office/Automation.h"
 #include "platform/office/Services.h"
-#include "platform/office/UnoObject.h"
+#include "platform/office/uno/UnoObject.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/container/XNamed.hpp>

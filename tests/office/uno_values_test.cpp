@@ -1,5 +1,5 @@
 // The value helpers that every office object builds on: colours, lengths, scripts.
-#include "platform/office/UnoValues.h"
+#include "platform/office/uno/UnoValues.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // Word 97 documents, opened again by the office and read by Word's member names.
 #include "OfficeTestSupport.h"
 #include "platform/office/OfficeConstants.h"
-#include "platform/office/UnoValues.h"
-#include "platform/office/WriterParts.h"
+#include "platform/office/uno/UnoValues.h"
+#include "platform/office/writer/WriterParts.h"
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/Gradient.hpp>

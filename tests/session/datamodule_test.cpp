@@ -1,6 +1,6 @@
 #include "common/CandidateKey.h"
+#include "session/ExamData.h"
 #include "session/ExamSchema.h"
-#include "session/udmExam.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@ namespace {
 TEST(DataModule, StartsIdleAndFindsACandidateIgnoringCase) {
     test::Installation inst;
     inst.AddCandidate("0101A000001", "张三", 4200);
-    Tdm m(inst.Config());
+    TExamData m(inst.Config());
     EXPECT_FALSE(m.Timer1.isActive());
     EXPECT_EQ(m.Timer1.interval(), 1000);
     EXPECT_FALSE(m.sysconn.Connected());  // opened by the first table that needs it
@@ -30,7 +30,7 @@ TEST(DataModule, StartsIdleAndFindsACandidateIgnoringCase) {
 
 TEST(DataModule, ReadsTheExamConfiguration) {
     test::Installation inst;
-    Tdm m(inst.Config());
+    TExamData m(inst.Config());
     m.sysconn.Connect();
     db::Query q(m.sysconn, "select * from sysconfig");
     q.Open();
@@ -46,7 +46,7 @@ TEST(DataModule, ReadsTheExamConfiguration) {
 
 TEST(DataModule, TheTemplateIsACandidateDatabaseWithEveryListedColumn) {
     test::Installation inst;
-    Tdm m(inst.Config());
+    TExamData m(inst.Config());
     m.sysconn.Connect();
     m.TbMainFile.Open();
     ASSERT_TRUE(m.TbMainFile.Locate("Guid", "1"));
@@ -71,7 +71,7 @@ TEST(DataModule, TheTemplateIsACandidateDatabaseWithEveryListedColumn) {
 
 TEST(DataModule, AMissingColumnFailsTheOpenAndNamesIt) {
     test::Installation inst;
-    Tdm m(inst.Config());
+    TExamData m(inst.Config());
     m.KsPath = inst.Config().WorkRoot + "/T0000000002";
     std::filesystem::create_directories(m.KsPath);
     m.SetKsConnection();
@@ -94,7 +94,7 @@ TEST(DataModule, AWrongCandidatePasswordFailsTheConnect) {
     test::Installation inst;
     Settings wrong = inst.Config();
     wrong.BankPassword = "not-the-password";
-    Tdm m(wrong);
+    TExamData m(wrong);
     EXPECT_THROW(m.sysconn.Connect(), db::DbError);
 }
 

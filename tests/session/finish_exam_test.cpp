@@ -2,10 +2,10 @@
 // failed grading that is shown and still ends the run.
 #include "FormsFixture.h"
 #include "common/Progress.h"
+#include "gui/ExamEndWindow.h"
+#include "gui/MainWindow.h"
+#include "gui/workspaces/ScoreReport.h"
 #include "session/RecordWrites.h"
-#include "session/forms/main.h"
-#include "session/forms/ufrmExit.h"
-#include "workspaces/score.h"
 
 #include <QPointer>
 #include <QTest>
@@ -53,7 +53,7 @@ class FinishExam : public test::FormsTest {
         MakeCandidateDatabase();
         InitSectionScores(*dm);
         FOld = TProcessManager::SetViewFactory([this] { return std::make_unique<TRecordingView>(progress); });
-        form = new TMainForm;
+        form = new TMainWindow;
         form->show();
         dm->Timer1.stop();
     }
@@ -71,10 +71,10 @@ class FinishExam : public test::FormsTest {
         std::vector<std::string> windows;
         auto watch = [&windows](auto self) -> void {
             test::WhenModal<QDialog>([&windows, self](QDialog& d) {
-                if (auto* e = dynamic_cast<TfrmExit*>(&d)) {
+                if (auto* e = dynamic_cast<TExamEndWindow*>(&d)) {
                     windows.push_back("exit:" + e->Label1->text().toStdString());
                     QTest::mouseClick(e->Button1, Qt::LeftButton);
-                } else if (auto* s = dynamic_cast<TScoreForm*>(&d)) {
+                } else if (auto* s = dynamic_cast<TScoreReport*>(&d)) {
                     windows.push_back("report:" + s->lblTotal->text().toStdString());
                     QTest::mouseClick(s->btnExit, Qt::LeftButton);
                 }
@@ -87,7 +87,7 @@ class FinishExam : public test::FormsTest {
     }
 
     TProgressLog progress;
-    QPointer<TMainForm> form;
+    QPointer<TMainWindow> form;
     TProgressViewFactory FOld;
 };
 
@@ -102,7 +102,7 @@ TEST_F(FinishExam, AFormalExamShowsTheEndMessagePaddedOrTheZeroScoreWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         if (!form) {
-            form = new TMainForm;
+            form = new TMainWindow;
             form->show();
             dm->Timer1.stop();
         }
@@ -138,7 +138,7 @@ TEST_F(FinishExam, AMockExamOnTheClientShowsTheReportAndNoMessageBehindTheProgre
 TEST_F(FinishExam, OtherExamTypesEndWithoutAWindow) {
     for (const auto& [type, display] : {std::pair{"模拟考试", "服务器"}, std::pair{"其它", "客户端"}}) {
         if (!form) {
-            form = new TMainForm;
+            form = new TMainWindow;
             form->show();
             dm->Timer1.stop();
         }

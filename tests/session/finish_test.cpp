@@ -4,10 +4,10 @@
 #include "common/CandidateKey.h"
 #include "common/Lines.h"
 #include "platform/shell/Shell.h"
+#include "session/ExamData.h"
 #include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
 #include "session/Session.h"
-#include "session/udmExam.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ class FinalGrading : public ::testing::TestWithParam<test::Backend> {
   protected:
     FinalGrading() : inst(GetParam()) {
         inst.AddCandidate(kZkh, "王五", 5400);
-        m = std::make_unique<Tdm>(inst.Config());
+        m = std::make_unique<TExamData>(inst.Config());
         m->kszkh = kZkh;
         m->KsPath = m->WorkFolderOf(kZkh);
         fs::create_directories(m->KsPath);
@@ -61,7 +61,7 @@ class FinalGrading : public ::testing::TestWithParam<test::Backend> {
     }
 
     test::Installation inst;
-    std::unique_ptr<Tdm> m;
+    std::unique_ptr<TExamData> m;
 };
 
 // A paper of every kind the file system can grade, worked out by hand: single choice 1 of 3 (one wrong,

@@ -1,9 +1,9 @@
-#include "session/publicunit.h"
+#include "session/SessionBuild.h"
 
 #include "common/Errors.h"
 
 #include "platform/shell/Shell.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ db::Blob Blob(const std::string& s) { return db::Blob(s.begin(), s.end()); }
 class SessionBuildTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        FDm = std::make_unique<Tdm>(FInst.Config());
+        FDm = std::make_unique<TExamData>(FInst.Config());
         dm = FDm.get();
         dm->kszkh = "0101A000001";
         dm->ksxm = "张三";
@@ -86,7 +86,7 @@ class SessionBuildTest : public ::testing::Test {
     }
 
     test::Installation FInst;
-    std::unique_ptr<Tdm> FDm;
+    std::unique_ptr<TExamData> FDm;
 };
 
 TEST_F(SessionBuildTest, BuildsFolderDatabasePaperAndTaskFiles) {
@@ -346,7 +346,7 @@ class PaperDraw : public ::testing::TestWithParam<test::Backend> {
   protected:
     PaperDraw() : FInst(GetParam()) {}
     void SetUp() override {
-        FDm = std::make_unique<Tdm>(FInst.Config());
+        FDm = std::make_unique<TExamData>(FInst.Config());
         dm = FDm.get();
         dm->kszkh = "0101A000001";
         dm->ksxm = "张三";
@@ -375,7 +375,7 @@ class PaperDraw : public ::testing::TestWithParam<test::Backend> {
     }
 
     test::Installation FInst;
-    std::unique_ptr<Tdm> FDm;
+    std::unique_ptr<TExamData> FDm;
 };
 
 // Every pair of a small bank's six questions is drawn about equally often (chi-square over the 15
@@ -420,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(Banks, PaperDraw, ::testing::Values(test::Backend::File
                          [](const auto& p) { return p.param == test::Backend::File ? "file" : "server"; });
 
 TEST(StrategyLine, ReadsFieldsUpToEachComma) {
-    const WGradeRecord r = ParseStrategyLine("7,单选,2,1, A% ,3,-4,X__,10,anything");
+    const TStrategyLine r = ParseStrategyLine("7,单选,2,1, A% ,3,-4,X__,10,anything");
     EXPECT_EQ(r.Lx, 7);
     EXPECT_EQ(r.ObjStr, "单选");
     ASSERT_EQ(r.ItemCount, 2);

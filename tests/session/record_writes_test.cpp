@@ -1,7 +1,7 @@
 #include "common/Lines.h"
 #include "platform/db/Engine.h"
+#include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/udmExam.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ class RecordWrites : public ::testing::TestWithParam<std::string> {
                                                                                : test::Backend::File);
         inst->AddCandidate("0101A000001", "张三");
         inst->AddCandidate("0101A000002", "李四");
-        module = std::make_unique<Tdm>(inst->Config());
+        module = std::make_unique<TExamData>(inst->Config());
         dm = module.get();
         dm->kszkh = "0101A000001";
         dm->sysconn.Connect();
@@ -39,7 +39,7 @@ class RecordWrites : public ::testing::TestWithParam<std::string> {
     }
 
     std::unique_ptr<test::Installation> inst;
-    std::unique_ptr<Tdm> module;
+    std::unique_ptr<TExamData> module;
 };
 
 TEST_P(RecordWrites, EachKindGoesToItsColumnOfTheCandidatesRecordOnly) {
@@ -89,7 +89,7 @@ TEST_P(RecordWrites, ANumberThatMatchesNoRecordChangesNothing) {
 
 TEST_P(RecordWrites, AGivenDataModuleWritesItsOwnCandidatesRecord) {
     // A second workstation's module beside the session's own: each writes only its candidate's record.
-    Tdm other(inst->Config());
+    TExamData other(inst->Config());
     other.kszkh = "0101A000002";
     InitSectionScores(other);
     WriteExamStatus(other, 3);

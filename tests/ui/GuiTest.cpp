@@ -1,6 +1,6 @@
 #include "GuiTest.h"
 
-#include "platform/ui/Application.h"
+#include "gui/toolkit/Application.h"
 
 #include <gtest/gtest.h>
 

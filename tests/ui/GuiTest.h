@@ -2,7 +2,7 @@
 // inside a modal loop once its window is up.
 #pragma once
 
-#include "platform/ui/MessageBox.h"
+#include "gui/toolkit/MessageBox.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,13 +1,13 @@
 // Renders the exam windows offscreen into PNG files for the documentation: render_screens <folder>.
 #include "common/CandidateKey.h"
-#include "common/uGrade.h"
-#include "platform/ui/Application.h"
-#include "session/forms/ExamTypeFrm.h"
-#include "session/forms/login.h"
-#include "session/forms/main.h"
-#include "session/udmExam.h"
+#include "common/GradeLines.h"
+#include "gui/LoginWindow.h"
+#include "gui/MainWindow.h"
+#include "gui/ResumeDialog.h"
+#include "gui/toolkit/Application.h"
+#include "gui/workspaces/AnswerViewer.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
-#include "workspaces/uDispAnswer.h"
 
 #include <QTest>
 
@@ -48,10 +48,10 @@ int main(int argc, char** argv) {
     try {
         test::Installation inst;
         inst.AddCandidate("01010000001", "张小明", 5400);
-        Tdm m(inst.Config());
+        TExamData m(inst.Config());
         dm = &m;
 
-        TLoginForm login;
+        TLoginWindow login;
         login.userId->setText("01010000001");
         Save(login, out + "/login.png");
 
@@ -62,7 +62,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(m.KsPath);
         m.TbKsxxk.Open();
         m.TbKsxxk.Locate("zkh", m.kszkh);
-        TExamTypeForm resume;
+        TResumeDialog resume;
         resume.FormShow();
         resume.edtPw->setText("secret");
         Save(resume, out + "/resume.png");
@@ -74,7 +74,7 @@ int main(int argc, char** argv) {
         KeyCandidateDatabase(m.Config(), m.KsPath);
         m.SetKsConnection();
         m.ksconn.Connect();
-        auto* main = new TMainForm;
+        auto* main = new TMainWindow;
         main->resize(1024, 700);
         main->show();
         m.Timer1.stop();
@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
         Save(*main, out + "/main.png");
         delete main;
 
-        auto answer = TfrmDispAnswer::ForGrades(
+        auto answer = TAnswerViewer::ForGrades(
             {Grade(1, "标题设为黑体、二号、居中", 15, -1), Grade(2, "正文首行缩进2字符", 10, -1),
              Grade(3, "页边距上下各2.5厘米", 10, 0), Grade(4, "插入页眉“一级考试”", 5, 1)},
             ',');

@@ -1,7 +1,7 @@
 // Window titles as the X server holds them for a window manager: the caption alone, with nothing of
 // the application appended.
-#include "platform/ui/Application.h"
-#include "platform/ui/Windows.h"
+#include "gui/toolkit/Application.h"
+#include "gui/toolkit/Windows.h"
 #include "support/Xvfb.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "GuiTest.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Fonts.h"
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Windows.h"
+#include "gui/toolkit/Application.h"
+#include "gui/toolkit/Fonts.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/Windows.h"
 
 #include <QFontDatabase>
 #include <QTest>

@@ -1,6 +1,6 @@
 #include "FormsFixture.h"
-#include "common/uGrade.h"
-#include "workspaces/uDispAnswer.h"
+#include "common/GradeLines.h"
+#include "gui/workspaces/AnswerViewer.h"
 
 #include <QTest>
 
@@ -23,7 +23,7 @@ std::string Line(std::int32_t id, const std::string& text, std::int32_t points, 
 int ViewerWindows() {
     int n = 0;
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (dynamic_cast<TfrmDispAnswer*>(w)) ++n;
+        if (dynamic_cast<TAnswerViewer*>(w)) ++n;
     return n;
 }
 
@@ -42,7 +42,7 @@ TEST_F(AnswerViewer, StandardAnswerModeShowsLettersAndTheNote) {
     node n;
     n.st_no = "X00007";
     n.stda = "24";
-    auto w = TfrmDispAnswer::ForNode(n);
+    auto w = TAnswerViewer::ForNode(n);
     EXPECT_EQ(w->windowTitle(), "试题答案：");
     EXPECT_EQ(w->lblCaption->text(), "标准答案：");
     EXPECT_EQ(w->lblAnswer->text(), "BD");
@@ -52,7 +52,7 @@ TEST_F(AnswerViewer, StandardAnswerModeShowsLettersAndTheNote) {
 
     node missing;
     missing.st_no = "A00099";  // no row: the note stays empty
-    auto empty = TfrmDispAnswer::ForNode(missing);
+    auto empty = TAnswerViewer::ForNode(missing);
     EXPECT_EQ(empty->lblAnswer->text(), "");
     EXPECT_EQ(empty->memoComment->toPlainText(), "");
 }
@@ -61,7 +61,7 @@ TEST_F(AnswerViewer, GradeListModeShowsHeadingsVerdictsMarksAndTheirSum) {
     const TStrings lines = {Line(1, "设置字体", 10, -1), Line(2, "设置段落", 15, -1),
                             Line(3, "插入表格", 5, 0), Line(4, "页眉", 20, 1)};
     const TStrings before = lines;
-    auto w = TfrmDispAnswer::ForGrades(lines, ',');
+    auto w = TAnswerViewer::ForGrades(lines, ',');
     EXPECT_EQ(lines, before);
     EXPECT_TRUE(w->memoComment->isHidden());
     ASSERT_EQ(w->grdAnswer->rowCount(), 5);
@@ -80,11 +80,11 @@ TEST_F(AnswerViewer, GradeListModeShowsHeadingsVerdictsMarksAndTheirSum) {
 }
 
 TEST_F(AnswerViewer, AnEmptyOrAllWrongListSumsToNothing) {
-    auto empty = TfrmDispAnswer::ForGrades({}, ',');
+    auto empty = TAnswerViewer::ForGrades({}, ',');
     EXPECT_EQ(empty->grdAnswer->rowCount(), 1);
     EXPECT_EQ(empty->Cell(3, 0), "得分");
     EXPECT_EQ(empty->lblAnswer->text(), "0.0分");
-    auto wrong = TfrmDispAnswer::ForGrades({Line(1, "甲", 30, 0, '~'), Line(2, "乙", 30, 1, '~')}, '~');
+    auto wrong = TAnswerViewer::ForGrades({Line(1, "甲", 30, 0, '~'), Line(2, "乙", 30, 1, '~')}, '~');
     EXPECT_EQ(wrong->lblAnswer->text(), "0.0分");
     EXPECT_EQ(wrong->Cell(3, 1), "");
 }
@@ -97,7 +97,7 @@ TEST_F(AnswerViewer, AnUnparsableLineRaisesBeforeAnyWindowExists) {
                  {{Line(1, "甲", 10, -1), "E1,,,"}, ','},
                  {{Line(1, "甲", 10, -1, ',')}, '~'}};  // an Excel list needs "~"
     for (const auto& c : cases) {
-        EXPECT_THROW(TfrmDispAnswer::ShowForm(c.lines, c.sep), ParseError);
+        EXPECT_THROW(TAnswerViewer::ShowForm(c.lines, c.sep), ParseError);
         EXPECT_EQ(ViewerWindows(), 0);
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
@@ -112,7 +112,7 @@ TEST(MarkFormat, HasExactlyOneDecimal) {
 
 TEST_F(AnswerViewer, ShowFormIsModalStaysOnTopAndClosesOnlyThroughItsButton) {
     bool topmost = false, refused = false;
-    test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& w) {
+    test::WhenModal<TAnswerViewer>([&](TAnswerViewer& w) {
         topmost = w.windowFlags() & Qt::WindowStaysOnTopHint;
         w.close();
         QTest::keyClick(&w, Qt::Key_Escape);
@@ -120,7 +120,7 @@ TEST_F(AnswerViewer, ShowFormIsModalStaysOnTopAndClosesOnlyThroughItsButton) {
         EXPECT_EQ(w.btnClose->text(), "关闭");
         QTest::mouseClick(w.btnClose, Qt::LeftButton);
     });
-    TfrmDispAnswer::ShowForm({Line(1, "甲", 10, -1)}, ',');
+    TAnswerViewer::ShowForm({Line(1, "甲", 10, -1)}, ',');
     EXPECT_TRUE(topmost);
     EXPECT_TRUE(refused);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -140,7 +140,7 @@ std::pair<int, int> GreenAndRed(const QImage& img, const QRect& cell) {
 }
 
 TEST_F(AnswerViewer, CellsShowATickOrACrossAndCentredHeadings) {
-    auto w = TfrmDispAnswer::ForGrades({Line(1, "对的", 10, -1), Line(2, "错的", 10, 0)}, ',');
+    auto w = TAnswerViewer::ForGrades({Line(1, "对的", 10, -1), Line(2, "错的", 10, 0)}, ',');
     w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(w.get()));
     const QImage img = w->grdAnswer->viewport()->grab().toImage();

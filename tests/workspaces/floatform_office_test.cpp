@@ -4,18 +4,18 @@
 
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
-#include "common/uGrade.h"
+#include "common/GradeLines.h"
+#include "gui/ExamClock.h"
+#include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
+#include "gui/toolkit/Application.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/workspaces/AnswerViewer.h"
+#include "gui/workspaces/TaskStrip.h"
 #include "platform/office/Services.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/MessageBox.h"
+#include "session/ExamData.h"
 #include "session/Sections.h"
-#include "session/forms/ExamClock.h"
-#include "session/forms/Workspaces.h"
-#include "session/forms/main.h"
-#include "session/udmExam.h"
 #include "support/TempDir.h"
-#include "workspaces/floatform.h"
-#include "workspaces/uDispAnswer.h"
 
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/frame/XController.hpp>
@@ -41,7 +41,7 @@ using namespace quarnel::office::test;
 using namespace com::sun::star;
 using css::uno::UNO_QUERY_THROW;
 
-using TFloatWorkspace = TFormWorkspace<TFloatWindow, &TFloatWindow::ExitBitBtnClick>;
+using TFloatWorkspace = TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>;
 
 // The open workbook of a file, as the candidate's office holds it.
 Reference<sheet::XSpreadsheetDocument> OpenWorkbook(const std::string& path) {
@@ -76,7 +76,7 @@ std::vector<int> Verdicts(const std::string& path, TStrings lines) {
 }
 
 // The screen under the strip shows the strip itself: nothing of the office lies above it.
-bool StripOnTop(TFloatWindow& w) {
+bool StripOnTop(TTaskStrip& w) {
     const QImage mine = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QRect r = w.geometry();
     const QImage screen = QGuiApplication::primaryScreen()
@@ -101,11 +101,11 @@ class FloatOffice : public ::testing::Test {
     }
 
     FloatOffice() {
-        FDm = std::make_unique<Tdm>(*gDemo);
+        FDm = std::make_unique<TExamData>(*gDemo);
         dm = FDm.get();
         test::StartDemoSession();
-        Main = new TMainForm;
-        Strip = std::make_unique<TFloatWindow>();
+        Main = new TMainWindow;
+        Strip = std::make_unique<TTaskStrip>();
         FloatWindow = Strip.get();
         Tasks = std::make_unique<TFloatWorkspace>(*Strip);
         Workspaces().FloatWindow = Tasks.get();
@@ -128,10 +128,10 @@ class FloatOffice : public ::testing::Test {
 
     std::string Workbook() const { return (fs::path(dm->KsPath) / "Excelst.xls").string(); }
     // Enters the operation tasks from the main window; action runs inside the strip's modal loop.
-    void Enter(std::function<void(TFloatWindow&)> action) {
+    void Enter(std::function<void(TTaskStrip&)> action) {
         Main->show();
         dm->Timer1.stop();
-        test::WhenModal<TFloatWindow>([action](TFloatWindow& w) {
+        test::WhenModal<TTaskStrip>([action](TTaskStrip& w) {
             action(w);
             // A failed check inside must not leave the test waiting in the modal loop.
             if (::testing::Test::HasFatalFailure() && w.isVisible()) w.CloseModal(-1);
@@ -139,14 +139,14 @@ class FloatOffice : public ::testing::Test {
         ASSERT_TRUE(Main->btnCZT->isEnabled());
         QTest::mouseClick(Main->btnCZT, Qt::LeftButton);
     }
-    void OpenTab(TFloatWindow& w, int tab) {
+    void OpenTab(TTaskStrip& w, int tab) {
         w.Tc1Tabs->setCurrentIndex(tab);
         QTest::mouseClick(w.OpenBitBtn, Qt::LeftButton);
     }
 
-    std::unique_ptr<Tdm> FDm;
-    QPointer<TMainForm> Main;
-    std::unique_ptr<TFloatWindow> Strip;
+    std::unique_ptr<TExamData> FDm;
+    QPointer<TMainWindow> Main;
+    std::unique_ptr<TTaskStrip> Strip;
     std::unique_ptr<TFloatWorkspace> Tasks;
     std::vector<std::string> Boxes;
     ui::TBoxHook FPrevious;
@@ -165,7 +165,7 @@ TEST_F(FloatOffice, OpensTheWorkbookGradesTheEditOnTheSpotAndLeavesItSavedWithTh
     std::vector<std::string> graded;
     pid_t office = 0;
     bool visible = false, onTop = false;
-    Enter([&](TFloatWindow& w) {
+    Enter([&](TTaskStrip& w) {
         OpenTab(w, 2);
         EXPECT_EQ(w.OpenBitBtn->text(), "打开Excel文档");
         auto doc = OpenWorkbook(path);
@@ -176,7 +176,7 @@ TEST_F(FloatOffice, OpensTheWorkbookGradesTheEditOnTheSpotAndLeavesItSavedWithTh
         // The candidate's edit.
         SetFormula(doc, "D3", "=B3+C3");
 
-        test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& v) {
+        test::WhenModal<TAnswerViewer>([&](TAnswerViewer& v) {
             for (int r = 1; r < v.grdAnswer->rowCount(); ++r) graded.push_back(v.Cell(2, r).toStdString());
             graded.push_back(v.lblAnswer->text().toStdString());
             v.btnClose->click();
@@ -206,7 +206,7 @@ TEST_F(FloatOffice, TwoWorkbooksOpenWhenLeavingAreBothSaved) {
     const std::string second = (fs::path(dm->KsPath) / "备份.xls").string();
     fs::copy_file(first, second);
     const TStrings d3{"10~D3~165~张三的总分~10~~0~"};
-    Enter([&](TFloatWindow& w) {
+    Enter([&](TTaskStrip& w) {
         OpenTab(w, 2);
         // The candidate opens a second workbook of the folder as well.
         office::OpenTaskDocument(second);
@@ -228,7 +228,7 @@ TEST_F(FloatOffice, TwoWorkbooksOpenWhenLeavingAreBothSaved) {
 // The clock's real timer in the strip's own modal loop.
 TEST_F(FloatOffice, TheTimeOutLeavesThroughTheReturnSavesTheDocumentsAndHandsInOnce) {
     const std::string path = Workbook();
-    Enter([&](TFloatWindow& w) {
+    Enter([&](TTaskStrip& w) {
         OpenTab(w, 2);
         auto doc = OpenWorkbook(path);
         ASSERT_TRUE(doc.is());
@@ -257,7 +257,7 @@ TEST_F(FloatOffice, TheTimeOutLeavesThroughTheReturnSavesTheDocumentsAndHandsInO
 }
 
 TEST_F(FloatOffice, WithNoOfficeRunningLeavingOnlyShowsTheMainWindow) {
-    Enter([&](TFloatWindow& w) { QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton); });
+    Enter([&](TTaskStrip& w) { QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton); });
     EXPECT_TRUE(Boxes.empty());
     ASSERT_TRUE(Main);
     EXPECT_TRUE(Main->isVisible());

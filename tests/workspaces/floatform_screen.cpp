@@ -3,11 +3,11 @@
 #include "floatform_support.h"
 
 #include "OfficeTestSupport.h"
-#include "platform/ui/Application.h"
+#include "gui/toolkit/Application.h"
+#include "gui/workspaces/TaskStrip.h"
+#include "session/ExamData.h"
 #include "session/Session.h"
-#include "session/udmExam.h"
 #include "support/TempDir.h"
-#include "workspaces/floatform.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,10 +37,10 @@ int main(int argc, char** argv) {
             const std::string out = argv[1];
             std::filesystem::create_directories(out);
             test::TempDir dir;
-            Tdm m(test::BuildDemo(dir.Path()));
+            TExamData m(test::BuildDemo(dir.Path()));
             dm = &m;
             test::StartDemoSession();
-            TFloatWindow strip;
+            TTaskStrip strip;
             strip.show();
             if (!QTest::qWaitForWindowExposed(&strip)) throw std::runtime_error("the strip was not shown");
             strip.Tc1Tabs->setCurrentIndex(2);

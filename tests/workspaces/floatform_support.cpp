@@ -1,7 +1,7 @@
 #include "floatform_support.h"
 
-#include "session/publicunit.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
+#include "session/SessionBuild.h"
 
 #include <cstdlib>
 #include <fstream>

@@ -1,15 +1,15 @@
 // The operation-task window offscreen on a real candidate database: tabs and their tasks, the return
 // and the way back, the mock exam's grading, shrinking, opening, and leaving with the office's
 // documents, on the in-memory object model where the office is only asked.
-#include "workspaces/floatform.h"
 #include "GuiTest.h"
 #include "common/CandidateKey.h"
+#include "gui/toolkit/Windows.h"
+#include "gui/workspaces/AnswerViewer.h"
+#include "gui/workspaces/TaskStrip.h"
 #include "platform/office/Automation.h"
-#include "platform/ui/Windows.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
 #include "support/MemoryObject.h"
-#include "workspaces/uDispAnswer.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -53,7 +53,7 @@ class FloatForm : public ::testing::Test {
     // A built session of the candidate: the candidate database from the template, one task per kind.
     void Start(Settings settings, const char* type = "模拟考试", const char* display = "客户端") {
         Strip.reset();
-        FDm = std::make_unique<Tdm>(std::move(settings));
+        FDm = std::make_unique<TExamData>(std::move(settings));
         dm = FDm.get();
         dm->kszkh = "01010000001";
         dm->kssj = 5400;
@@ -85,12 +85,12 @@ class FloatForm : public ::testing::Test {
                 {{"n", db::Value(no)}, {"l", db::Value(std::string("题目") + no)}, {"d", db::Value(da1)}});
         dm->TbKsStk.Open();
         ui::SetMainWindow(&FMain);
-        Strip = std::make_unique<TFloatWindow>();
+        Strip = std::make_unique<TTaskStrip>();
     }
     // The strip shown modally, with action run inside its loop.
-    void Modal(std::function<void(TFloatWindow&)> action) {
+    void Modal(std::function<void(TTaskStrip&)> action) {
         FMain.hide();
-        test::WhenModal<TFloatWindow>([action](TFloatWindow& w) {
+        test::WhenModal<TTaskStrip>([action](TTaskStrip& w) {
             action(w);
             // A failed check inside must not leave the test waiting in the modal loop.
             if (::testing::Test::HasFatalFailure() && w.isVisible()) w.CloseModal(-1);
@@ -101,9 +101,9 @@ class FloatForm : public ::testing::Test {
     std::string CurrentTask() const { return dm->FilterQuery.FieldByName("st_no").AsString(); }
 
     test::Installation FInst;
-    std::unique_ptr<Tdm> FDm;
+    std::unique_ptr<TExamData> FDm;
     QWidget FMain;  // stands for the main exam window
-    std::unique_ptr<TFloatWindow> Strip;
+    std::unique_ptr<TTaskStrip> Strip;
 };
 
 TEST_F(FloatForm, EachTabShowsItsTaskAndItsOpenCaption) {
@@ -134,7 +134,7 @@ TEST_F(FloatForm, EachTabShowsItsTaskAndItsOpenCaption) {
 
 TEST_F(FloatForm, LeavingShowsTheMainWindowAndComingBackRerunsTheSelectedTabsQuery) {
     TBoxScript boxes;
-    Modal([](TFloatWindow& w) {
+    Modal([](TTaskStrip& w) {
         w.Tc1Tabs->setCurrentIndex(2);
         QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
     });
@@ -147,7 +147,7 @@ TEST_F(FloatForm, LeavingShowsTheMainWindowAndComingBackRerunsTheSelectedTabsQue
     const std::string row = dm->TbKsStk.FieldByName("st_no").AsString();
     dm->ksconn.Execute("update 考生试题 set ksda = 'x' where st_no = :n", {{"n", db::Value(row)}});
     std::string task, memo, ksda;
-    Modal([&](TFloatWindow& w) {
+    Modal([&](TTaskStrip& w) {
         task = CurrentTask();
         memo = Memo();
         ksda = dm->TbKsStk.FieldByName("ksda").AsString();
@@ -200,7 +200,7 @@ TEST_F(FloatForm, GradesTheFileTaskOnTheSpotAndStoresNothing) {
     std::ofstream(dm->KsPath + "/练习/旧文件.txt") << "x";  // not deleted yet
     Strip->show();
     std::vector<std::string> shown;
-    test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& v) {
+    test::WhenModal<TAnswerViewer>([&](TAnswerViewer& v) {
         for (int r = 1; r < v.grdAnswer->rowCount(); ++r) shown.push_back(v.Cell(2, r).toStdString());
         shown.push_back(v.lblAnswer->text().toStdString());
         v.btnClose->click();
@@ -222,7 +222,7 @@ TEST_F(FloatForm, AGradingFailureIsShownAndTheWindowStays) {
     Strip->Tc1Tabs->setCurrentIndex(1);
     TBoxScript boxes;
     bool viewer = false;
-    test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& v) {
+    test::WhenModal<TAnswerViewer>([&](TAnswerViewer& v) {
         viewer = true;
         v.btnClose->click();
     });
@@ -345,7 +345,7 @@ TEST_F(FloatForm, LeavingClosesEveryWorkbookSavedAndAnErrorKeepsTheWindowForAnot
     });
     TBoxScript boxes;
     bool stayed = false, mainHidden = false;
-    Modal([&](TFloatWindow& w) {
+    Modal([&](TTaskStrip& w) {
         QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
         stayed = w.isVisible();
         mainHidden = !FMain.isVisible();

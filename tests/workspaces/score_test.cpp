@@ -1,10 +1,10 @@
 // The score report on a candidate's stored record in a real bank, offscreen, with the answer viewer
 // behind its detail buttons in a running modal loop.
-#include "workspaces/score.h"
 #include "FormsFixture.h"
 #include "common/Lines.h"
+#include "gui/workspaces/AnswerViewer.h"
+#include "gui/workspaces/ScoreReport.h"
 #include "session/RecordWrites.h"
-#include "workspaces/uDispAnswer.h"
 
 #include <QTest>
 #include <QToolButton>
@@ -52,7 +52,7 @@ TEST_F(ScoreReport, ShowsEverySectionTheMarksAndTheTotalFromTheStoredLines) {
     Stored(4, "");
     Stored(5, "");
     Stored(6, "");
-    TScoreForm f;
+    TScoreReport f;
     f.show();
     EXPECT_EQ(f.windowTitle(), "成绩");
     EXPECT_EQ(f.gbSingle->title(), " 单项选择题得分：20分 ");
@@ -82,7 +82,7 @@ TEST_F(ScoreReport, ShowsEverySectionTheMarksAndTheTotalFromTheStoredLines) {
 
     // The detail: the section's own lines as grade lines, in the viewer.
     std::string seen;
-    test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& v) {
+    test::WhenModal<TAnswerViewer>([&](TAnswerViewer& v) {
         seen = std::to_string(v.grdAnswer->rowCount()) + "|" + v.Cell(1, 1).toStdString() + "|" +
                v.Cell(3, 1).toStdString() + "|" + v.Cell(3, 2).toStdString() + "|" +
                v.Cell(2, 3).toStdString() + "|" + v.lblAnswer->text().toStdString();
@@ -90,13 +90,13 @@ TEST_F(ScoreReport, ShowsEverySectionTheMarksAndTheTotalFromTheStoredLines) {
     });
     QTest::mouseClick(f.btnWin, Qt::LeftButton);
     EXPECT_EQ(seen, "4|新建文件夹|+1.0分|+1.5分|错|2.5分");
-    EXPECT_EQ(TScoreForm::SectionDetailLines(3, SplitLines("D1,1,a,10,v,-1,\r\nZ1,9,b,0,,-1,\r\n")),
+    EXPECT_EQ(TScoreReport::SectionDetailLines(3, SplitLines("D1,1,a,10,v,-1,\r\nZ1,9,b,0,,-1,\r\n")),
               TStrings{"1,,,a,10,v,-1,"});
-    EXPECT_EQ(TScoreForm::SectionDetailLines(5, {"F1~104~合并~10~True~-1~"}),
+    EXPECT_EQ(TScoreReport::SectionDetailLines(5, {"F1~104~合并~10~True~-1~"}),
               TStrings{"104~~~合并~10~True~-1~"});
 
     // An empty section: an empty list in the viewer.
-    test::WhenModal<TfrmDispAnswer>([&](TfrmDispAnswer& v) {
+    test::WhenModal<TAnswerViewer>([&](TAnswerViewer& v) {
         seen = std::to_string(v.grdAnswer->rowCount()) + "|" + v.lblAnswer->text().toStdString();
         v.btnClose->click();
     });
@@ -122,7 +122,7 @@ TEST_F(ScoreReport, TypingAndOperationPointsCountOnlyRightLines) {
         {"F1~1~a~15~~-1~\r\nF1~2~b~25~~-1~", '~', "40分", "4.0分"},
         {"", ',', "0分", "0.0分"},
     };
-    TScoreForm f;
+    TScoreReport f;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         f.ShowTypingScore(f.lblType, SplitLines(c.lines), c.sep);
@@ -135,7 +135,7 @@ TEST_F(ScoreReport, TypingAndOperationPointsCountOnlyRightLines) {
 }
 
 TEST_F(ScoreReport, FortySingleAndTenMultipleChoiceMarksFitTheirBoxes) {
-    TScoreForm f;
+    TScoreReport f;
     f.ShowObjectiveMarks(0, f.gbSingle, SplitLines(Objective(40, 40, 'A')));
     f.ShowObjectiveMarks(1, f.gbMulti, SplitLines(Objective(10, 0, 'X')));
     EXPECT_EQ(f.gbSingle->title(), " 单项选择题得分：40分 ");

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "common/CandidateKey.h"
-#include "session/udmExam.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +28,7 @@ struct TPaperRow {
 class SelectFixture : public ::testing::Test {
   protected:
     void SetUp() override {
-        FData = std::make_unique<Tdm>(FInst.Config());
+        FData = std::make_unique<TExamData>(FInst.Config());
         dm = FData.get();
         dm->sysconn.Connect();
         dm->TbMainFile.Open();
@@ -82,7 +82,7 @@ class SelectFixture : public ::testing::Test {
     }
 
     Installation FInst;
-    std::unique_ptr<Tdm> FData;
+    std::unique_ptr<TExamData> FData;
 };
 
 }  // namespace quarnel::test

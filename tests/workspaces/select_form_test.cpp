@@ -1,8 +1,8 @@
 // The objective questions window on a real candidate database, driven through its controls offscreen.
-#include "workspaces/Select.h"
+#include "gui/workspaces/ObjectiveWindow.h"
 
-#include "platform/ui/MessageBox.h"
-#include "platform/ui/Windows.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/Windows.h"
 #include "select_fixture.h"
 
 #include <QApplication>
@@ -45,7 +45,7 @@ class SelectFormTest : public test::SelectFixture {
 
     // What the main window does: hide itself, then show the window.
     void Open() {
-        if (!Form) Form = std::make_unique<TSelectForm>();
+        if (!Form) Form = std::make_unique<TObjectiveWindow>();
         Main->hide();
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -86,12 +86,12 @@ class SelectFormTest : public test::SelectFixture {
         for (std::size_t i = 0; i < 4; ++i) c[i] = Form->CheckBoxes[i]->isChecked();
         return c;
     }
-    static int Image(QTreeWidgetItem* item) { return item->data(0, TSelectForm::ImageRole).toInt(); }
+    static int Image(QTreeWidgetItem* item) { return item->data(0, TObjectiveWindow::ImageRole).toInt(); }
     void Return() { QTest::mouseClick(Form->btReturn, Qt::LeftButton); }
     bool Left() const { return !Form->isVisible() && Main->isVisible(); }
 
     std::unique_ptr<QWidget> Main;
-    std::unique_ptr<TSelectForm> Form;
+    std::unique_ptr<TObjectiveWindow> Form;
     std::vector<ui::TBoxRequest> Boxes;
     ui::TModalResult Answer = ui::mrNo;
     std::function<void()> During;
@@ -102,7 +102,7 @@ class SelectFormTest : public test::SelectFixture {
 
 TEST_F(SelectFormTest, AllAnsweredReturnsWithoutAskingAndStores) {
     AddPaper(2, 1);
-    Form = std::make_unique<TSelectForm>();
+    Form = std::make_unique<TObjectiveWindow>();
     int result = -1;
     bool driven = false;
     // Driven inside the modal loop, as the candidate would.

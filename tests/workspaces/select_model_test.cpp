@@ -1,4 +1,4 @@
-#include "workspaces/logic/SelectModel.h"
+#include "exam/ObjectiveModel.h"
 
 #include "select_fixture.h"
 
@@ -15,7 +15,7 @@ TEST_F(SelectModelTest, BuildsBothGroupsFromTheirQuestionsOnly) {
     Add({"X001", "多一", "p", "q", "r", "s", "24", db::Value("13")});
     Add({"A002", "题二", "e", "f", "g", "h", "2", db::Value("")});
     Add({"D001", "Windows"});
-    TSelectModel m(*dm);
+    TObjectiveModel m(*dm);
     m.Load();
 
     const auto& g = m.Groups();
@@ -67,13 +67,13 @@ TEST_F(SelectModelTest, BuildsBothGroupsFromTheirQuestionsOnly) {
 TEST(SelectAnswerForm, TakesTheAnswerAreaIntoTheRecord) {
     node single;
     single.txFlag = true;
-    TSelectModel::TakeSingle(single, -1);
+    TObjectiveModel::TakeSingle(single, -1);
     EXPECT_EQ(single.ksda, "");
     EXPECT_FALSE(single.flag);
-    TSelectModel::TakeSingle(single, 2);
+    TObjectiveModel::TakeSingle(single, 2);
     EXPECT_EQ(single.ksda, "3");
     EXPECT_TRUE(single.flag);
-    TSelectModel::TakeSingle(single, -1);  // no choice leaves the earlier one
+    TObjectiveModel::TakeSingle(single, -1);  // no choice leaves the earlier one
     EXPECT_EQ(single.ksda, "3");
 
     struct Case {
@@ -86,13 +86,13 @@ TEST(SelectAnswerForm, TakesTheAnswerAreaIntoTheRecord) {
                           {{false, true, false, true}, "24"}};
     for (const Case& c : cases) {
         node multi;
-        TSelectModel::TakeMultiple(multi, c.checked);
+        TObjectiveModel::TakeMultiple(multi, c.checked);
         EXPECT_EQ(multi.ksda, c.ksda);
         EXPECT_TRUE(multi.flag);
     }
     node multi;
-    TSelectModel::TakeMultiple(multi, {true, false, false, false});
-    TSelectModel::TakeMultiple(multi, {false, false, false, false});
+    TObjectiveModel::TakeMultiple(multi, {true, false, false, false});
+    TObjectiveModel::TakeMultiple(multi, {false, false, false, false});
     EXPECT_EQ(multi.ksda, "");
     EXPECT_TRUE(multi.flag) << "an answer once taken keeps the answered mark";
 }
@@ -104,46 +104,46 @@ TEST(SelectAnswerForm, ShowsStoredAnswersAndRefusesOnesThatAreNotDigits) {
     n.item2 = "";
     n.item3 = "三";
     n.item4 = "四";
-    EXPECT_EQ(TSelectModel::SingleItems(n), (std::vector<std::string>{" A. 一", " C. 三", " D. 四"}));
+    EXPECT_EQ(TObjectiveModel::SingleItems(n), (std::vector<std::string>{" A. 一", " C. 三", " D. 四"}));
     node group;
     group.item1 = "x";
-    EXPECT_TRUE(TSelectModel::SingleItems(group).empty());
+    EXPECT_TRUE(TObjectiveModel::SingleItems(group).empty());
 
-    EXPECT_EQ(TSelectModel::SingleChoice(n), -1);  // unanswered
+    EXPECT_EQ(TObjectiveModel::SingleChoice(n), -1);  // unanswered
     n.flag = true;
-    EXPECT_EQ(TSelectModel::SingleChoice(n), -1);  // answered empty
+    EXPECT_EQ(TObjectiveModel::SingleChoice(n), -1);  // answered empty
     n.ksda = "2";
-    EXPECT_EQ(TSelectModel::SingleChoice(n), 1) << "the position among the items shown";
+    EXPECT_EQ(TObjectiveModel::SingleChoice(n), 1) << "the position among the items shown";
     n.ksda = " 3 ";
-    EXPECT_EQ(TSelectModel::SingleChoice(n), 2);
+    EXPECT_EQ(TObjectiveModel::SingleChoice(n), 2);
     n.ksda = "4";
-    EXPECT_EQ(TSelectModel::SingleChoice(n), -1) << "past the three items shown";
+    EXPECT_EQ(TObjectiveModel::SingleChoice(n), -1) << "past the three items shown";
     n.ksda = "x";
-    EXPECT_THROW(TSelectModel::SingleChoice(n), AnswerError);
+    EXPECT_THROW(TObjectiveModel::SingleChoice(n), AnswerError);
     n.flag = false;
-    EXPECT_EQ(TSelectModel::SingleChoice(n), -1) << "not answered: not converted";
+    EXPECT_EQ(TObjectiveModel::SingleChoice(n), -1) << "not answered: not converted";
 
     node m;
     m.flag = true;
     m.ksda = " 1305";
-    EXPECT_EQ(TSelectModel::MultipleChecks(m), (std::array<bool, 4>{true, false, true, false}));
+    EXPECT_EQ(TObjectiveModel::MultipleChecks(m), (std::array<bool, 4>{true, false, true, false}));
     m.ksda = "1234";
-    EXPECT_EQ(TSelectModel::MultipleChecks(m), (std::array<bool, 4>{true, true, true, true}));
+    EXPECT_EQ(TObjectiveModel::MultipleChecks(m), (std::array<bool, 4>{true, true, true, true}));
     m.ksda = "1b";
-    EXPECT_THROW(TSelectModel::MultipleChecks(m), AnswerError);
+    EXPECT_THROW(TObjectiveModel::MultipleChecks(m), AnswerError);
 }
 
 TEST(SelectAnswerForm, PicksTheNodePicture) {
     node group;
     node q;
     q.st_no = "X001";
-    EXPECT_EQ(TSelectModel::ImageIndex(group, false), imgGroup);
-    EXPECT_EQ(TSelectModel::ImageIndex(group, true), imgGroup);
-    EXPECT_EQ(TSelectModel::ImageIndex(q, false), imgUnanswered);
-    EXPECT_EQ(TSelectModel::ImageIndex(q, true), imgSelected);
+    EXPECT_EQ(TObjectiveModel::ImageIndex(group, false), imgGroup);
+    EXPECT_EQ(TObjectiveModel::ImageIndex(group, true), imgGroup);
+    EXPECT_EQ(TObjectiveModel::ImageIndex(q, false), imgUnanswered);
+    EXPECT_EQ(TObjectiveModel::ImageIndex(q, true), imgSelected);
     q.flag = true;
-    EXPECT_EQ(TSelectModel::ImageIndex(q, false), imgAnswered);
-    EXPECT_EQ(TSelectModel::ImageIndex(q, true), imgSelected);
+    EXPECT_EQ(TObjectiveModel::ImageIndex(q, false), imgAnswered);
+    EXPECT_EQ(TObjectiveModel::ImageIndex(q, true), imgSelected);
 }
 
 TEST_F(SelectModelTest, StoresNonBlankAnswersOnlyAndSkipsQuestionsWithoutARow) {
@@ -152,7 +152,7 @@ TEST_F(SelectModelTest, StoresNonBlankAnswersOnlyAndSkipsQuestionsWithoutARow) {
     Add({"A003", "三"});
     Add({"X001", "多", "a", "b", "c", "d", "12", db::Value("")});
     Add({"X002", "多二"});
-    TSelectModel m(*dm);
+    TObjectiveModel m(*dm);
     m.Load();
     auto& a = m.Groups()[0].Questions;
     auto& x = m.Groups()[1].Questions;
@@ -174,7 +174,7 @@ TEST_F(SelectModelTest, WritesFromTheLastRecordToTheFirstLocatingIgnoringCase) {
     // Two numbers that differ in case only: both find the first row, and the first record writes last.
     Add({"A001", "大写"});
     Add({"a001", "小写"});
-    TSelectModel m(*dm);
+    TObjectiveModel m(*dm);
     m.Load();
     auto& a = m.Groups()[0].Questions;
     ASSERT_EQ(a.size(), 2u);
@@ -196,17 +196,17 @@ TEST_F(SelectModelTest, SavingOnLeaveKeepsThePaperAsLeavingTheWindowWould) {
     Add({"X001", "多", "a", "b", "c", "d", "12"});                     // Null
     Add({"X002", "多二", "a", "b", "c", "d", "12", db::Value("")});    // empty text
     Add({"X003", "多三", "a", "b", "c", "d", "12", db::Value("23")});  // answered before
-    TSelectModel m(*dm);
+    TObjectiveModel m(*dm);
     m.Load();
     auto& x = m.Groups()[1].Questions;
     for (auto& q : x) {
-        TSelectModel::TakeMultiple(*q.Data, {true, false, false, true});
+        TObjectiveModel::TakeMultiple(*q.Data, {true, false, false, true});
         m.SaveNow(*q.Data);
         EXPECT_EQ(Stored(q.Data->st_no), db::Value("14")) << q.Data->st_no;
     }
     // Blanked again: each row gets back exactly what it held when the tree was built.
     for (auto& q : x) {
-        TSelectModel::TakeMultiple(*q.Data, {false, false, false, false});
+        TObjectiveModel::TakeMultiple(*q.Data, {false, false, false, false});
         m.SaveNow(*q.Data);
     }
     EXPECT_TRUE(Stored("X001").IsNull());
@@ -221,7 +221,7 @@ TEST_F(SelectModelTest, SavingOnLeaveKeepsThePaperAsLeavingTheWindowWould) {
 
 TEST_F(SelectModelTest, AFailedWriteKeepsEveryRecordForTheNextTry) {
     AddPaper(2, 1);
-    TSelectModel m(*dm);
+    TObjectiveModel m(*dm);
     m.Load();
     m.Groups()[0].Questions[0].Data->ksda = "3";
     m.Groups()[1].Questions[0].Data->ksda = "12";

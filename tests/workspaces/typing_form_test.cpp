@@ -1,9 +1,9 @@
 #include "GuiTest.h"
 #include "common/CandidateKey.h"
-#include "common/uGrade.h"
-#include "session/udmExam.h"
+#include "common/GradeLines.h"
+#include "gui/workspaces/TypingWindow.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
-#include "workspaces/KeyType.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -32,7 +32,7 @@ class TypingForm : public ::testing::Test {
   protected:
     void SetUp() override {
         inst.AddCandidate(kZkh, "王五", 5400);
-        m = std::make_unique<Tdm>(inst.Config());
+        m = std::make_unique<TExamData>(inst.Config());
         dm = m.get();
         m->kszkh = kZkh;
         m->KsPath = m->WorkFolderOf(kZkh);
@@ -81,8 +81,8 @@ class TypingForm : public ::testing::Test {
         return stored.empty() ? std::string() : m->Decode(stored);
     }
 
-    TTypeForm& Open() {
-        form = std::make_unique<TTypeForm>();
+    TTypingWindow& Open() {
+        form = std::make_unique<TTypingWindow>();
         form->show();
         return *form;
     }
@@ -125,8 +125,8 @@ class TypingForm : public ::testing::Test {
 
     test::TBoxScript boxes;  // no test may leave a real box waiting for a person
     test::Installation inst;
-    std::unique_ptr<Tdm> m;
-    std::unique_ptr<TTypeForm> form;
+    std::unique_ptr<TExamData> m;
+    std::unique_ptr<TTypingWindow> form;
 };
 
 const QColor kBlue(0, 0, 255);
@@ -134,7 +134,7 @@ const QColor kRed(255, 0, 0);
 
 TEST_F(TypingForm, AFirstVisitStartsWith900SecondsAndCountsDown) {
     AddTyping("春眠不觉晓");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     EXPECT_EQ(f.windowTitle(), QString::fromUtf8("Quarnel无纸化考试－打字测试"));
     EXPECT_EQ(f.size(), QSize(710, 471));
     EXPECT_EQ(f.findChild<QPushButton*>("ExitBitBtn")->text(), QString::fromUtf8("退出打字题"));
@@ -151,7 +151,7 @@ TEST_F(TypingForm, AFirstVisitStartsWith900SecondsAndCountsDown) {
 
 TEST_F(TypingForm, LeavingStoresTextAndBudgetAndTheNextVisitGoesOnFromThere) {
     AddTyping("春眠不觉晓", "300");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     EXPECT_EQ(f.Time(), 300);
     Commit(QString::fromUtf8("春眠不"));
     Commit(QString::fromUtf8("绝"));
@@ -162,7 +162,7 @@ TEST_F(TypingForm, LeavingStoresTextAndBudgetAndTheNextVisitGoesOnFromThere) {
     EXPECT_EQ(Column("st_da"), "300");
     EXPECT_EQ(TypingScore(), "C0001,1,type,6,,-1,");  // 3 of 5
 
-    TTypeForm& again = Open();
+    TTypingWindow& again = Open();
     EXPECT_EQ(again.Time(), 300);
     EXPECT_EQ(Target()->toPlainText(), QString::fromUtf8("春眠不绝"));
     EXPECT_EQ(ColourAt(Target(), 2), kBlue);  // the colours come back with the text
@@ -178,7 +178,7 @@ TEST_F(TypingForm, LeavingStoresTextAndBudgetAndTheNextVisitGoesOnFromThere) {
 TEST_F(TypingForm, TheBudgetRunningOutLeavesAtMinusOneWithAMessage) {
     AddTyping("abc", "2");
     boxes.Then(ui::mrOk);
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     QTest::keyClicks(Target(), "ab");
     f.Timer1Timer();
     f.Timer1Timer();
@@ -204,7 +204,7 @@ TEST_F(TypingForm, ScoresTheTypedTextAgainstTheSource) {
     };
     for (const Row& r : {Row{source, 10}, Row{"", 0}, Row{"abcdefghijklmnoXXXXX", 8},
                          Row{"abcdeXXXXXXXXXXXXXXX", 2}, Row{source + "extra", 10}}) {
-        TTypeForm& f = Open();
+        TTypingWindow& f = Open();
         Target()->selectAll();
         QTest::keyClick(Target(), Qt::Key_Delete);
         QTest::keyClicks(Target(), QString::fromStdString(r.typed));
@@ -215,7 +215,7 @@ TEST_F(TypingForm, ScoresTheTypedTextAgainstTheSource) {
 
 TEST_F(TypingForm, ColoursRightBlueAndWrongRedAndUnderlinesTheCoveredSource) {
     AddTyping("abcd");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     QTest::keyClicks(Target(), "ax");
     EXPECT_EQ(ColourAt(Target(), 0), kBlue);
     EXPECT_EQ(ColourAt(Target(), 1), kRed);
@@ -244,7 +244,7 @@ TEST_F(TypingForm, ColoursRightBlueAndWrongRedAndUnderlinesTheCoveredSource) {
 
 TEST_F(TypingForm, ParagraphBreaksCountAsOnePositionEverywhere) {
     AddTyping("ab\r\ncd");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     EXPECT_EQ(Source()->document()->characterCount() - 1, 5);
     QTest::keyClicks(Target(), "ab");
     QTest::keyClick(Target(), Qt::Key_Return);
@@ -282,7 +282,7 @@ TEST_F(TypingForm, NothingCanBePastedAndTheSourceCannotBeSelected) {
 
 TEST_F(TypingForm, OnlyCommittedInputMethodTextIsCounted) {
     AddTyping("你好世界");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     Preedit("nihao");
     EXPECT_EQ(f.CurrentPos(), 0);
     EXPECT_TRUE(Target()->toPlainText().isEmpty());
@@ -304,7 +304,7 @@ TEST_F(TypingForm, AnRtfSourceWithChineseTextReadsAsItsPlainText) {
         "\\'b4\\'ba\\'c3\\'df\\'b2\\'bb\\'be\\'f5\\'cf\\'fe\\par\r\n\\'b4\\'a6\\'b4\\'a6\\'ce\\'c5\\'cc\\'"
         "e4\\'c4\\'f1"
         "\\cf0\\par\r\n}");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     EXPECT_EQ(Source()->toPlainText(), QString::fromUtf8("春眠不觉晓\n处处闻啼鸟"));
     Commit(QString::fromUtf8("春眠不觉晓"));
     QTest::keyClick(Target(), Qt::Key_Return);
@@ -315,7 +315,7 @@ TEST_F(TypingForm, AnRtfSourceWithChineseTextReadsAsItsPlainText) {
 
 TEST_F(TypingForm, StoresOnceAMinuteWhileOpen) {
     AddTyping("abcdef");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     QTest::keyClicks(Target(), "abc");
     for (int i = 0; i < 59; ++i) f.Timer1Timer();
     EXPECT_EQ(Column("st_da"), "");
@@ -328,14 +328,14 @@ TEST_F(TypingForm, StoresOnceAMinuteWhileOpen) {
 
     // What a crash would leave is what the next visit shows.
     form.reset();
-    TTypeForm& again = Open();
+    TTypingWindow& again = Open();
     EXPECT_EQ(again.Time(), 840);
     EXPECT_EQ(Target()->toPlainText(), "abc");
 }
 
 TEST_F(TypingForm, AFailedStoreKeepsTheWindowAndItsTypingUntilALaterExitSucceeds) {
     AddTyping("abcdef", "500");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     QTest::keyClicks(Target(), "abcd");
     m->ksconn.Execute("alter table 考生试题 rename to 考生试题_away");
     EXPECT_THROW(f.ExitBitBtnClick(), std::exception);
@@ -355,7 +355,7 @@ TEST_F(TypingForm, AFailedStoreKeepsTheWindowAndItsTypingUntilALaterExitSucceeds
 // A real loop: the store keeps failing for minutes while the first error box stays open.
 TEST_F(TypingForm, AFailingMinuteStoreShowsOneBoxWhileTheTypingClockGoesOnBehindIt) {
     AddTyping("abcdef");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     QTest::keyClicks(Target(), "abc");
     m->ksconn.Execute("alter table 考生试题 rename to 考生试题_away");
     f.findChild<QTimer*>("Timer1")->setInterval(1);
@@ -392,7 +392,7 @@ TEST_F(TypingForm, AFailingMinuteStoreShowsOneBoxWhileTheTypingClockGoesOnBehind
 TEST_F(TypingForm, ASourceThatCannotBeReadLeavesWithAnErrorAndStoresNothing) {
     AddTyping("{\\rtf1 {broken", "", "earlier typing");
     boxes.Then(ui::mrOk);
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !f.isVisible(); }));
     EXPECT_EQ(f.ModalResult(), -1);
     ASSERT_EQ(boxes.Seen().size(), 1u);
@@ -404,7 +404,7 @@ TEST_F(TypingForm, ASourceThatCannotBeReadLeavesWithAnErrorAndStoresNothing) {
 
 TEST_F(TypingForm, RefusesEveryCloseButItsOwnExitAndResetsOnAKeyOfTheWindow) {
     AddTyping("abcdef");
-    TTypeForm& f = Open();
+    TTypingWindow& f = Open();
     f.close();
     QTest::keyClick(&f, Qt::Key_Escape);
     EXPECT_TRUE(f.isVisible());

@@ -1,11 +1,11 @@
 // The typing window entered from the real main window, as the client wires them.
 #include "GuiTest.h"
 #include "common/CandidateKey.h"
-#include "session/forms/Workspaces.h"
-#include "session/forms/main.h"
-#include "session/udmExam.h"
+#include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
+#include "gui/workspaces/TypingWindow.h"
+#include "session/ExamData.h"
 #include "support/Installation.h"
-#include "workspaces/KeyType.h"
 
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -26,14 +26,14 @@ class TTypeWorkspace : public TWorkspace {
     QWidget* Window() override { return &FForm; }
     void ShowModal() override { FForm.ShowModal(); }
     void ForcedExit() override { FForm.ExitBitBtnClick(); }
-    TTypeForm FForm;
+    TTypingWindow FForm;
 };
 
 class TypingFromMainWindow : public ::testing::Test {
   protected:
     void SetUp() override {
         inst.AddCandidate("T0000000009", "赵六", 5400);
-        m = std::make_unique<Tdm>(inst.Config());
+        m = std::make_unique<TExamData>(inst.Config());
         dm = m.get();
         m->kszkh = "T0000000009";
         m->ksxm = "赵六";
@@ -50,7 +50,7 @@ class TypingFromMainWindow : public ::testing::Test {
         m->ksconn.Connect();
         m->ksconn.Execute("insert into 考生试题 (st_no, st_lr, st_da) values ('C0001', 'abc', '6')");
         Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
-        main = new TMainForm;
+        main = new TMainWindow;
         main->show();
         m->Timer1.stop();  // the test drives the typing clock itself
     }
@@ -69,13 +69,13 @@ class TypingFromMainWindow : public ::testing::Test {
 
     test::TBoxScript boxes;
     test::Installation inst;
-    std::unique_ptr<Tdm> m;
-    QPointer<TMainForm> main;
+    std::unique_ptr<TExamData> m;
+    QPointer<TMainWindow> main;
 };
 
 TEST_F(TypingFromMainWindow, ASpentBudgetIsStoredAsMinusOneAndTheTestCannotBeEnteredAgain) {
     int visits = 0;
-    test::WhenModal<TTypeForm>([&](TTypeForm& f) {
+    test::WhenModal<TTypingWindow>([&](TTypingWindow& f) {
         ++visits;
         EXPECT_FALSE(main->isVisible());
         EXPECT_EQ(f.Time(), 6);
@@ -103,7 +103,7 @@ TEST_F(TypingFromMainWindow, ASpentBudgetIsStoredAsMinusOneAndTheTestCannotBeEnt
 
 TEST_F(TypingFromMainWindow, LeavingByTheButtonShowsTheMainWindowAgain) {
     m->ksconn.Execute("update 考生试题 set st_da = '300'");
-    test::WhenModal<TTypeForm>([&](TTypeForm& f) {
+    test::WhenModal<TTypingWindow>([&](TTypingWindow& f) {
         QTest::keyClicks(f.findChild<QPlainTextEdit*>("targetRich"), "abc");
         QTest::mouseClick(f.findChild<QPushButton*>("ExitBitBtn"), Qt::LeftButton);
     });

@@ -1,7 +1,7 @@
-#include "common/uGrade.h"
+#include "common/GradeLines.h"
+#include "exam/TypingPlan.h"
 #include "platform/text/Rtf.h"
 #include "platform/text/Utf.h"
-#include "workspaces/logic/TypingPlan.h"
 
 #include <gtest/gtest.h>
 

@@ -2,15 +2,15 @@
 
 #include "admin/Csv.h"
 #include "admin/TextInput.h"
+#include "common/FieldCipher.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uFnPublic.h"
-#include "common/uGrade.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Utf.h"
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
-#include "session/publicunit.h"
+#include "session/SessionBuild.h"
 
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -255,13 +255,13 @@ void CheckStrategy(const std::string& strategy) {
     if (lines.empty()) throw AdminError("the exam strategy has no line");
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string where = "strategy line " + std::to_string(i + 1) + " (" + lines[i] + ")";
-        WGradeRecord rec;
+        TStrategyLine rec;
         try {
             rec = ParseStrategyLine(lines[i]);
         } catch (const std::exception& e) {
             throw AdminError(where + ": " + e.what());
         }
-        for (const FontParaItem& item : rec.Items) {
+        for (const TStrategyItem& item : rec.Items) {
             // The client draws at most 10 questions for an item.
             if (item.Points < 0 || item.Points > 10)
                 throw AdminError(where + ": an item asks for " + std::to_string(item.Points) +
@@ -625,7 +625,7 @@ class Preflight {
         }
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const std::string where = "strategy line " + std::to_string(i + 1) + " (" + lines[i] + ")";
-            WGradeRecord rec;
+            TStrategyLine rec;
             try {
                 rec = ParseStrategyLine(lines[i]);
             } catch (const std::exception& e) {
@@ -634,7 +634,7 @@ class Preflight {
                 continue;
             }
             for (std::size_t j = 0; j < rec.Items.size(); ++j) {
-                const FontParaItem& item = rec.Items[j];
+                const TStrategyItem& item = rec.Items[j];
                 const std::string pattern = Trimmed(item.Param1);
                 const std::string at = where + ", item " + std::to_string(j + 1) + " (" + pattern + ")";
                 if (item.Points > 10 || item.Points < 0) {

@@ -2,11 +2,11 @@
 
 #include "admin/AdminOps.h"
 #include "admin/ToolScopes.h"
+#include "common/FieldCipher.h"
 #include "common/Progress.h"
-#include "common/uFnPublic.h"
 #include "platform/office/Automation.h"
+#include "session/ExamData.h"
 #include "session/Sections.h"
-#include "session/udmExam.h"
 
 #include <filesystem>
 #include <memory>
@@ -44,7 +44,7 @@ std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& b
 
 TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress) {
     namespace fs = std::filesystem;
-    Tdm m(s);
+    TExamData m(s);
     m.kszkh = zkh;
     m.sysconn.Connect();
     {

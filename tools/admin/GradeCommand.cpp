@@ -2,8 +2,8 @@
 
 #include "admin/AdminOps.h"
 #include "admin/ToolScopes.h"
+#include "common/GradeLines.h"
 #include "common/Progress.h"
-#include "common/uGrade.h"
 #include "platform/office/Automation.h"
 #include "session/Sections.h"
 

@@ -6,9 +6,9 @@
 
 #include "admin/GradeCommand.h"
 #include "admin/QuestionPack.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
 #include "common/Settings.h"
-#include "common/uGrade.h"
 
 #include <cstddef>
 #include <iosfwd>

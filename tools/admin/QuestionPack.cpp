@@ -1,10 +1,10 @@
 #include "admin/QuestionPack.h"
 
 #include "admin/AdminOps.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uGrade.h"
 #include "platform/text/Utf.h"
-#include "session/publicunit.h"
+#include "session/SessionBuild.h"
 
 #include <yaml-cpp/yaml.h>
 

@@ -1,9 +1,9 @@
 #include "admin/Results.h"
 
 #include "admin/Csv.h"
+#include "common/FieldCipher.h"
+#include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "common/uFnPublic.h"
-#include "common/uGrade.h"
 #include "platform/text/Utf.h"
 #include "session/Sections.h"
 

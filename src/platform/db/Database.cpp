@@ -1,6 +1,6 @@
-#include "Database.h"
+#include "platform/db/Database.h"
 
-#include "Engine.h"
+#include "platform/db/Engine.h"
 #include "platform/text/Utf.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "Engine.h"
+#include "platform/db/Engine.h"
 
 #include <mutex>
 

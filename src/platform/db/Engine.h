@@ -2,7 +2,7 @@
 // Backends live beside this file; the generic objects build their SQL with QuoteIdent.
 #pragma once
 
-#include "Database.h"
+#include "platform/db/Database.h"
 
 #include <functional>
 

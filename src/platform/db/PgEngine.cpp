@@ -6,7 +6,7 @@
 // - every table made by CreateTable gets a hidden row key _rid, last, so the schema's column order stays;
 // - LIKE ignores letter case, as the exam's patterns ("a%" finds "A0001") expect;
 // - a connection that is lost fails the statement that met it; the next statement connects again.
-#include "Engine.h"
+#include "platform/db/Engine.h"
 
 #include <libpq-fe.h>
 

@@ -1,5 +1,5 @@
 // The SQLite backend, through SQLCipher so that a database password encrypts the file.
-#include "Engine.h"
+#include "platform/db/Engine.h"
 
 #include <sqlcipher/sqlite3.h>
 

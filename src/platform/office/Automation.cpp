@@ -1,7 +1,7 @@
 #include "platform/office/Automation.h"
 
 #include "platform/office/Applications.h"
-#include "platform/office/UnoObject.h"
+#include "platform/office/uno/UnoObject.h"
 
 #include <optional>
 

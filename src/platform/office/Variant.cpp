@@ -1,4 +1,4 @@
-#include "Variant.h"
+#include "platform/office/Variant.h"
 
 namespace quarnel::office {
 

@@ -1,4 +1,4 @@
-#include "Shell.h"
+#include "platform/shell/Shell.h"
 
 #include <QString>
 

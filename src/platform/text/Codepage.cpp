@@ -1,4 +1,4 @@
-#include "Codepage.h"
+#include "platform/text/Codepage.h"
 
 #include <iconv.h>
 

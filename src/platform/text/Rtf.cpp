@@ -1,4 +1,4 @@
-#include "Rtf.h"
+#include "platform/text/Rtf.h"
 
 #include "platform/text/Utf.h"
 

@@ -1,0 +1,569 @@
+#include "grading/WordGrader.h"
+
+#include "platform/office/Automation.h"
+
+#include <cmath>
+#include <thread>
+
+namespace quarnel {
+
+using office::Args;
+using office::ObjectRef;
+using office::ToObject;
+using office::Variant;
+
+namespace {
+
+bool Held(const Variant& ref) { return ref.IsObject() && ref.AsObject() != nullptr; }
+
+ObjectRef Obj(const Variant& v, const std::string& member) { return ToObject(v, member); }
+
+// Member after member: Get("Font")->Get("Name").
+Variant Path(ObjectRef o, std::initializer_list<const char*> members) {
+    Variant v;
+    std::string where;
+    for (const char* m : members) {
+        if (!where.empty()) o = Obj(v, where);
+        v = o->Get(m);
+        where = m;
+    }
+    return v;
+}
+
+// Word's truth values come as -1 or as Booleans.
+std::int64_t IntOf(const Variant& v) {
+    if (v.IsBool()) return v.AsBool() ? -1 : 0;
+    if (v.IsInteger()) return v.AsInteger();
+    if (v.IsReal()) return static_cast<std::int64_t>(v.AsReal());
+    throw office::AutomationError("not a number");
+}
+
+std::string Form(ValueForm form, const Variant& v) { return FormText(form, v); }
+
+const std::string kNull = "NULL";
+const std::string kNoShape = "无该索引的形状!";
+
+struct TRead {
+    std::int32_t ID;
+    const char* Object;  // the object below the range or shape; nullptr: the object itself
+    const char* Member;
+    ValueForm Form;
+};
+
+// By value: the list lives only as long as the call.
+std::optional<TRead> FindRead(std::initializer_list<TRead> reads, std::int32_t id) {
+    for (const TRead& r : reads)
+        if (r.ID == id) return r;
+    return std::nullopt;
+}
+
+// Blanks and control characters at both ends go (the header's closing paragraph mark among them).
+std::string TrimControls(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
+    return s.substr(b, e - b);
+}
+
+}  // namespace
+
+std::chrono::milliseconds TWordGrader::CloseWait{500};
+
+TWordGrader::~TWordGrader() {
+    try {
+        if (Held(FWordFindObj)) office::ReleaseRef(FWordFindObj);
+        if (Held(FRangeObj)) office::ReleaseRef(FRangeObj);
+        if (Held(WordDoc)) office::ReleaseRef(WordDoc);
+        if (Held(WordApp)) {
+            ObjectRef app = WordApp.AsObject();
+            WordApp = Variant::Null();
+            app->Set("Visible", Variant(true));
+            app->Release();
+        }
+    } catch (...) {
+        // a destructor must not throw; the office may already be gone
+    }
+}
+
+const TGradeRun& TWordGrader::Run() {
+    static const TGradeRun run = [] {
+        TGradeRun r;
+        r.Separator = kDefaultSeparator;
+        r.OpeningText = "准备对　Word操作题　评分！";
+        r.PointText = "正在对　Word操作题　评分！";
+        return r;
+    }();
+    return run;
+}
+
+void TWordGrader::WordGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle) {
+    RunGrading(
+        Run(), [] { return std::make_unique<TWordGrader>(); }, GradeInfoStrings, filename, pbHandle);
+}
+
+void TWordGrader::SetFileName(const std::string& value) {
+    if (value == FFileName) return;
+    FFileName = value;
+    if (!FFileName.empty()) OpenDocument();
+}
+
+ObjectRef TWordGrader::App() {
+    if (!Held(WordApp)) WordApp = Variant(office::Attach("word.application"));
+    return WordApp.AsObject();
+}
+
+ObjectRef TWordGrader::Doc() { return Obj(WordDoc, "WordDoc"); }
+
+void TWordGrader::OpenDocument() {
+    ObjectRef app = App();
+    app->Set("Visible", Variant(false));
+    if (FindOpenDocument()) return;
+    const Args args = {Variant(FFileName), Variant(true), Variant(false), Variant(true),
+                       Variant(""),        Variant(""),   Variant(true),  Variant(""),
+                       Variant(""),        Variant(0),    Variant(true),  Variant(true)};
+    WordDoc = Obj(app->Get("Documents"), "Documents")->Call("Open", args);
+    Obj(WordDoc, "Documents.Open");
+}
+
+bool TWordGrader::FindOpenDocument() {
+    ObjectRef docs = Obj(App()->Get("Documents"), "Documents");
+    const std::int64_t n = IntOf(docs->Get("Count"));
+    if (n <= 0) return false;
+    for (std::int64_t i = 1; i <= n; ++i) {
+        Variant d = docs->Get("Item", {Variant(i)});
+        ObjectRef doc = Obj(d, "Documents.Item");
+        // The full path compares exactly, letter case included ("/" is this system's separator).
+        if (FFileName == doc->Get("Path").AsText() + "/" + doc->Get("Name").AsText()) {
+            WordDoc = d;
+            return true;
+        }
+        doc->Release();
+    }
+    return false;
+}
+
+void TWordGrader::FindText(const std::string& text) {
+    Obj(FWordFindObj, "Find")
+        ->Call("Execute",
+               {Variant(text), Variant(false), Variant(false), Variant(false), Variant(false), Variant(false),
+                Variant(true), Variant(0), Variant(false), Variant(""), Variant(0)});
+}
+
+bool TWordGrader::Found() { return IntOf(Obj(FWordFindObj, "Find")->Get("Found")) != 0; }
+
+bool TWordGrader::Locate(const std::string& text) {
+    FRangeObj = Doc()->Get("Content");
+    FWordFindObj = Obj(FRangeObj, "Content")->Get("Find");
+    FindText(text);
+    return Found();
+}
+
+void TWordGrader::CloseWord() {
+    if (Held(FWordFindObj)) office::ReleaseRef(FWordFindObj);
+    if (Held(FRangeObj)) office::ReleaseRef(FRangeObj);
+    // Word's defaults: a modified document is not closed without a decision, so it stays open with
+    // the candidate's changes (and Quit leaves it too) rather than being discarded.
+    if (Held(WordDoc)) {
+        try {
+            Doc()->Call("Close");
+        } catch (const office::AutomationError&) {
+            // refused: unsaved changes
+        }
+    }
+    std::this_thread::sleep_for(CloseWait);
+    App()->Call("Quit");
+    std::this_thread::sleep_for(CloseWait);
+    if (Held(WordDoc)) office::ReleaseRef(WordDoc);
+    std::this_thread::sleep_for(CloseWait);
+    office::ReleaseRef(WordApp);
+}
+
+TStrings TWordGrader::SplitDelimited(const std::string& text) {
+    TStrings items;
+    const auto blank = [](char c) { return c != '\0' && static_cast<unsigned char>(c) <= ' '; };
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n && blank(text[i])) ++i;
+    while (i < n) {
+        std::string item;
+        if (text[i] == '"') {
+            ++i;
+            while (i < n) {
+                if (text[i] == '"') {
+                    if (i + 1 < n && text[i + 1] == '"') {
+                        item += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                item += text[i++];
+            }
+        } else {
+            while (i < n && !blank(text[i]) && text[i] != '-') item += text[i++];
+        }
+        items.push_back(item);
+        while (i < n && blank(text[i])) ++i;
+        if (i < n && text[i] == '-') {
+            if (i + 1 >= n) items.emplace_back();
+            ++i;
+            while (i < n && blank(text[i])) ++i;
+        }
+    }
+    return items;
+}
+
+std::string TWordGrader::GeneralText(const Variant& value) {
+    if (value.IsReal()) {
+        const double widened = static_cast<float>(value.AsReal());
+        return FloatToText(widened);
+    }
+    if (value.IsBool()) return value.AsBool() ? "-1" : "0";
+    return ValueToTextStrict(value);
+}
+
+int TWordGrader::FillKeyGradeInfo(TGradeInfo& gradeinfo, int aMode) {
+    FillFromTable(*this, Checks(), gradeinfo, aMode);
+    return -1;
+}
+
+const TCheckTable<TWordGrader>& TWordGrader::Checks() {
+    static const TCheckTable<TWordGrader> table = {
+        {1, 50, &TWordGrader::GradeFontItem},          {51, 100, &TWordGrader::GradeParagraphItem},
+        {131, 135, &TWordGrader::GradePageSetupItem},  {151, 180, &TWordGrader::GradeTableItem},
+        {181, 186, &TWordGrader::GradePageNumberItem}, {191, 194, &TWordGrader::GradeHeaderItem},
+        {201, 201, &TWordGrader::GradeTextCount},      {300, 306, &TWordGrader::GradeTextBoxItem},
+        {320, 359, &TWordGrader::GradeShapeItem},      {360, 375, &TWordGrader::GradeFillItem},
+        {380, 389, &TWordGrader::GradeLineItem},       {400, 415, &TWordGrader::GradeWordArtItem},
+        {450, 451, &TWordGrader::GradeParagraphOrder},
+    };
+    return table;
+}
+
+// --- checks on located text ----------------------------------------------------------------------
+
+std::optional<std::string> TWordGrader::GradeFontItem(const TGradeInfo& info) {
+    if (!Locate(info.ObjStr)) return std::nullopt;
+    const std::optional<TRead> r = FindRead({{11, "Font", "Name", ValueForm::Text},
+                                             {12, "Font", "Size", ValueForm::Float3},
+                                             {13, "Font", "ColorIndex", ValueForm::Enum},
+                                             {14, "Font", "Italic", ValueForm::Int},
+                                             {15, "Font", "Bold", ValueForm::Int},
+                                             {16, "Font", "Spacing", ValueForm::Float3},
+                                             {17, "Font", "Scaling", ValueForm::Int},
+                                             {18, "Font", "Underline", ValueForm::Enum},
+                                             {30, "Shading", "ForegroundPatternColorIndex", ValueForm::Enum},
+                                             {31, "Shading", "Texture", ValueForm::Enum},
+                                             {32, "Shading", "BackgroundPatternColorIndex", ValueForm::Enum}},
+                                            info.ID);
+    if (!r) return std::string();
+    return Form(r->Form, Path(Obj(FRangeObj, "Range"), {r->Object, r->Member}));
+}
+
+std::optional<std::string> TWordGrader::GradeParagraphItem(const TGradeInfo& info) {
+    if (!Locate(info.ObjStr)) return std::nullopt;
+    ObjectRef range = Obj(FRangeObj, "Range");
+    const std::int32_t id = info.ID;
+    const auto pf = [&] { return Obj(range->Get("ParagraphFormat"), "ParagraphFormat"); };
+    if (const std::optional<TRead> r = FindRead({{51, nullptr, "LeftIndent", ValueForm::Float3},
+                                                 {52, nullptr, "RightIndent", ValueForm::Float3},
+                                                 {53, nullptr, "Alignment", ValueForm::Enum},
+                                                 {54, nullptr, "SpaceBefore", ValueForm::Float3},
+                                                 {55, nullptr, "SpaceAfter", ValueForm::Float3},
+                                                 {56, nullptr, "LineSpacing", ValueForm::Float3},
+                                                 {57, nullptr, "FirstLineIndent", ValueForm::Float3}},
+                                                id))
+        return Form(r->Form, pf()->Get(r->Member));
+    if (id >= 58 && id <= 61) {
+        ObjectRef dc = Obj(Path(range, {"Paragraphs", "First", "DropCap"}), "DropCap");
+        const Variant position = dc->Get("Position");
+        if (id == 58) return Form(ValueForm::Enum, position);
+        if (IntOf(position) == 0) return kNull;
+        if (id == 59) return Form(ValueForm::Text, dc->Get("FontName"));
+        if (id == 60) return Form(ValueForm::Int, dc->Get("LinesToDrop"));
+        return Form(ValueForm::Float3, dc->Get("DistanceFromText"));
+    }
+    if (id >= 71 && id <= 79) {
+        ObjectRef tc = Obj(Path(range, {"PageSetup", "TextColumns"}), "TextColumns");
+        if (id == 71) return Form(ValueForm::Int, tc->Get("Count"));
+        if (id == 72) return Form(ValueForm::Int, tc->Get("EvenlySpaced"));
+        const auto column = [&](int i) { return Obj(tc->Get("Item", {Variant(i)}), "TextColumns.Item"); };
+        if (id == 76) return Form(ValueForm::Float3, column(1)->Get("Width"));
+        const std::int64_t count = IntOf(tc->Get("Count"));
+        if (id >= 73 && id <= 75) {
+            if (count <= 1 || IntOf(tc->Get("EvenlySpaced")) != -1) return kNull;
+            if (id == 73) return Form(ValueForm::Float3, tc->Get("Spacing"));
+            if (id == 74) return Form(ValueForm::Float3, tc->Get("Width"));
+            return Form(ValueForm::Int, tc->Get("LineBetween"));
+        }
+        if (id == 77 || id == 78) {
+            if (count <= 1) return kNull;
+            return id == 77 ? Form(ValueForm::Float3, column(1)->Get("SpaceAfter"))
+                            : Form(ValueForm::Float3, column(2)->Get("Width"));
+        }
+        if (id == 79) {
+            if (count <= 2) return kNull;
+            return Form(ValueForm::Float3, column(2)->Get("SpaceAfter"));
+        }
+        return std::string();
+    }
+    if (const std::optional<TRead> r = FindRead({{90, nullptr, "Enable", ValueForm::Int},
+                                                 {91, nullptr, "OutsideLineStyle", ValueForm::Enum},
+                                                 {92, nullptr, "OutsideLineWidth", ValueForm::Enum},
+                                                 {93, nullptr, "OutsideColorIndex", ValueForm::Enum},
+                                                 {95, nullptr, "DistanceFromLeft", ValueForm::Int}},
+                                                id))
+        return Form(r->Form, Obj(pf()->Get("Borders"), "Borders")->Get(r->Member));
+    return std::string();
+}
+
+std::optional<std::string> TWordGrader::GradeTextCount(const TGradeInfo& info) {
+    // The first search only places the range: the count is one less than the occurrences.
+    Locate(info.ObjStr);
+    std::int32_t count = 0;
+    FindText(info.ObjStr);
+    while (Found()) {
+        ++count;
+        FindText(info.ObjStr);
+    }
+    return IntText(count);
+}
+
+std::optional<std::string> TWordGrader::GradeParagraphOrder(const TGradeInfo& info) {
+    FRangeObj = Doc()->Get("Content");
+    FWordFindObj = Obj(FRangeObj, "Content")->Get("Find");
+    if (info.ID == 451) return std::string();
+    const TStrings items = SplitDelimited(info.ObjStr);
+    if (items.size() != 2) return std::string("False");
+    FindText(items[0]);
+    if (!Found()) return std::string("False");
+    // The paragraph after the one that holds the first text; the second is searched there alone.
+    Variant next = Path(Obj(FRangeObj, "Range"), {"Paragraphs", "First"});
+    next = Obj(next, "Paragraphs.First")->Get("Next", {Variant(1)});
+    FRangeObj = Obj(next, "Paragraph.Next")->Get("Range");
+    FWordFindObj = Obj(FRangeObj, "Paragraph.Range")->Get("Find");
+    FindText(items[1]);
+    return std::string(Found() ? "True" : "False");
+}
+
+// --- checks on the document's objects ------------------------------------------------------------
+
+std::optional<std::string> TWordGrader::GradePageSetupItem(const TGradeInfo& info) {
+    const std::optional<TRead> r = FindRead({{131, nullptr, "PaperSize", ValueForm::Enum},
+                                             {132, nullptr, "TopMargin", ValueForm::Float3},
+                                             {133, nullptr, "BottomMargin", ValueForm::Float3},
+                                             {134, nullptr, "LeftMargin", ValueForm::Float3},
+                                             {135, nullptr, "RightMargin", ValueForm::Float3}},
+                                            info.ID);
+    return Form(r->Form, Path(Doc(), {"PageSetup", r->Member}));
+}
+
+std::optional<std::string> TWordGrader::GradeTableItem(const TGradeInfo& info) {
+    ObjectRef tables = Obj(Doc()->Get("Tables"), "Tables");
+    const std::int64_t n = IntOf(tables->Get("Count"));
+    if (n <= 0 || TrimControls(info.ObjStr).empty()) return std::string("0");
+    // The table is taken for every ID of the group: a number past the count fails them all.
+    ObjectRef t = Obj(tables->Get("Item", {Variant(StrToIntStrict(info.ObjStr))}), "Tables.Item");
+    const std::int32_t id = info.ID;
+    if (id == 151) return IntText(static_cast<std::int32_t>(n));
+    if (id == 152) return Form(ValueForm::Int, Path(t, {"Rows", "Count"}));
+    if (id == 153) return Form(ValueForm::Int, Path(t, {"Columns", "Count"}));
+    if (id == 154)
+        return Form(ValueForm::Float3,
+                    Obj(Obj(t->Get("Columns"), "Columns")->Get("Item", {Variant(2)}), "Columns.Item")
+                        ->Get("PreferredWidth"));
+    if (const std::optional<TRead> r = FindRead({{160, nullptr, "Enable", ValueForm::Int},
+                                                 {161, nullptr, "OutsideLineStyle", ValueForm::Enum},
+                                                 {162, nullptr, "OutsideLineWidth", ValueForm::Enum},
+                                                 {164, nullptr, "OutsideColorIndex", ValueForm::Enum},
+                                                 {165, nullptr, "InsideLineStyle", ValueForm::Enum},
+                                                 {166, nullptr, "InsideLineWidth", ValueForm::Enum},
+                                                 {168, nullptr, "InsideColorIndex", ValueForm::Enum}},
+                                                id))
+        return Form(r->Form, Path(t, {"Borders", r->Member}));
+    return std::string();
+}
+
+std::optional<std::string> TWordGrader::GradePageNumberItem(const TGradeInfo& info) {
+    ObjectRef section =
+        Obj(Obj(Doc()->Get("Sections"), "Sections")->Get("Item", {Variant(1)}), "Sections.Item");
+    const bool header = info.ID <= 183;
+    ObjectRef hf =
+        Obj(Obj(section->Get(header ? "Headers" : "Footers"), "HeadersFooters")->Get("Item", {Variant(1)}),
+            "HeadersFooters.Item");
+    ObjectRef p = Obj(hf->Get("PageNumbers"), "PageNumbers");
+    switch (header ? info.ID - 180 : info.ID - 183) {
+        case 1:
+            return Form(ValueForm::Int, p->Get("Count"));
+        case 2:
+            return Form(ValueForm::Int, p->Get("StartingNumber"));
+        default:
+            if (IntOf(p->Get("Count")) <= 0) return std::string("-1");
+            return Form(ValueForm::Enum,
+                        Obj(p->Get("Item", {Variant(1)}), "PageNumbers.Item")->Get("Alignment"));
+    }
+}
+
+std::optional<std::string> TWordGrader::GradeHeaderItem(const TGradeInfo& info) {
+    ObjectRef section =
+        Obj(Obj(Doc()->Get("Sections"), "Sections")->Get("Item", {Variant(1)}), "Sections.Item");
+    ObjectRef h = Obj(
+        Obj(Obj(section->Get("Headers"), "HeadersFooters")->Get("Item", {Variant(1)}), "HeadersFooters.Item")
+            ->Get("Range"),
+        "Header.Range");
+    if (info.ID == 191 || info.ID == 193) return TrimControls(ValueToTextStrict(h->Get("Text")));
+    return std::to_string(IntOf(Path(h, {"ParagraphFormat", "Alignment"})));
+}
+
+ObjectRef TWordGrader::FindShape(const std::string& objStr) {
+    const std::int32_t n = StrToIntStrict(objStr);
+    ObjectRef shapes = Obj(Doc()->Get("Shapes"), "Shapes");
+    if (n > IntOf(shapes->Get("Count"))) return nullptr;
+    return Obj(shapes->Get("Item", {Variant(n)}), "Shapes.Item");
+}
+
+std::optional<std::string> TWordGrader::GradeTextBoxItem(const TGradeInfo& info) {
+    ObjectRef s = FindShape(info.ObjStr);
+    if (!s) return kNull;
+    ObjectRef f = Obj(s->Get("TextFrame"), "TextFrame");
+    if (IntOf(f->Get("HasText")) != -1) return kNull;
+    if (info.ID == 300) return Form(ValueForm::Enum, s->Get("Type"));
+    if (info.ID == 306) return Form(ValueForm::Text, Path(f, {"TextRange", "Text"}));
+    const std::optional<TRead> r = FindRead({{301, nullptr, "MarginTop", ValueForm::Float3},
+                                             {302, nullptr, "MarginLeft", ValueForm::Float3},
+                                             {303, nullptr, "MarginBottom", ValueForm::Float3},
+                                             {304, nullptr, "MarginRight", ValueForm::Float3},
+                                             {305, nullptr, "Orientation", ValueForm::Enum}},
+                                            info.ID);
+    return Form(r->Form, f->Get(r->Member));
+}
+
+std::optional<std::string> TWordGrader::GradeShapeItem(const TGradeInfo& info) {
+    ObjectRef s = FindShape(info.ObjStr);
+    if (!s) return kNull;
+    const std::int32_t id = info.ID;
+    if (id == 320) {
+        ObjectRef words = Obj(Obj(s->Get("Anchor"), "Anchor")->Get("Words"), "Words");
+        return Form(ValueForm::Text, Obj(words->Get("Item", {Variant(1)}), "Words.Item")->Get("Text"));
+    }
+    if (const std::optional<TRead> r =
+            FindRead({{321, nullptr, "LockAnchor", ValueForm::Int},
+                      {323, nullptr, "RelativeHorizontalPosition", ValueForm::Enum},
+                      {324, nullptr, "RelativeVerticalPosition", ValueForm::Enum},
+                      {325, nullptr, "Top", ValueForm::Float3},
+                      {326, nullptr, "Left", ValueForm::Float3},
+                      {330, "WrapFormat", "Type", ValueForm::Enum},
+                      {331, "WrapFormat", "Side", ValueForm::Enum},
+                      {332, "WrapFormat", "DistanceTop", ValueForm::Float3},
+                      {333, "WrapFormat", "DistanceLeft", ValueForm::Float3},
+                      {334, "WrapFormat", "DistanceBottom", ValueForm::Float3},
+                      {335, "WrapFormat", "DistanceRight", ValueForm::Float3},
+                      {336, "WrapFormat", "AllowOverlap", ValueForm::Int},
+                      {340, nullptr, "LockAspectRatio", ValueForm::Enum},
+                      {341, nullptr, "Height", ValueForm::Float3},
+                      {342, nullptr, "Width", ValueForm::Float3},
+                      {343, nullptr, "Rotation", ValueForm::Float3}},
+                     id))
+        return Form(r->Form, r->Object ? Path(s, {r->Object, r->Member}) : s->Get(r->Member));
+    if (id >= 350 && id <= 357) {
+        if (IntOf(s->Get("Type")) != 13) return kNull;  // msoPicture
+        ObjectRef pf = Obj(s->Get("PictureFormat"), "PictureFormat");
+        if (id == 357) {
+            if (IntOf(pf->Get("TransparentBackground")) != -1) return kNull;
+            return Form(ValueForm::Int, pf->Get("TransparencyColor"));
+        }
+        const std::optional<TRead> r = FindRead({{350, nullptr, "CropLeft", ValueForm::Float3},
+                                                 {351, nullptr, "CropTop", ValueForm::Float3},
+                                                 {352, nullptr, "CropRight", ValueForm::Float3},
+                                                 {353, nullptr, "CropBottom", ValueForm::Float3},
+                                                 {354, nullptr, "ColorType", ValueForm::Enum},
+                                                 {355, nullptr, "Brightness", ValueForm::Float3},
+                                                 {356, nullptr, "Contrast", ValueForm::Float3}},
+                                                id);
+        return Form(r->Form, pf->Get(r->Member));
+    }
+    return std::string();
+}
+
+std::optional<std::string> TWordGrader::GradeFillItem(const TGradeInfo& info) {
+    ObjectRef s = FindShape(info.ObjStr);
+    if (!s) return kNoShape;
+    const std::int32_t id = info.ID;
+    if (id == 366 || id >= 373) return std::string();
+    ObjectRef ff = Obj(s->Get("Fill"), "Fill");
+    const std::int64_t type = IntOf(ff->Get("Type"));
+    const auto needs = [&](std::int64_t t) { return type == t; };
+    const auto rgb = [&](const char* colour) { return GeneralText(Path(ff, {colour, "RGB"})); };
+    switch (id) {
+        case 360:
+            return needs(1) ? rgb("ForeColor") : "Null";
+        case 361:
+            return needs(1) ? GeneralText(ff->Get("Transparency")) : "Null";
+        case 370:
+            return needs(2) ? GeneralText(ff->Get("Pattern")) : "Null";
+        case 371:
+            return needs(2) ? rgb("ForeColor") : "Null";
+        case 372:
+            return needs(2) ? rgb("BackColor") : "Null";
+        case 369:
+            return needs(4) ? ValueToTextStrict(ff->Get("TextureName")) : "Null";
+        default:
+            break;
+    }
+    if (!needs(3)) return std::string("Null");
+    const Variant g = ff->Get("GradientColorType");
+    const std::int64_t gradient = IntOf(g);
+    switch (id) {
+        case 362:
+            return GeneralText(g);
+        case 363:
+            return gradient == 1 || gradient == 2 ? rgb("ForeColor") : "null";
+        case 364:
+            return gradient == 2 ? rgb("BackColor") : "null";
+        case 365:
+            return gradient == 3 ? GeneralText(ff->Get("PresetGradientType")) : "null";
+        case 367:
+            return GeneralText(ff->Get("GradientStyle"));
+        case 368:
+            return GeneralText(ff->Get("GradientVariant"));
+        default:
+            return std::string();
+    }
+}
+
+std::optional<std::string> TWordGrader::GradeLineItem(const TGradeInfo& info) {
+    ObjectRef s = FindShape(info.ObjStr);
+    if (!s) return kNoShape;
+    if (info.ID >= 386) return std::string();
+    const std::optional<TRead> r = FindRead({{380, "ForeColor", "RGB", ValueForm::Int},
+                                             {381, nullptr, "Style", ValueForm::Enum},
+                                             {382, nullptr, "DashStyle", ValueForm::Enum},
+                                             {383, nullptr, "Weight", ValueForm::Float3},
+                                             {384, nullptr, "Pattern", ValueForm::Enum},
+                                             {385, "BackColor", "RGB", ValueForm::Int}},
+                                            info.ID);
+    ObjectRef line = Obj(s->Get("Line"), "Line");
+    return Form(r->Form, r->Object ? Path(line, {r->Object, r->Member}) : line->Get(r->Member));
+}
+
+std::optional<std::string> TWordGrader::GradeWordArtItem(const TGradeInfo& info) {
+    ObjectRef s = FindShape(info.ObjStr);
+    if (!s || IntOf(s->Get("Type")) != 15) return kNoShape;  // msoTextEffect
+    const std::optional<TRead> r = FindRead({{400, nullptr, "Text", ValueForm::Text},
+                                             {401, nullptr, "FontName", ValueForm::Text},
+                                             {402, nullptr, "FontItalic", ValueForm::Enum},
+                                             {403, nullptr, "FontBold", ValueForm::Enum},
+                                             {404, nullptr, "FontSize", ValueForm::Float3},
+                                             {405, nullptr, "NormalizedHeight", ValueForm::Enum},
+                                             {406, nullptr, "PresetTextEffect", ValueForm::Enum},
+                                             {407, nullptr, "PresetShape", ValueForm::Enum},
+                                             {408, nullptr, "RotatedChars", ValueForm::Enum},
+                                             {409, nullptr, "Tracking", ValueForm::Float3},
+                                             {410, nullptr, "KernedPairs", ValueForm::Enum}},
+                                            info.ID);
+    if (!r) return std::string();
+    return Form(r->Form, Obj(s->Get("TextEffect"), "TextEffect")->Get(r->Member));
+}
+
+}  // namespace quarnel

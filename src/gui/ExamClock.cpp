@@ -1,0 +1,123 @@
+#include "gui/ExamClock.h"
+
+#include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
+#include "gui/toolkit/MessageBox.h"
+#include "session/ExamData.h"
+#include "session/RecordWrites.h"
+
+#include <QLabel>
+
+#include <limits>
+
+namespace quarnel {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+TClockSource& Source() {
+    static TClockSource source;
+    return source;
+}
+Clock::time_point Now() { return Source() ? Source()() : Clock::now(); }
+
+// Where the count was taken from: the remaining time From at the moment At. Last is what the clock itself
+// set last; a count changed by anyone else is counted afresh from its new value.
+struct TCount {
+    bool Anchored = false;
+    Clock::time_point At;
+    std::int32_t From = 0;
+    std::int32_t Last = 0;
+} gCount;
+
+constexpr const char* kSaveBox = "exam-clock-save";
+constexpr const char* kWarningBox = "exam-clock-warning";
+
+void SetText(QWidget* window, const char* name, const QString& text) {
+    if (!window) return;
+    if (auto* l = window->findChild<QLabel*>(name)) l->setText(text);
+}
+
+bool Visible(TWorkspace* w) { return w && w->Window() && w->Window()->isVisible(); }
+
+// Runs the workspace's own exit, then makes sure it is gone.
+void Leave(TWorkspace* w) {
+    w->ForcedExit();
+    if (w->Window()) w->Window()->hide();
+}
+
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
+
+// Whether a whole minute (0 included) lies in [after, before).
+bool PassesMinute(std::int32_t before, std::int32_t after) {
+    return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
+}
+
+void SaveTime(TExamData& m) { WriteRemainingTime(m, m.kssj); }
+}  // namespace
+
+void SetExamClockSource(TClockSource source) {
+    Source() = std::move(source);
+    gCount = {};
+}
+
+void StartExamClock() {
+    gCount = {true, Now(), dm->kssj, dm->kssj};
+    dm->Timer1.start();
+}
+
+void Timer1Timer() {
+    TExamData& m = *dm;
+    const Clock::time_point now = Now();
+    // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
+    if (!gCount.Anchored || m.kssj != gCount.Last)
+        gCount = {true, now - std::chrono::seconds(1), m.kssj, m.kssj};
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - gCount.At).count();
+    // Rounded: the timer's ticks come a few milliseconds early or late.
+    const std::int64_t target = std::int64_t{gCount.From} - (ms + 500) / 1000;
+    const std::int32_t before = m.kssj;
+    if (target >= before) return;  // an early tick: no second has passed
+    m.kssj =
+        static_cast<std::int32_t>(std::max<std::int64_t>(target, std::numeric_limits<std::int32_t>::min()));
+    gCount.Last = m.kssj;
+
+    if (PassesMinute(before, m.kssj)) {
+        try {
+            SaveTime(m);
+        } catch (const std::exception& e) {
+            // The exam goes on; the next minute saves again. One box however long the bank is away.
+            ui::PostError(kSaveBox, e.what());
+        }
+    }
+    const std::string shown = FormatExamTime(m.kssj);
+    const QString text = QString::fromStdString(shown);
+    if (MainForm) MainForm->stTime->setText(text);
+    TExamWorkspaces& ws = Workspaces();
+    if (ws.FloatWindow) {
+        SetText(ws.FloatWindow->Window(), "stTime", text);
+        SetText(ws.FloatWindow->Window(), "stTime1", QStringLiteral("时间：") + text);
+    }
+    // The main window, which shows the time, is hidden while these are open.
+    const QString remaining = QString::fromStdString(RemainingTimeText(m.kssj));
+    if (ws.SelectForm) SetText(ws.SelectForm->Window(), "stExamTime", remaining);
+    if (ws.TypeForm) SetText(ws.TypeForm->Window(), "stExamTime", remaining);
+    if (before > 300 && m.kssj <= 300)
+        ui::PostMessageBox(kWarningBox, "还有5分钟考试结束，请保存好文档", "警告", ui::TBoxKind::Warning);
+    if (m.kssj > 0) return;
+
+    m.Timer1.stop();
+    if (Visible(ws.FloatWindow)) Leave(ws.FloatWindow);
+    if (Visible(ws.SelectForm)) Leave(ws.SelectForm);
+    if (Visible(ws.TypeForm)) Leave(ws.TypeForm);
+    // A workspace's exit shows the main window again, whose showing would restart the clock.
+    m.Timer1.stop();
+    if (MainForm) MainForm->CloseMarked();
+}
+
+void InstallExamClock() {
+    dm->OnTimer1 = [] { ui::Guard(Timer1Timer); };
+}
+
+}  // namespace quarnel

@@ -1,0 +1,52 @@
+// The end of the exam on the client: the final grading behind the progress window, then the score report
+// of a mock exam shown here or the end-of-exam message of a formal one.
+#include "common/Progress.h"
+#include "gui/ExamEndWindow.h"
+#include "gui/MainWindow.h"
+#include "gui/toolkit/MessageBox.h"
+#include "gui/workspaces/ScoreReport.h"
+#include "session/ExamData.h"
+#include "session/FinalGrading.h"
+
+namespace quarnel {
+
+namespace {
+// Ends the progress window on every way out.
+class TProgressShown {
+  public:
+    TProgressShown() : FHandle(TProcessManager::BeginProcess("", 0, 100, -1)) {}
+    ~TProgressShown() { TProcessManager::EndProcess(FHandle); }
+    TProgressShown(const TProgressShown&) = delete;
+    TProgressShown& operator=(const TProgressShown&) = delete;
+    std::int32_t Handle() const { return FHandle; }
+
+  private:
+    std::int32_t FHandle;
+};
+
+constexpr const char* kExamEndedText = "           考试成功结束，请离开考场！          ";
+constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成功结束，请离开考场！";
+}  // namespace
+
+void TMainWindow::FinishExam() {
+    TExamData& m = *dm;
+    TFinalGradingResult result;
+    {
+        TProgressShown progress;
+        result = RunFinalGrading(m, progress.Handle());
+    }
+    // Whatever was graded is stored; what was not is logged for the proctor, and the candidate is told.
+    if (!result.Complete())
+        throw std::runtime_error("评分没有全部完成，请通知监考老师。\n" + result.Faults());
+    const std::int32_t z = StoredTotalScore(m);
+    if (m.IsMockOnClient()) {
+        TScoreReport ScoreForm;
+        ScoreForm.ShowModal();
+    }
+    if (m.ksType != "正式考试") return;
+    TExamEndWindow frmExit;
+    frmExit.Label1->setText(QString::fromUtf8(z != 0 ? kExamEndedText : kZeroScoreText));
+    frmExit.ShowModal();
+}
+
+}  // namespace quarnel

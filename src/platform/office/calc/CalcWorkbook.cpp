@@ -1,0 +1,466 @@
+// Excel's Application, Workbook, Worksheets and Worksheet over Calc documents.
+#include "platform/office/calc/Calc.h"
+#include "platform/office/uno/DocumentObjects.h"
+
+#include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/io/XInputStream.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
+#include <com/sun/star/sheet/AddressConvention.hpp>
+#include <com/sun/star/sheet/ComplexReference.hpp>
+#include <com/sun/star/sheet/FormulaLanguage.hpp>
+#include <com/sun/star/sheet/FormulaMapGroup.hpp>
+#include <com/sun/star/sheet/FormulaMapGroupSpecialOffset.hpp>
+#include <com/sun/star/sheet/ReferenceFlags.hpp>
+#include <com/sun/star/sheet/SingleReference.hpp>
+#include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XFormulaOpCodeMapper.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
+#include <com/sun/star/sheet/XSpreadsheets.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/table/XColumnRowRange.hpp>
+#include <com/sun/star/ucb/SimpleFileAccess.hpp>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quarnel::office::lo {
+
+using namespace css;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
+    if (Parser.is()) return Parser;
+    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
+    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
+                                       UNO_QUERY_THROW);
+    Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
+                                                  UNO_QUERY_THROW);
+    auto props = Props(p);
+    props->setPropertyValue("OpCodeMap",
+                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH,
+                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::XL_A1));
+    props->setPropertyValue("CompileEnglish", Any(true));
+    const auto special =
+        mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH, sheet::FormulaMapGroup::SPECIAL);
+    if (special.getLength() > sheet::FormulaMapGroupSpecialOffset::PUSH)
+        FPushOpCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
+    Parser = p;
+    return p;
+}
+
+namespace {
+
+bool Deleted(const sheet::SingleReference& r) {
+    using namespace sheet::ReferenceFlags;
+    return (r.Flags & (COLUMN_DELETED | ROW_DELETED | SHEET_DELETED)) != 0;
+}
+
+// Only the sheet is gone: Excel keeps the cell's address after its #REF!.
+bool OnlySheetDeleted(const sheet::SingleReference& r) {
+    using namespace sheet::ReferenceFlags;
+    return (r.Flags & (COLUMN_DELETED | ROW_DELETED)) == 0 && (r.Flags & SHEET_DELETED) != 0;
+}
+
+std::string A1(const sheet::SingleReference& r, const table::CellAddress& pos) {
+    using namespace sheet::ReferenceFlags;
+    const bool relColumn = (r.Flags & COLUMN_RELATIVE) != 0, relRow = (r.Flags & ROW_RELATIVE) != 0;
+    sal_Int32 column = relColumn ? pos.Column + r.RelativeColumn : r.Column;
+    const sal_Int32 row = relRow ? pos.Row + r.RelativeRow : r.Row;
+    std::string letters;
+    for (++column; column > 0; column = (column - 1) / 26)
+        letters.insert(letters.begin(), static_cast<char>('A' + (column - 1) % 26));
+    return (relColumn ? "" : "$") + letters + (relRow ? "" : "$") + std::to_string(row + 1);
+}
+
+// What Excel writes for a reference to deleted cells; empty for a reference that is whole.
+std::string DeletedReference(const Any& data, const table::CellAddress& pos) {
+    sheet::SingleReference one;
+    sheet::ComplexReference two;
+    if (data >>= one) {
+        if (!Deleted(one)) return {};
+        return OnlySheetDeleted(one) ? "#REF!" + A1(one, pos) : "#REF!";
+    }
+    if (data >>= two) {
+        if (!Deleted(two.Reference1) && !Deleted(two.Reference2)) return {};
+        if (OnlySheetDeleted(two.Reference1) && !Deleted(two.Reference2))
+            return "#REF!" + A1(two.Reference1, pos) + ":" + A1(two.Reference2, pos);
+        return "#REF!";
+    }
+    return {};
+}
+
+// The error constants of a formula as the sheet lists it, in order: none inside a text or a quoted
+// sheet name, nor the #REF! that stands for a deleted part of a reference ("#REF!1", "C#REF!",
+// "$#REF!.A1").
+std::vector<std::string> ErrorConstants(const std::string& f) {
+    static const char* const kErrors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    const auto inReference = [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '$' || c == '.' || c == ':' || c == '_';
+    };
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < f.size(); ++i) {
+        const char c = f[i];
+        if (c == '"' || c == '\'') {  // to its closing quote; a doubled quote stands for itself
+            std::size_t j = i + 1;
+            while (j < f.size() && !(f[j] == c && !(j + 1 < f.size() && f[j + 1] == c)))
+                j += f[j] == c ? 2 : 1;
+            i = j;
+            continue;
+        }
+        if (c != '#') continue;
+        for (const std::string_view e : kErrors) {
+            if (f.compare(i, e.size(), e) != 0) continue;
+            const std::size_t end = i + e.size();
+            if (!(i > 0 && inReference(f[i - 1])) && !(end < f.size() && inReference(f[end])))
+                out.emplace_back(e);
+            i = end - 1;
+            break;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string TDocContext::ExcelFormula(uno::Sequence<sheet::FormulaToken> tokens,
+                                      const table::CellAddress& pos,
+                                      const std::function<OUString()>& listed) {
+    const auto parser = FormulaParser();
+    std::vector<std::pair<sal_Int32, std::string>> slots;  // a token and what Excel writes for it
+    std::vector<sal_Int32> errors;
+    for (sal_Int32 i = 0; i < tokens.getLength(); ++i) {
+        if (tokens[i].OpCode != FPushOpCode) continue;
+        if (!tokens[i].Data.hasValue())
+            errors.push_back(i);
+        else if (auto ref = DeletedReference(tokens[i].Data, pos); !ref.empty())
+            slots.emplace_back(i, std::move(ref));
+    }
+    if (!errors.empty()) {
+        // Unless each such token has its constant, they stay as the office prints them.
+        const auto constants = ErrorConstants(ToUtf8(listed()));
+        if (constants.size() == errors.size())
+            for (std::size_t k = 0; k < errors.size(); ++k) slots.emplace_back(errors[k], constants[k]);
+    }
+    if (slots.empty()) return "=" + ToUtf8(parser->printFormula(tokens, pos));
+    // Each slot is printed as a text of its own, which is then replaced by what Excel writes.
+    const auto mark = [](std::size_t k) { return "\xEE\x80\x80" + std::to_string(k) + "\xEE\x80\x81"; };
+    auto* t = tokens.getArray();
+    for (std::size_t k = 0; k < slots.size(); ++k) t[slots[k].first].Data <<= FromUtf8(mark(k));
+    std::string printed = ToUtf8(parser->printFormula(tokens, pos));
+    for (std::size_t k = 0; k < slots.size(); ++k) {
+        const std::string quoted = "\"" + mark(k) + "\"";
+        if (const auto at = printed.find(quoted); at != std::string::npos)
+            printed.replace(at, quoted.size(), slots[k].second);
+    }
+    return "=" + printed;
+}
+
+Reference<sheet::XFormulaParser> TDocContext::ListParser() {
+    if (FListParser.is()) return FListParser;
+    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
+    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
+                                       UNO_QUERY_THROW);
+    Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
+                                                  UNO_QUERY_THROW);
+    auto props = Props(p);
+    props->setPropertyValue("OpCodeMap",
+                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::API,
+                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::OOO));
+    props->setPropertyValue("CompileEnglish", Any(true));
+    FListParser = p;
+    return p;
+}
+
+int TDocContext::DigitWidth() {
+    if (Mdw) return *Mdw;
+    Reference<style::XStyleFamiliesSupplier> sf(Doc, UNO_QUERY_THROW);
+    Reference<container::XNameAccess> cellStyles(sf->getStyleFamilies()->getByName("CellStyles"),
+                                                 UNO_QUERY_THROW);
+    auto def = Props(Reference<uno::XInterface>(cellStyles->getByName("Default"), UNO_QUERY_THROW));
+    const std::string font = AnyText(def->getPropertyValue("CharFontName"));
+    const double size = AnyReal(def->getPropertyValue("CharHeight"));
+    const double em = size * 96.0 / 72.0;
+    double ratio = 0.556;  // Arial, Liberation Sans
+    static const char* const cjk[] = {"宋体",          "新宋体",         "黑体",   "仿宋",     "楷体",
+                                      "SimSun",        "NSimSun",        "SimHei", "FangSong", "KaiTi",
+                                      "Noto Sans CJK", "Noto Serif CJK", "AR PL"};
+    for (const char* name : cjk)
+        if (font.find(name) != std::string::npos) ratio = 0.5;
+    if (font == "Calibri" || font == "Carlito") ratio = 0.507;
+    if (font == "Times New Roman" || font == "Liberation Serif") ratio = 0.5;
+    Mdw = std::max(1, static_cast<int>(std::lround(em * ratio)));
+    return *Mdw;
+}
+
+double TDocContext::ColumnChars(std::int64_t width100mm) {
+    const double px = std::round(static_cast<double>(width100mm) * 96.0 / 2540.0);
+    if (px <= 5) return 0;
+    return std::trunc((px - 5) / DigitWidth() * 100 + 0.5) / 100;
+}
+
+std::optional<table::CellRangeAddress> ParseA1(const std::string& ref, sal_Int16 sheet) {
+    std::size_t i = 0;
+    const auto cell = [&](sal_Int32& col, sal_Int32& row) {
+        if (i < ref.size() && ref[i] == '$') ++i;
+        std::int64_t c = 0;
+        std::size_t letters = 0;
+        for (; i < ref.size() && std::isalpha(static_cast<unsigned char>(ref[i])) && letters < 4;
+             ++i, ++letters)
+            c = c * 26 + (std::toupper(static_cast<unsigned char>(ref[i])) - 'A' + 1);
+        if (i < ref.size() && ref[i] == '$') ++i;
+        std::int64_t r = 0;
+        std::size_t digits = 0;
+        for (; i < ref.size() && std::isdigit(static_cast<unsigned char>(ref[i])) && digits < 8;
+             ++i, ++digits)
+            r = r * 10 + (ref[i] - '0');
+        if (!letters || !digits || c < 1 || c > 16384 || r < 1 || r > 1048576) return false;
+        col = static_cast<sal_Int32>(c - 1);
+        row = static_cast<sal_Int32>(r - 1);
+        return true;
+    };
+    table::CellRangeAddress a;
+    a.Sheet = sheet;
+    if (!cell(a.StartColumn, a.StartRow)) return std::nullopt;
+    a.EndColumn = a.StartColumn, a.EndRow = a.StartRow;
+    if (i < ref.size() && ref[i] == ':') {
+        ++i;
+        if (!cell(a.EndColumn, a.EndRow)) return std::nullopt;
+    }
+    if (i != ref.size() || a.EndColumn < a.StartColumn || a.EndRow < a.StartRow) return std::nullopt;
+    return a;
+}
+
+namespace {
+
+class TWorksheet : public TUnoRef<sheet::XSpreadsheet> {
+  public:
+    TWorksheet(Ctx ctx, Reference<sheet::XSpreadsheet> sheet)
+        : TUnoRef(std::move(sheet)), FCtx(std::move(ctx)) {}
+
+  protected:
+    std::string TypeName() const override { return "Worksheet"; }
+    Variant DoDefault() override { return DoGet("name", {}); }
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "name")
+            return Variant(ToUtf8(Reference<container::XNamed>(FRef, UNO_QUERY_THROW)->getName()));
+        if (key == "range") {
+            const std::string a = ArgText(args, 0, "Worksheet.Range");
+            const bool pair = HasArg(args, 1) && ArgText(args, 1, "Worksheet.Range") != a;
+            // In a read run the address is worked out here rather than asked for, and the office's
+            // range is made only when a member needs it.
+            if (!pair && ReadRun())
+                if (auto known = ParseA1(a, Index()); known && FCtx->Fits(FRef, *known))
+                    return Variant(MakeRange(FCtx, FRef, nullptr, known));
+            Reference<table::XCellRange> r = FRef->getCellRangeByName(FromUtf8(a));
+            if (pair) {
+                auto r2 = FRef->getCellRangeByName(FromUtf8(args[1].AsText()));
+                auto x = AddressOf(r), y = AddressOf(r2);
+                r = FRef->getCellRangeByPosition(
+                    std::min(x.StartColumn, y.StartColumn), std::min(x.StartRow, y.StartRow),
+                    std::max(x.EndColumn, y.EndColumn), std::max(x.EndRow, y.EndRow));
+            }
+            return Variant(MakeRange(FCtx, FRef, r));
+        }
+        if (key == "chartobjects") return ItemOrSelf(MakeChartObjects(FRef), args);
+        if (key == "standardwidth" || key == "standardheight") {
+            // Calc keeps no sheet-wide standard size; the last column and row carry the default.
+            Reference<table::XColumnRowRange> cr(FRef, UNO_QUERY_THROW);
+            const bool w = key == "standardwidth";
+            Reference<container::XIndexAccess> items(
+                w ? Reference<uno::XInterface>(cr->getColumns()) : Reference<uno::XInterface>(cr->getRows()),
+                UNO_QUERY_THROW);
+            Reference<uno::XInterface> last(items->getByIndex(items->getCount() - 1), UNO_QUERY_THROW);
+            const auto size =
+                AnyLong(Props(last)->getPropertyValue(OUString::createFromAscii(w ? "Width" : "Height")));
+            return Variant(w ? FCtx->ColumnChars(size) : HmmToTwipPoints(static_cast<double>(size)));
+        }
+        Unknown(key);
+    }
+    void DoSet(const std::string& key, const Args&, const Variant& value) override {
+        if (key != "name" || !value.IsText()) Unknown(key);
+        Reference<container::XNamed>(FRef, UNO_QUERY_THROW)->setName(FromUtf8(value.AsText()));
+    }
+
+  private:
+    sal_Int16 Index() {
+        if (ReadRun()) return FCtx->SheetArea(FRef).Sheet;
+        return Reference<sheet::XCellRangeAddressable>(FRef, UNO_QUERY_THROW)->getRangeAddress().Sheet;
+    }
+    Ctx FCtx;
+};
+
+class TWorksheets : public TUnoCollection {
+  public:
+    explicit TWorksheets(Ctx ctx) : FCtx(std::move(ctx)) {}
+
+  protected:
+    std::string TypeName() const override { return "Worksheets"; }
+    std::int64_t Count() override { return Sheets()->getCount(); }
+    ObjectRef Item(std::int64_t i) override {
+        auto sheets = Sheets();
+        if (i < 1 || i > sheets->getCount()) return nullptr;
+        Reference<sheet::XSpreadsheet> s(sheets->getByIndex(static_cast<sal_Int32>(i - 1)), UNO_QUERY_THROW);
+        return std::make_shared<TWorksheet>(FCtx, s);
+    }
+    ObjectRef ItemNamed(const std::string& name) override {
+        const OUString n = FromUtf8(name);
+        if (!FCtx->Doc->getSheets()->hasByName(n)) throw AutomationError("Worksheets.Item: no sheet " + name);
+        Reference<sheet::XSpreadsheet> s(FCtx->Doc->getSheets()->getByName(n), UNO_QUERY_THROW);
+        return std::make_shared<TWorksheet>(FCtx, s);
+    }
+    void DropRefs() override {}
+
+  private:
+    Reference<container::XIndexAccess> Sheets() const {
+        return Reference<container::XIndexAccess>(FCtx->Doc->getSheets(), UNO_QUERY_THROW);
+    }
+    Ctx FCtx;
+};
+
+Ctx ContextOf(const Reference<sheet::XSpreadsheetDocument>& doc) {
+    auto c = std::make_shared<TDocContext>();
+    c->Doc = doc;
+    return c;
+}
+
+class TWorkbook : public TOfficeDocument {
+  public:
+    using TOfficeDocument::TOfficeDocument;
+
+  protected:
+    std::string TypeName() const override { return "Workbook"; }
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "worksheets" || key == "sheets") return ItemOrSelf(MakeWorksheets(Book()), args);
+        if (key == "activesheet") return Variant(MakeActiveSheet(Book()));
+        return TOfficeDocument::DoGet(key, args);
+    }
+
+  private:
+    Reference<sheet::XSpreadsheetDocument> Book() const {
+        return Reference<sheet::XSpreadsheetDocument>(FRef, UNO_QUERY_THROW);
+    }
+};
+
+ObjectRef MakeWorkbook(const Reference<lang::XComponent>& doc) { return std::make_shared<TWorkbook>(doc); }
+
+// All of an office stream, read in pieces; stop(bytes so far) ends it early.
+template <class F>
+void ReadStream(const Reference<io::XInputStream>& in, std::vector<sal_Int8>& bytes, F&& stop) {
+    uno::Sequence<sal_Int8> chunk;
+    while (!stop(bytes)) {
+        const sal_Int32 n = in->readBytes(chunk, 16384);
+        if (n <= 0) break;
+        bytes.insert(bytes.end(), chunk.getConstArray(), chunk.getConstArray() + n);
+    }
+}
+
+// The active sheet of an Excel 97 file: itabCur of the WINDOW1 record in the workbook stream.
+std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>& ctx,
+                                        const std::string& path) {
+    auto in = ucb::SimpleFileAccess::create(ctx)->openFileRead(ToUrl(path));
+    uno::Sequence<Any> args(2);
+    args.getArray()[0] <<= in;
+    args.getArray()[1] <<= false;
+    Reference<container::XNameAccess> ole(ctx->getServiceManager()->createInstanceWithArgumentsAndContext(
+                                              "com.sun.star.embed.OLESimpleStorage", args, ctx),
+                                          UNO_QUERY_THROW);
+    const OUString name = ole->hasByName("Workbook") ? OUString("Workbook") : OUString("Book");
+    if (!ole->hasByName(name)) return std::nullopt;
+    Reference<io::XInputStream> stream(ole->getByName(name), UNO_QUERY_THROW);
+    std::optional<sal_Int32> active;
+    std::size_t at = 0;
+    std::vector<sal_Int8> bytes;
+    const auto u16 = [&](std::size_t i) {
+        return static_cast<sal_uInt16>(static_cast<sal_uInt8>(bytes[i]) |
+                                       (static_cast<sal_uInt8>(bytes[i + 1]) << 8));
+    };
+    ReadStream(stream, bytes, [&](const std::vector<sal_Int8>&) {
+        while (at + 4 <= bytes.size()) {
+            const sal_uInt16 type = u16(at), length = u16(at + 2);
+            if (at + 4 + length > bytes.size()) return false;
+            if (type == 0x003D && length >= 12) {  // WINDOW1
+                active = u16(at + 4 + 10);
+                return true;
+            }
+            if (type == 0x000A) return true;  // EOF of the workbook globals: no window
+            at += 4 + length;
+        }
+        return false;
+    });
+    return active;
+}
+
+// A load without a window loses the view, and with it the sheet the file shows first: restore it
+// from the file's own view settings, which name it (read for Excel 97 files, the exam's format).
+void RestoreActiveSheet(const Reference<lang::XComponent>& doc, const std::string& path) {
+    Reference<sheet::XSpreadsheetView> view(
+        Reference<frame::XModel>(doc, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY);
+    if (!view.is()) return;
+    Reference<sheet::XSpreadsheetDocument> book(doc, UNO_QUERY_THROW);
+    Reference<container::XIndexAccess> sheets(book->getSheets(), UNO_QUERY_THROW);
+    auto ctx = RemoteContext();
+    std::string ext = path.substr(std::min(path.size(), path.find_last_of('.')));
+    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    Reference<sheet::XSpreadsheet> active;
+    try {
+        if (ext == ".xls") {
+            if (auto i = XlsActiveSheet(ctx, path); i && *i < sheets->getCount())
+                active.set(sheets->getByIndex(*i), UNO_QUERY);
+        }
+    } catch (const uno::Exception&) {
+        return;  // a file whose view cannot be read is graded on the sheet the office shows
+    }
+    if (active.is()) view->setActiveSheet(active);
+}
+
+const TApplicationFace kExcel = {DocKind::Spreadsheet, "Excel.Application", "Microsoft Excel",
+                                 "activeworkbook",     &MakeWorkbook,       &RestoreActiveSheet};
+
+class TExcelApplication : public TOfficeApplication {
+  public:
+    TExcelApplication() : TOfficeApplication(kExcel) {}
+
+  protected:
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "activesheet") {
+            auto doc = ActiveDocument(Kind());
+            if (!doc.is()) return Variant::Null();
+            return Variant(MakeActiveSheet(Reference<sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW)));
+        }
+        return TOfficeApplication::DoGet(key, args);
+    }
+};
+
+}  // namespace
+
+ObjectRef MakeWorksheets(const Reference<sheet::XSpreadsheetDocument>& doc) {
+    return std::make_shared<TWorksheets>(ContextOf(doc));
+}
+
+ObjectRef MakeActiveSheet(const Reference<sheet::XSpreadsheetDocument>& doc) {
+    Reference<sheet::XSpreadsheet> s;
+    Reference<frame::XModel> m(doc, UNO_QUERY_THROW);
+    Reference<sheet::XSpreadsheetView> view(m->getCurrentController(), UNO_QUERY);
+    if (view.is()) s = view->getActiveSheet();
+    if (!s.is()) {
+        Reference<container::XIndexAccess> sheets(doc->getSheets(), UNO_QUERY_THROW);
+        s.set(sheets->getByIndex(0), UNO_QUERY_THROW);
+    }
+    return std::make_shared<TWorksheet>(ContextOf(doc), s);
+}
+
+}  // namespace quarnel::office::lo
+
+namespace quarnel::office {
+ObjectRef MakeExcelApplication() { return std::make_shared<lo::TExcelApplication>(); }
+}  // namespace quarnel::office

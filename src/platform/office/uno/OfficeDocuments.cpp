@@ -1,0 +1,148 @@
+// The documents of the exam office: listed by kind, loaded, shown, and the active one of each kind.
+#include "platform/office/uno/UnoObject.h"
+
+#include <com/sun/star/awt/XTopWindow.hpp>
+#include <com/sun/star/awt/XWindow.hpp>
+#include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/lang/XServiceInfo.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+
+#include <unistd.h>
+
+namespace quarnel::office::lo {
+
+using namespace css;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+namespace {
+
+struct TDocState {
+    bool Visible[3] = {true, true, true};
+    // Held, not weak: a weak reference to an office object hands the office a callback object of
+    // ours, and its release racing a document's close takes the whole bridge down.
+    Reference<lang::XComponent> Active[3];
+};
+
+TDocState& D() {
+    static TDocState d;
+    return d;
+}
+
+int Index(DocKind k) { return static_cast<int>(k); }
+
+}  // namespace
+
+bool IsKind(const Reference<uno::XInterface>& doc, DocKind kind) {
+    Reference<lang::XServiceInfo> info(doc, UNO_QUERY);
+    if (!info.is()) return false;
+    switch (kind) {
+        case DocKind::Text:
+            return info->supportsService("com.sun.star.text.TextDocument");
+        case DocKind::Spreadsheet:
+            return info->supportsService("com.sun.star.sheet.SpreadsheetDocument");
+        case DocKind::Presentation:
+            return info->supportsService("com.sun.star.presentation.PresentationDocument");
+    }
+    return false;
+}
+
+std::vector<Reference<lang::XComponent>> Documents(DocKind kind) {
+    std::vector<Reference<lang::XComponent>> docs;
+    // The connection the caller's objects came from; a lost one is an error, not an empty office.
+    auto desk = CurrentDesktop();
+    if (!desk.is()) throw AutomationError("the office connection was lost");
+    auto e = desk->getComponents()->createEnumeration();
+    while (e->hasMoreElements()) {
+        Reference<lang::XComponent> c(e->nextElement(), UNO_QUERY);
+        if (c.is() && IsKind(c, kind)) docs.push_back(c);
+    }
+    return docs;
+}
+
+Reference<lang::XComponent> Load(const std::string& path, DocKind kind, bool* loadedHidden) {
+    if (loadedHidden) *loadedHidden = false;
+    const OUString url = ToUrl(path);
+    auto desk = Desktop(true);
+    for (auto& d : Documents(kind)) {
+        Reference<frame::XModel> m(d, UNO_QUERY);
+        if (m.is() && m->getURL() == url) return d;
+    }
+    if (access(path.c_str(), R_OK) != 0) throw AutomationError("cannot open " + path + ": no such file");
+    Sequence<beans::PropertyValue> props(1);
+    props.getArray()[0].Name = "Hidden";
+    // A headless office crashes when asked to show a document.
+    const bool hidden = Configuration().Headless || !KindVisible(kind);
+    props.getArray()[0].Value <<= hidden;
+    Reference<lang::XComponent> doc = desk->loadComponentFromURL(url, "_blank", 0, props);
+    if (!doc.is()) throw AutomationError("the office cannot open " + path);
+    // The office opens any file it knows in the application of its type: a text document asked
+    // for as a workbook is refused here, not left open where the workbooks are not.
+    if (!IsKind(doc, kind)) {
+        try {
+            Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+        } catch (const uno::Exception&) {
+            doc->dispose();
+        }
+        throw AutomationError("cannot open " + path + ": not " +
+                              std::string(ApplicationOfKind(kind).DocumentNoun));
+    }
+    if (loadedHidden) *loadedHidden = hidden;
+    return doc;
+}
+
+void ShowDocument(const Reference<lang::XComponent>& doc, bool visible) {
+    if (Configuration().Headless) return;
+    Reference<frame::XModel> m(doc, UNO_QUERY);
+    if (!m.is()) return;
+    auto ctl = m->getCurrentController();
+    if (!ctl.is() || !ctl->getFrame().is()) return;
+    auto win = ctl->getFrame()->getContainerWindow();
+    if (win.is()) win->setVisible(visible);
+}
+
+void BringToFront(const Reference<lang::XComponent>& doc) {
+    if (Configuration().Headless) return;
+    Reference<frame::XModel> m(doc, UNO_QUERY);
+    if (!m.is()) return;
+    auto ctl = m->getCurrentController();
+    if (!ctl.is() || !ctl->getFrame().is()) return;
+    Reference<awt::XTopWindow> top(ctl->getFrame()->getContainerWindow(), UNO_QUERY);
+    Reference<awt::XWindow2> win(top, UNO_QUERY);
+    if (top.is() && win.is() && win->isVisible()) top->toFront();
+}
+
+bool KindVisible(DocKind kind) { return D().Visible[Index(kind)]; }
+void SetKindVisible(DocKind kind, bool visible) { D().Visible[Index(kind)] = visible; }
+
+Reference<lang::XComponent> ActiveDocument(DocKind kind) {
+    auto docs = Documents(kind);
+    Reference<lang::XComponent> active = D().Active[Index(kind)];
+    for (auto& d : docs)
+        if (active.is() && d == active) return d;
+    auto desk = CurrentDesktop();
+    if (desk.is()) {
+        Reference<lang::XComponent> cur = desk->getCurrentComponent();
+        if (cur.is() && IsKind(cur, kind)) return cur;
+    }
+    return docs.empty() ? Reference<lang::XComponent>() : docs.front();
+}
+
+void SetActiveDocument(const Reference<lang::XComponent>& doc) {
+    for (DocKind k : {DocKind::Text, DocKind::Spreadsheet, DocKind::Presentation})
+        if (IsKind(doc, k)) D().Active[Index(k)] = doc;
+}
+
+void ForgetActiveDocument(const Reference<lang::XComponent>& doc) {
+    for (auto& a : D().Active)
+        if (!doc.is() || a == doc) a.clear();
+}
+
+}  // namespace quarnel::office::lo

@@ -1,0 +1,501 @@
+// Word's Range, Find, Paragraphs and Words over Writer's text. A search covers the text that its
+// range lies in (the body's search takes in the body's tables, not its headers, footers or frames)
+// and stays inside the range; a successful one redefines the range to the occurrence found.
+#include "platform/office/writer/WriterText.h"
+
+#include "platform/office/uno/UnoValues.h"
+
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/lang/IllegalArgumentException.hpp>
+#include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
+#include <com/sun/star/text/XParagraphCursor.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XWordCursor.hpp>
+
+namespace quarnel::office::lo {
+
+using namespace css;
+using css::uno::Any;
+using css::uno::Sequence;
+using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
+
+// ---------------------------------------------------------------------------------------------------
+// The document's shared interfaces
+
+const Reference<text::XText>& TWriterDoc::Body() {
+    if (!FBody.is()) FBody = FDoc->getText();
+    return FBody;
+}
+
+const Reference<util::XSearchable>& TWriterDoc::Searchable() {
+    if (!FSearch.is()) FSearch.set(FDoc, UNO_QUERY_THROW);
+    return FSearch;
+}
+
+const Reference<text::XTextRange>& TWriterDoc::BodyStart() {
+    if (!FStart.is()) FStart = Body()->getStart();
+    return FStart;
+}
+const Reference<text::XTextRange>& TWriterDoc::BodyEnd() {
+    if (!FEnd.is()) FEnd = Body()->getEnd();
+    return FEnd;
+}
+const Reference<text::XTextRangeCompare>& TWriterDoc::BodyCompare() {
+    if (!FCompare.is()) FCompare.set(Body(), UNO_QUERY_THROW);
+    return FCompare;
+}
+
+Reference<beans::XMultiPropertySet> TWriterDoc::PageStyle(const OUString& name) {
+    auto it = FPageStyleProps.find(name);
+    if (it != FPageStyleProps.end()) return it->second;
+    if (!FPageStyles.is()) {
+        Reference<style::XStyleFamiliesSupplier> sf(FDoc, UNO_QUERY_THROW);
+        FPageStyles.set(sf->getStyleFamilies()->getByName("PageStyles"), UNO_QUERY_THROW);
+    }
+    Reference<beans::XMultiPropertySet> props(FPageStyles->getByName(name), UNO_QUERY_THROW);
+    FPageStyleProps.emplace(name, props);
+    return props;
+}
+
+Reference<util::XSearchDescriptor> TWriterDoc::Descriptor(const OUString& text, bool matchCase,
+                                                          bool wholeWord) {
+    if (!FDescriptor.is()) {
+        FDescriptor = Searchable()->createSearchDescriptor();
+        FSet = false;
+    }
+    if (!FSet || matchCase != FMatchCase || wholeWord != FWholeWord) {
+        auto props = Props(FDescriptor);
+        props->setPropertyValue("SearchCaseSensitive", Any(matchCase));
+        props->setPropertyValue("SearchWords", Any(wholeWord));
+        FMatchCase = matchCase;
+        FWholeWord = wholeWord;
+    }
+    if (!FSet || text != FText) {
+        FDescriptor->setSearchString(text);
+        FText = text;
+    }
+    FSet = true;
+    return FDescriptor;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Spans
+
+namespace {
+
+// A cursor over the span, for a whole text (which has no character properties of its own).
+Reference<text::XTextCursor> SpanCursor(const TTextSpan& span) {
+    if (span.Range.is()) return span.Text->createTextCursorByRange(span.Range);
+    Reference<text::XTextCursor> c = span.Text->createTextCursor();
+    c->gotoStart(false);
+    c->gotoEnd(true);
+    return c;
+}
+
+Reference<text::XTextRange> SpanStart(const TTextSpan& span) {
+    return span.Range.is() ? span.Range->getStart() : span.Text->getStart();
+}
+Reference<text::XTextRange> SpanEnd(const TTextSpan& span) {
+    return span.Range.is() ? span.Range->getEnd() : span.Text->getEnd();
+}
+
+// A cursor is a range (an upcast, no call to the office).
+Reference<text::XTextRange> AsRange(const Reference<text::XTextCursor>& c) {
+    return Reference<text::XTextRange>(c.get());
+}
+
+std::string WordText(const OUString& s) {
+    std::string t = ToUtf8(s);
+    for (char& c : t)
+        if (c == '\n') c = '\r';
+    return t;
+}
+
+}  // namespace
+
+Reference<beans::XMultiPropertySet> SpanProps(const TTextSpan& span) {
+    // Found ranges are cursors and read several properties at once; plain ranges need a cursor.
+    Reference<beans::XMultiPropertySet> mp;
+    if (span.Range.is()) mp.set(span.Range, UNO_QUERY);
+    if (!mp.is()) mp.set(SpanCursor(span), UNO_QUERY_THROW);
+    return mp;
+}
+
+std::vector<Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names) {
+    Reference<beans::XMultiPropertySet> mp = SpanProps(span);
+    Sequence<OUString> seq(static_cast<sal_Int32>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) seq.getArray()[i] = names[i];
+    const Sequence<Any> values = mp->getPropertyValues(seq);
+    return std::vector<Any>(values.begin(), values.end());
+}
+
+std::string SpanText(const TTextSpan& span) {
+    return WordText(span.Range.is() ? span.Range->getString() : span.Text->getString());
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Objects
+
+namespace {
+
+class TWordRange;
+
+// Document.PageSetup and Range.PageSetup: the page side's object, with the text columns answered
+// from the position's section first.
+class TRangePageSetup final : public TUnoObject {
+  public:
+    TRangePageSetup(WriterDoc doc, Reference<text::XTextRange> at)
+        : FDoc(std::move(doc)), FAt(std::move(at)) {}
+
+  protected:
+    std::string TypeName() const override { return "PageSetup"; }
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "textcolumns") return Variant(MakeTextColumns(FDoc, FAt));
+        return Inner()->Get(key, args);
+    }
+    void DoSet(const std::string& key, const Args& args, const Variant& value) override {
+        Inner()->Set(key, args, value);
+    }
+    Variant DoCall(const std::string& key, const Args& args) override { return Inner()->Call(key, args); }
+    void DropRefs() override {
+        if (FInner) FInner->Release();
+        FInner.reset();
+        FAt.clear();
+    }
+
+  private:
+    ObjectRef Inner() {
+        if (!FInner) FInner = MakeWordPageSetup(FDoc->Doc(), FAt);
+        return FInner;
+    }
+    WriterDoc FDoc;
+    Reference<text::XTextRange> FAt;
+    ObjectRef FInner;
+};
+
+class TWordFind final : public TUnoObject {
+  public:
+    TWordFind(WriterDoc doc, std::shared_ptr<TWordRange> range)
+        : FDoc(std::move(doc)), FRange(std::move(range)) {}
+
+  protected:
+    std::string TypeName() const override { return "Find"; }
+    Variant DoGet(const std::string& key, const Args&) override {
+        if (key == "found") return Variant(FFound);
+        if (key == "text") return Variant(FText);
+        if (key == "matchcase") return Variant(FMatchCase);
+        if (key == "matchwholeword") return Variant(FWholeWord);
+        Unknown(key);
+    }
+    void DoSet(const std::string& key, const Args&, const Variant& value) override {
+        if (key == "text")
+            FText = ArgText(Args{value}, 0, "Find.Text");
+        else if (key == "matchcase")
+            FMatchCase = ArgBool(Args{value}, 0, "Find.MatchCase");
+        else if (key == "matchwholeword")
+            FWholeWord = ArgBool(Args{value}, 0, "Find.MatchWholeWord");
+        else
+            Unknown(key);
+    }
+    Variant DoCall(const std::string& key, const Args& args) override {
+        if (key == "clearformatting") return {};
+        if (key == "execute" || key == "executeold") return Variant(Execute(args));
+        Unknown(key);
+    }
+    void DropRefs() override {
+        FRange.reset();
+        FLimit.clear();
+        FLastHit.clear();
+        FCompare.clear();
+    }
+
+  private:
+    bool Execute(const Args& args);
+    bool Within(const Reference<text::XTextRange>& hit, TTextSpan& found, bool& beyond);
+
+    WriterDoc FDoc;
+    std::shared_ptr<TWordRange> FRange;
+    std::string FText;
+    bool FMatchCase = false, FWholeWord = false, FFound = false;
+    bool FStarted = false;  // searched once: the next search goes on after the occurrence found
+    bool FWholeBody = false;
+    TTextSpan FScope;  // the text and range the search stays in
+    Reference<text::XTextRange> FLimit;
+    Reference<text::XTextRange> FLastHit;
+    Reference<text::XTextRangeCompare> FCompare;
+};
+
+class TWordWords final : public TUnoObject {
+  public:
+    explicit TWordWords(TTextSpan span, WriterDoc doc) : FSpan(std::move(span)), FDoc(std::move(doc)) {}
+
+  protected:
+    std::string TypeName() const override { return "Words"; }
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "first") return Variant(Word(1));
+        if (key == "item") return Variant(Word(ArgInt(args, 0, "Words.Item")));
+        Unknown(key);
+    }
+    void DropRefs() override { FSpan = {}; }
+
+  private:
+    // A word with the blanks after it, as Word's Words hands them out; the last word of a paragraph
+    // stops before the paragraph's end.
+    ObjectRef Word(std::int64_t index) {
+        if (index < 1) throw AutomationError("Words.Item: index out of range");
+        Reference<text::XTextCursor> c = FSpan.Text->createTextCursorByRange(SpanStart(FSpan));
+        Reference<text::XWordCursor> w(c, UNO_QUERY_THROW);
+        for (std::int64_t i = 1; i < index; ++i)
+            if (!w->gotoNextWord(false)) throw AutomationError("Words.Item: index out of range");
+        const Reference<text::XTextRange> start = c->getStart();
+        const bool moved = w->gotoNextWord(true);
+        if (!moved || c->getString().indexOf('\n') >= 0) {
+            c->gotoRange(start, false);
+            Reference<text::XParagraphCursor>(c, UNO_QUERY_THROW)->gotoEndOfParagraph(true);
+        }
+        return MakeRange(FDoc, {FSpan.Text, AsRange(c)});
+    }
+    TTextSpan FSpan;
+    WriterDoc FDoc;
+};
+
+// The paragraph that holds a position, from its start to its end (the mark excluded).
+TTextSpan ParagraphAt(const Reference<text::XText>& text, const Reference<text::XTextRange>& at) {
+    Reference<text::XTextCursor> c = text->createTextCursorByRange(at);
+    Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
+    p->gotoStartOfParagraph(false);
+    p->gotoEndOfParagraph(true);
+    return {text, AsRange(c)};
+}
+
+// A paragraph, known either exactly or by a stretch inside it (an occurrence found): its paragraph
+// properties read from that stretch, and its bounds are looked up only when they are needed.
+class TWordParagraph final : public TUnoObject {
+  public:
+    TWordParagraph(WriterDoc doc, TTextSpan span, bool exact)
+        : FDoc(std::move(doc)), FWithin(std::move(span)), FExact(exact) {
+        if (FExact) FPara = FWithin;
+    }
+
+  protected:
+    std::string TypeName() const override { return "Paragraph"; }
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "range") return Variant(MakeRange(FDoc, Para()));
+        if (key == "dropcap") {
+            // The drop cap may outlive this object: it keeps what it needs by value.
+            return Variant(MakeDropCap(FDoc, FWithin, [within = FWithin, para = FPara] {
+                return para.Text.is() ? para : ParagraphAt(within.Text, SpanStart(within));
+            }));
+        }
+        if (key == "format") return Variant(MakeParagraphFormat(FWithin));
+        if (key == "borders") return Variant(MakeBorders(FWithin));
+        if (key == "next") return Step(HasArg(args, 0) ? ArgInt(args, 0, "Paragraph.Next") : 1);
+        if (key == "previous") return Step(-(HasArg(args, 0) ? ArgInt(args, 0, "Paragraph.Previous") : 1));
+        // the paragraph's own format members (Alignment, LeftIndent, ...)
+        return MakeParagraphFormat(FWithin)->Get(key, args);
+    }
+    Variant DoCall(const std::string& key, const Args& args) override {
+        if (key == "next" || key == "previous") return DoGet(key, args);
+        Unknown(key);
+    }
+    void DropRefs() override { FPara = FWithin = {}; }
+
+  private:
+    const TTextSpan& Para() {
+        if (!FPara.Text.is()) FPara = ParagraphAt(FWithin.Text, SpanStart(FWithin));
+        return FPara;
+    }
+    // The paragraph n after (before, when negative) this one; Nothing when the text ends first.
+    Variant Step(std::int64_t n) {
+        // Forward, any position inside the paragraph will do; backward, its start is needed.
+        const TTextSpan& from = n > 0 ? FWithin : Para();
+        Reference<text::XTextCursor> c =
+            from.Text->createTextCursorByRange(from.Range.is() ? from.Range : SpanStart(from));
+        Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
+        if (n <= 0) p->gotoStartOfParagraph(false);
+        for (std::int64_t i = 0; i < (n < 0 ? -n : n); ++i)
+            if (!(n < 0 ? p->gotoPreviousParagraph(false) : p->gotoNextParagraph(false)))
+                return Variant::Null();
+        p->gotoEndOfParagraph(true);
+        return Variant(
+            ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{from.Text, AsRange(c)}, true)));
+    }
+    WriterDoc FDoc;
+    TTextSpan FWithin;
+    TTextSpan FPara;
+    bool FExact;
+};
+
+class TWordParagraphs final : public TUnoCollection {
+  public:
+    TWordParagraphs(WriterDoc doc, TTextSpan span) : FDoc(std::move(doc)), FSpan(std::move(span)) {}
+
+  protected:
+    std::string TypeName() const override { return "Paragraphs"; }
+    std::int64_t Count() override { return static_cast<std::int64_t>(Starts().size()); }
+    ObjectRef Item(std::int64_t index) override {
+        if (index == 1) return First();
+        auto starts = Starts();
+        if (index < 1 || index > static_cast<std::int64_t>(starts.size())) return nullptr;
+        return std::make_shared<TWordParagraph>(
+            FDoc, ParagraphAt(FSpan.Text, starts[static_cast<std::size_t>(index - 1)]), true);
+    }
+    Variant More(const std::string& key, const Args& args) override {
+        if (key == "first") return Variant(First());
+        if (key == "last") return Variant(Item(Count()));
+        return TUnoCollection::More(key, args);
+    }
+    void DropRefs() override { FSpan = {}; }
+
+  private:
+    // An occurrence found lies in one paragraph: the first paragraph is the one around it.
+    ObjectRef First() {
+        if (FSpan.Known && FSpan.Range.is()) return std::make_shared<TWordParagraph>(FDoc, FSpan, false);
+        return std::make_shared<TWordParagraph>(FDoc, ParagraphAt(FSpan.Text, SpanStart(FSpan)), true);
+    }
+    // The start of every paragraph that the span touches.
+    std::vector<Reference<text::XTextRange>> Starts() {
+        std::vector<Reference<text::XTextRange>> starts;
+        Reference<text::XTextCursor> c = FSpan.Text->createTextCursorByRange(SpanStart(FSpan));
+        Reference<text::XParagraphCursor> p(c, UNO_QUERY_THROW);
+        Reference<text::XTextRangeCompare> cmp(FSpan.Text, UNO_QUERY_THROW);
+        const Reference<text::XTextRange> end = SpanEnd(FSpan);
+        p->gotoStartOfParagraph(false);
+        do {
+            starts.push_back(c->getStart());
+        } while (p->gotoNextParagraph(false) && cmp->compareRegionStarts(AsRange(c), end) > 0);
+        return starts;
+    }
+    WriterDoc FDoc;
+    TTextSpan FSpan;
+};
+
+class TWordRange final : public TUnoObject, public std::enable_shared_from_this<TWordRange> {
+  public:
+    TWordRange(WriterDoc doc, TTextSpan span) : FDoc(std::move(doc)), FSpan(std::move(span)) {}
+    // A successful search makes the range the occurrence found.
+    void Redefine(TTextSpan span) { FSpan = std::move(span); }
+    const TTextSpan& Span() const { return FSpan; }
+
+  protected:
+    std::string TypeName() const override { return "Range"; }
+    Variant DoDefault() override { return Variant(SpanText(FSpan)); }
+    Variant DoGet(const std::string& key, const Args& args) override {
+        if (key == "text") return Variant(SpanText(FSpan));
+        if (key == "find") return Variant(ObjectRef(std::make_shared<TWordFind>(FDoc, shared_from_this())));
+        if (key == "font") return Variant(MakeFont(FSpan));
+        if (key == "shading") return Variant(MakeShading(FSpan));
+        if (key == "paragraphformat") return Variant(MakeParagraphFormat(FSpan));
+        if (key == "paragraphs") return ItemOrSelf(std::make_shared<TWordParagraphs>(FDoc, FSpan), args);
+        if (key == "words") return ItemOrSelf(std::make_shared<TWordWords>(FSpan, FDoc), args);
+        if (key == "pagesetup") return Variant(MakePageSetup(FDoc, SpanStart(FSpan)));
+        Unknown(key);
+    }
+    void DropRefs() override { FSpan = {}; }
+
+  private:
+    WriterDoc FDoc;
+    TTextSpan FSpan;
+};
+
+// Whether a hit lies in the search's text and before its limit. A hit in another text is either in
+// a table of that text (kept when the table is) or elsewhere (a header, a frame: skipped).
+bool TWordFind::Within(const Reference<text::XTextRange>& hit, TTextSpan& found, bool& beyond) {
+    beyond = false;
+    Reference<text::XTextRange> probe = hit;
+    for (int depth = 0; depth < 8; ++depth) {
+        try {
+            const sal_Int16 order = FCompare->compareRegionEnds(probe, FLimit);
+            if (order < 0) {
+                beyond = true;
+                return false;
+            }
+            found = {depth == 0 ? FScope.Text : hit->getText(), hit, FromUtf8(FText)};
+            return true;
+        } catch (const lang::IllegalArgumentException&) {
+            // not in the search's text: go up from a table cell to the table's anchor
+        }
+        Reference<beans::XPropertySet> props(probe, UNO_QUERY);
+        if (!props.is()) return false;
+        Reference<text::XTextContent> table(props->getPropertyValue("TextTable"), UNO_QUERY);
+        if (!table.is()) return false;
+        probe = table->getAnchor();
+        if (!probe.is()) return false;
+    }
+    return false;
+}
+
+bool TWordFind::Execute(const Args& args) {
+    if (HasArg(args, 0)) FText = ArgText(args, 0, "Find.Execute");
+    if (HasArg(args, 1)) FMatchCase = ArgBool(args, 1, "Find.Execute");
+    if (HasArg(args, 2)) FWholeWord = ArgBool(args, 2, "Find.Execute");
+    // What Writer's search cannot do as Word would is refused, not approximated.
+    const auto refuseIf = [&](std::size_t i, bool bad, const char* what) {
+        if (HasArg(args, i) && bad)
+            throw AutomationError(std::string("Find.Execute: ") + what + " is not supported");
+    };
+    refuseIf(3, HasArg(args, 3) && ArgBool(args, 3, "Find.Execute"), "MatchWildcards");
+    refuseIf(4, HasArg(args, 4) && ArgBool(args, 4, "Find.Execute"), "MatchSoundsLike");
+    refuseIf(5, HasArg(args, 5) && ArgBool(args, 5, "Find.Execute"), "MatchAllWordForms");
+    refuseIf(6, HasArg(args, 6) && !ArgBool(args, 6, "Find.Execute"), "a backward search");
+    refuseIf(7, HasArg(args, 7) && ArgInt(args, 7, "Find.Execute") != 0, "a search that wraps");
+    refuseIf(10, HasArg(args, 10) && ArgInt(args, 10, "Find.Execute") != 0, "replacing");
+
+    FFound = false;
+    if (FText.empty()) return false;
+    if (!FStarted) {
+        FScope = FRange->Span();
+        // The whole body is the usual scope: its ends are the document's, asked for once.
+        FWholeBody = !FScope.Range.is() && FScope.Text.get() == FDoc->Body().get();
+        FLimit = FWholeBody ? FDoc->BodyEnd() : SpanEnd(FScope);
+        FCompare = FWholeBody ? FDoc->BodyCompare()
+                              : Reference<text::XTextRangeCompare>(FScope.Text, UNO_QUERY_THROW);
+    }
+    // After an occurrence the search goes on behind it; otherwise it starts at the range's start.
+    Reference<uno::XInterface> from(FLastHit.is() ? FLastHit
+                                    : FWholeBody  ? FDoc->BodyStart()
+                                                  : SpanStart(FScope),
+                                    UNO_QUERY);
+    FStarted = true;
+    auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
+    auto& search = FDoc->Searchable();
+    // Bounded: every pass moves on, and the hits outside the text are few.
+    for (int guard = 0; guard < 100000; ++guard) {
+        Reference<text::XTextRange> hit(search->findNext(from, desc), UNO_QUERY);
+        if (!hit.is()) return false;
+        TTextSpan found;
+        bool beyond = false;
+        if (Within(hit, found, beyond)) {
+            FLastHit = hit;
+            FRange->Redefine(found);
+            FFound = true;
+            return true;
+        }
+        if (beyond) return false;
+        from = hit;
+    }
+    return false;
+}
+
+}  // namespace
+
+ObjectRef MakePageSetup(const WriterDoc& doc, const Reference<text::XTextRange>& at) {
+    return std::make_shared<TRangePageSetup>(doc, at);
+}
+
+ObjectRef MakeRange(const WriterDoc& doc, TTextSpan span) {
+    if (!span.Text.is()) throw AutomationError("Range: no text");
+    return std::make_shared<TWordRange>(doc, std::move(span));
+}
+
+ObjectRef MakeWordRange(const Reference<text::XTextDocument>& doc, const Reference<text::XTextRange>& range) {
+    if (!range.is()) throw AutomationError("Range: no text");
+    auto d = std::make_shared<TWriterDoc>(doc);
+    Reference<text::XText> text(range, UNO_QUERY);
+    if (text.is()) return MakeRange(d, {text, nullptr});
+    return MakeRange(d, {range->getText(), range});
+}
+
+}  // namespace quarnel::office::lo

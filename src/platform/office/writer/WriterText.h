@@ -1,0 +1,91 @@
+// The text side of Word over Writer: what its objects share within one document.
+#pragma once
+
+#include "platform/office/uno/UnoObject.h"
+#include "platform/office/writer/WriterParts.h"
+
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/util/XSearchDescriptor.hpp>
+#include <com/sun/star/util/XSearchable.hpp>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quarnel::office::lo {
+
+// One document as the text objects reach it: the interfaces that every search and read needs are
+// asked for once and kept while the objects of one grading run live.
+class TWriterDoc {
+  public:
+    explicit TWriterDoc(Reference<css::text::XTextDocument> doc) : FDoc(std::move(doc)) {}
+    const Reference<css::text::XTextDocument>& Doc() const { return FDoc; }
+    const Reference<css::text::XText>& Body();
+    const Reference<css::util::XSearchable>& Searchable();
+    // The body's ends and its comparison of positions, asked for once per grading run: the
+    // document is not edited while it is graded.
+    const Reference<css::text::XTextRange>& BodyStart();
+    const Reference<css::text::XTextRange>& BodyEnd();
+    const Reference<css::text::XTextRangeCompare>& BodyCompare();
+    // A page style's properties by name.
+    Reference<css::beans::XMultiPropertySet> PageStyle(const OUString& name);
+    // The one search descriptor, its text set for the search at hand: case ignored, inside words.
+    Reference<css::util::XSearchDescriptor> Descriptor(const OUString& text, bool matchCase, bool wholeWord);
+
+  private:
+    Reference<css::text::XTextDocument> FDoc;
+    Reference<css::text::XText> FBody;
+    Reference<css::util::XSearchable> FSearch;
+    Reference<css::text::XTextRange> FStart, FEnd;
+    Reference<css::text::XTextRangeCompare> FCompare;
+    Reference<css::container::XNameAccess> FPageStyles;
+    std::map<OUString, Reference<css::beans::XMultiPropertySet>> FPageStyleProps;
+    Reference<css::util::XSearchDescriptor> FDescriptor;
+    OUString FText;
+    bool FMatchCase = false, FWholeWord = false, FSet = false;
+};
+using WriterDoc = std::shared_ptr<TWriterDoc>;
+
+// A stretch of text: a range of a text (body, header, cell, frame), or a whole text.
+struct TTextSpan {
+    Reference<css::text::XText> Text;        // the text it lies in
+    Reference<css::text::XTextRange> Range;  // null: the whole text
+    // The characters when they are known without asking (an occurrence found: the text searched
+    // for, letter case aside), so that their scripts need no call.
+    std::optional<OUString> Known = std::nullopt;
+};
+
+// Word's Range over a span of the document's text.
+ObjectRef MakeRange(const WriterDoc& doc, TTextSpan span);
+
+Reference<css::beans::XMultiPropertySet> SpanProps(const TTextSpan& span);
+// The character and paragraph properties of a span in one call; a property that differs over the
+// span comes back void. names and the result run in the same order.
+std::vector<css::uno::Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names);
+// The span's characters as Word gives them: paragraphs end in CR.
+std::string SpanText(const TTextSpan& span);
+// A font name as Word shows it: a .doc keeps an alternative after ";", which Word does not show.
+std::string WordFontName(const css::uno::Any& name);
+
+// The objects below a Range (WriterFormat.cpp).
+ObjectRef MakeFont(TTextSpan span);
+ObjectRef MakeShading(TTextSpan span);
+ObjectRef MakeParagraphFormat(TTextSpan span);
+ObjectRef MakeBorders(TTextSpan span);
+// The drop cap of a paragraph: its properties read from a stretch inside it, the paragraph itself
+// asked for only for its first letter.
+ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan within, std::function<TTextSpan()> paragraph);
+// The page setup at a position (null: the document's start), its text columns answered here.
+ObjectRef MakePageSetup(const WriterDoc& doc, const Reference<css::text::XTextRange>& at);
+// The text columns at a position: its section's, else its page style's.
+ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<css::text::XTextRange>& at);
+
+}  // namespace quarnel::office::lo

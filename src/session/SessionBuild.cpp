@@ -1,0 +1,336 @@
+#include "session/SessionBuild.h"
+
+#include "common/CandidateKey.h"
+#include "common/Errors.h"
+#include "common/GradeLines.h"
+#include "platform/db/Engine.h"
+#include "platform/shell/Shell.h"
+#include "session/ExamData.h"
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <random>
+
+namespace quarnel {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    return s.substr(b, e - b);
+}
+
+// Reads comma-closed fields from the start of a stored line.
+class FieldReader {
+  public:
+    FieldReader(const std::string& line, const char* kind) : FLine(line), FKind(kind) {}
+
+    std::string Text(const char* field) {
+        const std::size_t comma = FLine.find(',', FPos);
+        if (comma == std::string::npos)
+            throw ParseError(std::string(FKind) + " has no comma after " + field + ": \"" + FLine + "\"");
+        std::string out = FLine.substr(FPos, comma - FPos);
+        FPos = comma + 1;
+        return out;
+    }
+    std::int32_t Int(const char* field) {
+        const std::string text = Text(field);
+        try {
+            return StrToIntStrict(text);
+        } catch (const ConversionError&) {
+            throw ParseError(std::string(FKind) + ": " + field + " \"" + text +
+                             "\" is not a decimal integer: \"" + FLine + "\"");
+        }
+    }
+
+  private:
+    const std::string& FLine;
+    const char* FKind;
+    std::size_t FPos = 0;
+};
+
+fs::path WorkFolder() { return SessionWorkFolder(); }
+
+// A stored relative path below its base; one that would leave it makes the line malformed.
+fs::path StoredPath(const fs::path& base, const std::string& stored, const char* kind) {
+    try {
+        return shell::ResolveBelow(base, stored);
+    } catch (const shell::UnsafePathError& e) {
+        throw ParseError(std::string(kind) + " names a path outside the working folder (" + e.what() + ")");
+    }
+}
+
+// Unpacks the file of a 附加文件 record; false when no record has that number.
+bool SaveAttachedFile(std::int32_t guid, const fs::path& target) {
+    db::Table& files = dm->TbMainFile;
+    struct Closer {
+        db::Table& t;
+        ~Closer() { t.Close(); }
+    } closer{files};
+    files.Open();
+    if (!files.Locate("Guid", std::to_string(guid))) return false;
+    const db::Blob bytes = files.FieldByName("Filestream").AsBlob();
+    shell::WriteFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return true;
+}
+
+// Row numbers 1..n of the matching questions to take, in the order they are taken.
+std::vector<std::int64_t> ChooseRows(std::int32_t points, std::int64_t n) {
+    std::vector<std::int64_t> rows;
+    if (points <= 0 || n <= 0) return rows;
+    if (points >= n) {
+        // Asking for more than there are takes each match once, in the bank's order.
+        for (std::int64_t r = 1; r <= n; ++r) rows.push_back(r);
+        return rows;
+    }
+    std::random_device device;
+    std::seed_seq seed{
+        static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()),
+        static_cast<std::uint64_t>(device())};
+    std::mt19937_64 random(seed);
+    // 0..n, as the draw has always been; 0 and repeats are drawn again.
+    std::uniform_int_distribution<std::int64_t> draw(0, n);
+    std::vector<bool> taken(static_cast<std::size_t>(n) + 1);
+    while (rows.size() < static_cast<std::size_t>(points)) {
+        const std::int64_t r = draw(random);
+        if (r == 0 || taken[static_cast<std::size_t>(r)]) continue;
+        taken[static_cast<std::size_t>(r)] = true;
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+void AppendQuestion(db::Query& bank, db::Table& paper) {
+    auto v = [&](const char* name) { return bank.FieldByName(name).AsValue(); };
+    db::Value comment = v("st_comment");
+    if (comment.IsText()) {
+        const std::string& t = std::get<std::string>(comment.Raw());
+        comment = db::Value(db::Blob(t.begin(), t.end()));
+    }
+    paper.AppendRecord({v("st_no"), v("st_lr"), v("st_item1"), v("st_item2"), v("st_item3"), v("st_item4"),
+                        std::move(comment), v("st_da"), db::Value::Null(), v("st_hj"), v("st_da1")});
+}
+
+std::string LineLabel(const char* kind, std::size_t index) {
+    return std::string(kind) + " " + std::to_string(index + 1);
+}
+
+}  // namespace
+
+std::string SessionWorkFolder() {
+    const std::string folder = dm->WorkFolderOf(dm->kszkh);  // refuses a number that is no folder name
+    if (dm->KsPath != folder)
+        throw SessionError("the working folder \"" + dm->KsPath + "\" is not that of the admission number");
+    return folder;
+}
+
+void ClearWorkFolder() {
+    const fs::path folder = WorkFolder();
+    dm->ksconn.Disconnect();  // the candidate database may then go
+    if (!shell::EntryExists(folder)) return;
+    shell::DeleteTree(folder);
+}
+
+void BuildExamSession() {
+    const fs::path folder = WorkFolder();
+    if (shell::EntryExists(folder)) ClearWorkFolder();
+    // The candidate's own: no other account on the workstation reads or changes it. (A folder that could
+    // not be made fails the build below, where the template is written into it.)
+    if (shell::MakeFolder(folder)) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
+    if (!SaveAttachedFile(1, folder / Settings::CandidateDatabaseName()))
+        throw SessionError("the candidate database template (附加文件 record 1) is missing");
+    // Keyed for this candidate before anything of the paper goes in.
+    KeyCandidateDatabase(dm->Config(), folder.string());
+    dm->SetKsConnection();
+    dm->ksconn.Connect();
+
+    DrawExamPaper();
+
+    db::Table& info = dm->TbKsxxk;
+    info.Close();
+    info.SetConnection(dm->ksconn);
+    info.Open();
+    info.AppendRecord({db::Value(dm->kszkh), db::Value(dm->ksxm), db::Value(dm->kssj)});
+    const std::string status = info.FieldByName("status").AsString();
+    dm->ksStatus = Trim(status).empty() ? 1 : StrToIntStrict(dm->Decode(status)) + 1;
+}
+
+std::optional<TStrings> LoadStrategy() {
+    db::Query q(dm->sysconn, "select 试题策略 from sysconfig limit 1");
+    q.Open();
+    if (q.IsEmpty()) return std::nullopt;
+    try {
+        return SplitLines(q.FieldByName("试题策略").AsString());
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+// Each item draws by row key first and fetches only the drawn rows, so the bank's size costs one pass
+// over its keys, not the reading and deciphering of every matching question.
+void DrawExamPaper() {
+    db::Table& paper = dm->TbKsStk;
+    paper.Open();
+    const auto strategy = LoadStrategy();
+    if (!strategy) throw SessionError("the exam strategy cannot be read from sysconfig");
+
+    const std::string key = dm->sysconn.Engine().RowKey();
+    // No order in SQL, so the engine may answer from the index on st_no alone; sorted here by key, the
+    // matches stand in the bank's order.
+    const std::string matches = "select " + key + " from 试题 where st_no like :v_stno";
+    db::Query row(dm->sysconn, "select * from 试题 where " + key + " = :v_key");
+    row.SetPersistentFields(fields::BankQuestion);
+    // Items of one pattern draw from the same matches.
+    std::map<std::string, std::vector<std::int64_t>> matchesOf;
+
+    // The whole paper or none of it.
+    dm->ksconn.BeginTransaction();
+    try {
+        for (std::size_t i = 0; i < strategy->size(); ++i) {
+            TStrategyLine line;
+            try {
+                line = ParseStrategyLine((*strategy)[i]);
+            } catch (const ParseError& e) {
+                throw ParseError(LineLabel("strategy line", i) + ": " + e.what());
+            }
+            for (const TStrategyItem& item : line.Items) {
+                if (item.Points <= 0) continue;
+                const std::string pattern = Trim(item.Param1);
+                auto found = matchesOf.find(pattern);
+                if (found == matchesOf.end()) {
+                    std::vector<std::int64_t> keys;
+                    for (const db::Row& k :
+                         dm->sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
+                        keys.push_back(k.Values.at(0).AsInteger());
+                    std::sort(keys.begin(), keys.end());
+                    found = matchesOf.emplace(pattern, std::move(keys)).first;
+                }
+                const std::vector<std::int64_t>& keys = found->second;
+                for (const std::int64_t r : ChooseRows(item.Points, static_cast<std::int64_t>(keys.size()))) {
+                    row.Close();
+                    row.SetParam("v_key", db::Value(keys[static_cast<std::size_t>(r - 1)]));
+                    row.Open();
+                    if (row.IsEmpty()) throw SessionError("a drawn question left the bank during the draw");
+                    AppendQuestion(row, paper);
+                }
+            }
+        }
+        dm->ksconn.Commit();
+    } catch (...) {
+        dm->ksconn.Rollback();
+        throw;
+    }
+}
+
+TStrategyLine ParseStrategyLine(const std::string& line) {
+    FieldReader r(line, "strategy line");
+    TStrategyLine rec;
+    rec.Lx = r.Int("Lx");
+    rec.ObjStr = r.Text("ObjStr");
+    rec.ItemCount = r.Int("ItemCount");
+    if (rec.ItemCount < 0) throw ParseError("strategy line has a negative ItemCount: \"" + line + "\"");
+    for (std::int32_t i = 0; i < rec.ItemCount; ++i) {
+        TStrategyItem item;
+        item.Lx = r.Int("item Lx");
+        item.Param1 = r.Text("item Param1");
+        item.Points = r.Int("item Points");
+        rec.Items.push_back(std::move(item));
+    }
+    return rec;
+}
+
+void SetupWindowsTask(const std::string& workFolder) {
+    db::Query q(dm->ksconn, "select * from 考生试题 where st_no like :v_stno");
+    q.SetParam("v_stno", db::Value("D%"));
+    q.Open();
+    if (q.IsEmpty()) return;
+    const TStrings lines = SplitLines(q.FieldByName("st_hj").AsString());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        try {
+            ApplyEnvironmentInfo(workFolder, ParseEnvironmentInfo(lines[i]));
+        } catch (const ParseError& e) {
+            throw ParseError(LineLabel("environment line", i) + ": " + e.what());
+        }
+    }
+}
+
+TEnvironmentInfo ParseEnvironmentInfo(const std::string& line) {
+    FieldReader r(line, "environment line");
+    TEnvironmentInfo info;
+    info.ID = r.Int("ID");
+    info.Value1 = r.Text("Value1");
+    info.Value2 = r.Text("Value2");
+    return info;
+}
+
+void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo& info) {
+    if (info.ID != 1 && info.ID != 2) return;
+    const fs::path target = StoredPath(workFolder, info.Value1, "environment line");
+    if (info.ID == 1) {
+        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
+    } else {
+        shell::WriteFile(target, "abc");
+    }
+}
+
+void PrepareOfficeTask(const std::string& pattern) {
+    db::Query& q = dm->FilterQuery;
+    q.Close();
+    q.SetParam("v_stno", db::Value(pattern));
+    q.Open();
+    const TStrings lines = SplitLines(q.IsEmpty() ? std::string() : q.FieldByName("st_hj").AsString());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        try {
+            RunInstruction(SplitInstruction(lines[i]));
+        } catch (const ParseError& e) {
+            throw ParseError(LineLabel("instruction line", i) + " of " + pattern + ": " + e.what());
+        }
+    }
+}
+
+TInstruction SplitInstruction(const std::string& line) {
+    TInstruction fields(5);
+    std::size_t pos = 0;
+    std::size_t count = 0;
+    while (pos < line.size()) {
+        if (count == fields.size())
+            throw ParseError("instruction line has more than five fields: \"" + line + "\"");
+        const std::size_t comma = line.find(',', pos);
+        if (comma == std::string::npos)
+            throw ParseError("instruction line has no comma after its last field: \"" + line + "\"");
+        fields[count++] = line.substr(pos, comma - pos);
+        pos = comma + 1;
+    }
+    return fields;
+}
+
+void RunInstruction(const TInstruction& fields) {
+    auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
+    const std::string command = field(1);
+    if (command == "md") {
+        const fs::path target = StoredPath(WorkFolder(), field(3), "instruction line");
+        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
+    } else if (command == "file") {
+        const fs::path target = StoredPath(WorkFolder(), field(5), "instruction line");
+        // The number as a number ("02" and " 2" are record 2); a record that is not there would leave the
+        // task without its document, so the session is not built.
+        const std::string number = Trim(field(2));
+        std::int32_t guid = 0;
+        try {
+            guid = StrToIntStrict(number);
+        } catch (const ConversionError&) {
+            throw ParseError("instruction line: the record number \"" + field(2) +
+                             "\" is not a decimal integer");
+        }
+        if (!SaveAttachedFile(guid, target))
+            throw SessionError("附加文件 has no record " + std::to_string(guid) + " for " + field(5));
+    }
+}
+
+}  // namespace quarnel
