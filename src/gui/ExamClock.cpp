@@ -5,6 +5,7 @@
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLease.h"
 
 #include <QLabel>
 
@@ -55,7 +56,15 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
     return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
 }
 
-void SaveTime(TExamData& m) { WriteRemainingTime(m, m.kssj); }
+// The data module whose hand-in has begun: from then on its clock neither saves nor warns.
+const TExamData* gHandInOf = nullptr;
+
+// The heartbeat, then the time; a session taken over by another workstation stores nothing more.
+void SaveTime(TExamData& m) {
+    RenewLease(m);
+    if (m.Lease.Lost) return;
+    WriteRemainingTime(m, m.kssj);
+}
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
@@ -64,12 +73,14 @@ void SetExamClockSource(TClockSource source) {
 }
 
 void StartExamClock() {
+    if (gHandInOf == dm) return;
     gCount = {true, Now(), dm->kssj, dm->kssj};
     dm->Timer1.start();
 }
 
 void Timer1Timer() {
     TExamData& m = *dm;
+    if (gHandInOf == &m) return;
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
     if (!gCount.Anchored || m.kssj != gCount.Last)
@@ -114,6 +125,11 @@ void Timer1Timer() {
     // A workspace's exit shows the main window again, whose showing would restart the clock.
     m.Timer1.stop();
     if (MainForm) MainForm->CloseMarked();
+}
+
+void StopExamClockForHandIn() {
+    gHandInOf = dm;
+    dm->Timer1.stop();
 }
 
 void InstallExamClock() {

@@ -17,6 +17,9 @@ namespace quarnel {
 void Timer1Timer();
 // Starts dm->Timer1, counting from dm->kssj now.
 void StartExamClock();
+// The hand-in has begun: the clock stops, and no minute save or warning comes after (nothing of the
+// clock waits for, or is written beside, the final grading).
+void StopExamClockForHandIn();
 // Installs the tick on dm->Timer1; an error goes to the standard error box and the next tick goes on.
 void InstallExamClock();
 

@@ -147,7 +147,8 @@ void TLoginWindow::Lookup(const std::string& number) {
         m.ksxm = m.TbKsxxk.FieldByName("xm").AsString();
         m.kssj = m.TbKsxxk.FieldByName("zsj").AsInteger();
         m.KsPath = m.WorkFolderOf(m.kszkh);
-        m.ksStatus = StrToIntStrict(m.Decode(m.TbKsxxk.FieldByName("status").AsString()));
+        m.Lease.LoginStatus = m.TbKsxxk.FieldByName("status").AsString();
+        m.ksStatus = StrToIntStrict(m.Decode(m.Lease.LoginStatus));
         SetSysConfig();
 
         const std::string question = "你的姓名：" + m.ksxm + "\r\r准考证号：" + m.kszkh + "\r";
@@ -193,6 +194,13 @@ void TLoginWindow::BtSubmitClick() { StartExam(); }
 void TLoginWindow::StartExam() {
     try {
         StartExamSession();
+    } catch (const SessionTakenError& e) {
+        // Nothing was written but the log: the candidate stays at the login.
+        LogSessionFailure(e.what());
+        BtSubmit->setEnabled(false);
+        ui::MessageBox(kSessionTakenMessage, "提示:", ui::TButtons::Ok, ui::TBoxKind::Warning);
+        userId->setFocus();
+        return;
     } catch (const IncompleteSessionError& e) {
         // Nothing was written: the proctor lets the candidate retake.
         std::cerr << "quarnel-client: " << e.what() << std::endl;

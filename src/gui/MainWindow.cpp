@@ -9,6 +9,7 @@
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
+#include "session/SessionLease.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -145,6 +146,7 @@ void TMainWindow::btnKGTClick() {
     if (!w) return;
     hide();
     OpenPaper();
+    SetLeaseState(*dm, TLeaseState::Objective);
     w->ShowModal();
 }
 
@@ -153,6 +155,7 @@ void TMainWindow::btnCZTClick() {
     if (!w) return;
     hide();
     OpenPaper();
+    SetLeaseState(*dm, TLeaseState::Operation);
     w->ShowModal();
 }
 
@@ -183,6 +186,7 @@ void TMainWindow::btnDZTClick() {
         }
     }
     if (enter) {
+        SetLeaseState(*dm, TLeaseState::Typing);
         typing->ShowModal();
         return;
     }

@@ -1,12 +1,14 @@
 // The end of the exam on the client: the final grading behind the progress window, then the score report
 // of a mock exam shown here or the end-of-exam message of a formal one.
 #include "common/Progress.h"
+#include "gui/ExamClock.h"
 #include "gui/ExamEndWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/workspaces/ScoreReport.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
+#include "session/SessionLease.h"
 
 namespace quarnel {
 
@@ -30,10 +32,15 @@ constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成
 
 void TMainWindow::FinishExam() {
     TExamData& m = *dm;
+    // The clock's saves and warnings end here; anything else posted waits until the grading is done.
+    StopExamClockForHandIn();
     TFinalGradingResult result;
     {
+        ui::TBoxHold hold;
         TProgressShown progress;
+        SetLeaseState(m, TLeaseState::Grading);
         result = RunFinalGrading(m, progress.Handle());
+        SetLeaseState(m, result.Complete() ? TLeaseState::HandedIn : TLeaseState::GradingFailed);
     }
     // Whatever was graded is stored; what was not is logged for the proctor, and the candidate is told.
     if (!result.Complete())

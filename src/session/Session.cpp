@@ -3,6 +3,7 @@
 #include "common/GradeLines.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLease.h"
 
 #include <chrono>
 #include <ctime>
@@ -105,6 +106,8 @@ bool SessionComplete() {
 
 void StartExamSession() {
     TExamData& m = *dm;
+    // Before anything of the working folder or the record changes.
+    ClaimSession(m);
     if (m.ksStatus == -2) {
         // The interrupted session's candidate database, paper, answers and files are used as they are.
         if (!SessionComplete())

@@ -2,6 +2,7 @@
 #include "gui/LoginWindow.h"
 #include "gui/ResumeDialog.h"
 #include "session/Session.h"
+#include "session/SessionLease.h"
 
 #include <QTest>
 
@@ -431,6 +432,29 @@ TEST_F(Login, AFailingStartShowsTheMessageEndsTheRunAndWritesNoStatus) {
     EXPECT_EQ(boxes.Seen()[1].Caption, "提示:");
     EXPECT_EQ(form.result(), -1);
     EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
+}
+
+TEST_F(Login, ACandidateSittingAtAnotherWorkstationIsRefusedThereAndTheTryIsLogged) {
+    AddQuestion("A00001");
+    // Another workstation claimed the candidate a moment ago and is in the operation tasks.
+    Bank().Execute(
+        "insert into 考试机 (zkh, host, session_id, contact, state, remaining) values "
+        "('0101A000001', 'ws-other', 'f00d', " +
+        BankNowExpr(Bank()) + ", 'operation', 3000)");
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes).Then(ui::mrOk);
+    Enter("0101A000001");
+    form.BtSubmitClick();
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    EXPECT_EQ(boxes.Seen()[1].Text, kSessionTakenMessage);
+    // The login stays for the next candidate; nothing of the record or the working folder changed.
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.BtSubmit->isEnabled());
+    EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
+    EXPECT_FALSE(std::filesystem::exists(dm->KsPath));
+    const auto entries = ReadSessionLog(Bank(), "0101A000001");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].Text.find("ws-other"), std::string::npos) << entries[0].Text;
 }
 
 TEST_F(Login, CancelEndsWithMinusOneAndTheCloseBoxWithCancel) {

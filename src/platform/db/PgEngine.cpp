@@ -478,7 +478,8 @@ class PgEngine final : public Engine {
         for (const auto& ix : def.Indexes) {
             const std::string name = ix.Name.empty() ? def.Name + "_" + ix.Column : ix.Name;
             const std::string col = QuoteIdent(ix.Column);
-            statements.push_back("create index " + QuoteIdent(name) + " on " + QuoteIdent(def.Name) + " (" +
+            statements.push_back(std::string(ix.Unique ? "create unique index " : "create index ") +
+                                 QuoteIdent(name) + " on " + QuoteIdent(def.Name) + " (" +
                                  (ix.CaseInsensitive ? LowerExpr(col) : col) + ")");
         }
         // All or nothing, also inside a caller's transaction.
