@@ -56,8 +56,8 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
     return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
 }
 
-// The data module whose hand-in has begun: from then on its clock neither saves nor warns.
-const TExamData* gHandInOf = nullptr;
+// The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
+bool gHandInBegun = false;
 
 // The heartbeat, then the time; a session taken over by another workstation stores nothing more.
 void SaveTime(TExamData& m) {
@@ -73,14 +73,14 @@ void SetExamClockSource(TClockSource source) {
 }
 
 void StartExamClock() {
-    if (gHandInOf == dm) return;
+    if (gHandInBegun) return;
     gCount = {true, Now(), dm->kssj, dm->kssj};
     dm->Timer1.start();
 }
 
 void Timer1Timer() {
     TExamData& m = *dm;
-    if (gHandInOf == &m) return;
+    if (gHandInBegun) return;
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
     if (!gCount.Anchored || m.kssj != gCount.Last)
@@ -128,9 +128,11 @@ void Timer1Timer() {
 }
 
 void StopExamClockForHandIn() {
-    gHandInOf = dm;
+    gHandInBegun = true;
     dm->Timer1.stop();
 }
+
+void ExamClockForNewExam() { gHandInBegun = false; }
 
 void InstallExamClock() {
     dm->OnTimer1 = [] { ui::Guard(Timer1Timer); };

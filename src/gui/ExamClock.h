@@ -20,6 +20,8 @@ void StartExamClock();
 // The hand-in has begun: the clock stops, and no minute save or warning comes after (nothing of the
 // clock waits for, or is written beside, the final grading).
 void StopExamClockForHandIn();
+// A new main window's exam: its clock may start again.
+void ExamClockForNewExam();
 // Installs the tick on dm->Timer1; an error goes to the standard error box and the next tick goes on.
 void InstallExamClock();
 

@@ -92,6 +92,7 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent, ui::PlainTitleBar(Qt
     stTime->setPalette(pal);
 
     MainForm = this;
+    ExamClockForNewExam();
     ui::SetMainWindow(this);
     ui::KeepOnScreen(this);
     FormCreate();
