@@ -56,8 +56,6 @@ const char* const kKnownKeys[] = {
     "cipher.codepage",
     "office.program",
     "office.pipe",
-    "office.call_timeout",
-    "office.store_timeout",
     "session.lease_timeout",
     "shell.open_folder",
 };
@@ -187,8 +185,6 @@ Settings Settings::Load(const std::string& path) {
     seconds("bank.keepalive_interval", s.Bank.KeepaliveInterval, 1);
     seconds("bank.keepalive_count", s.Bank.KeepaliveCount, 1);
     seconds("bank.user_timeout", s.Bank.UserTimeout, 0);
-    seconds("office.call_timeout", s.OfficeCallTimeout, 1);
-    seconds("office.store_timeout", s.OfficeStoreTimeout, 1);
     seconds("session.lease_timeout", s.LeaseTimeout, 90);
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
@@ -233,9 +229,6 @@ void Settings::Save(const std::string& path) const {
       << "\n\n[cipher]\nfield_key = " << FieldKey << "\ncodepage = " << Codepage
       << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe << "\n";
     const Settings standard;
-    if (OfficeCallTimeout != standard.OfficeCallTimeout) o << "call_timeout = " << OfficeCallTimeout << "\n";
-    if (OfficeStoreTimeout != standard.OfficeStoreTimeout)
-        o << "store_timeout = " << OfficeStoreTimeout << "\n";
     if (LeaseTimeout != standard.LeaseTimeout) o << "\n[session]\nlease_timeout = " << LeaseTimeout << "\n";
     if (FolderOpener != standard.FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
     // Created owner-only before the secrets are written into it.

@@ -27,10 +27,6 @@ struct Settings {
     std::string OfficePipe = "quarnel-office";
     // Opens the working folder in the desktop's file manager; the folder is its last argument.
     std::string FolderOpener = "xdg-open";
-    // How long one office call may go unanswered before that office is ended ([office] call_timeout), and
-    // a document's load or store (store_timeout), in seconds.
-    int OfficeCallTimeout = 5;
-    int OfficeStoreTimeout = 60;
     // A workstation's claim on its candidate that has not been renewed for this long ([session]
     // lease_timeout, seconds) counts as gone: the minute saves renew it.
     int LeaseTimeout = 150;

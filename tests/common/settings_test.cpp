@@ -165,19 +165,13 @@ TEST(SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
     }
 }
 
-TEST(SettingsFile, TheOfficeAndLeaseBoundsHaveDefaultsAndSaveBack) {
+TEST(SettingsFile, TheLeaseBoundHasADefaultAndSavesBack) {
     test::TempDir dir;
     Settings s = Settings::Load(Write(dir, kComplete));
-    EXPECT_EQ(s.OfficeCallTimeout, 5);
-    EXPECT_EQ(s.OfficeStoreTimeout, 60);
     EXPECT_EQ(s.LeaseTimeout, 150);
-    s.OfficeCallTimeout = 3;
-    s.OfficeStoreTimeout = 90;
     s.LeaseTimeout = 120;
     s.Save(dir.Path() + "/again.conf");
     const Settings back = Settings::Load(dir.Path() + "/again.conf");
-    EXPECT_EQ(back.OfficeCallTimeout, 3);
-    EXPECT_EQ(back.OfficeStoreTimeout, 90);
     EXPECT_EQ(back.LeaseTimeout, 120);
     try {
         Settings::Load(Write(dir, std::string(kComplete) + "[session]\nlease_timeout = 10\n"));
