@@ -269,9 +269,36 @@ TEnvironmentInfo ParseEnvironmentInfo(const std::string& line) {
     return info;
 }
 
+namespace {
+// Where the lines make something below the working folder (none: the line makes nothing).
+std::optional<std::string> EnvironmentTarget(const TEnvironmentInfo& info) {
+    if (info.ID == 1 || info.ID == 2) return info.Value1;
+    return std::nullopt;
+}
+std::optional<std::string> InstructionTarget(const TInstruction& fields) {
+    auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
+    if (field(1) == "md") return field(3);
+    if (field(1) == "file") return field(5);
+    return std::nullopt;
+}
+// A working folder that no one makes: the stored path is checked by its words alone.
+const fs::path kNoFolder = "/nonexistent/quarnel-working-folder";
+}  // namespace
+
+void CheckEnvironmentLine(const std::string& line) {
+    if (const auto target = EnvironmentTarget(ParseEnvironmentInfo(line)))
+        StoredPath(kNoFolder, *target, "environment line");
+}
+
+void CheckInstructionLine(const std::string& line) {
+    if (const auto target = InstructionTarget(SplitInstruction(line)))
+        StoredPath(kNoFolder, *target, "instruction line");
+}
+
 void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo& info) {
-    if (info.ID != 1 && info.ID != 2) return;
-    const fs::path target = StoredPath(workFolder, info.Value1, "environment line");
+    const std::optional<std::string> stored = EnvironmentTarget(info);
+    if (!stored) return;
+    const fs::path target = StoredPath(workFolder, *stored, "environment line");
     if (info.ID == 1) {
         if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
     } else {
@@ -313,11 +340,12 @@ TInstruction SplitInstruction(const std::string& line) {
 void RunInstruction(const TInstruction& fields) {
     auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
     const std::string command = field(1);
+    const std::optional<std::string> stored = InstructionTarget(fields);
+    if (!stored) return;
+    const fs::path target = StoredPath(WorkFolder(), *stored, "instruction line");
     if (command == "md") {
-        const fs::path target = StoredPath(WorkFolder(), field(3), "instruction line");
         if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
-    } else if (command == "file") {
-        const fs::path target = StoredPath(WorkFolder(), field(5), "instruction line");
+    } else {
         // The number as a number ("02" and " 2" are record 2); a record that is not there would leave the
         // task without its document, so the session is not built.
         const std::string number = Trim(field(2));
