@@ -26,6 +26,22 @@ void Engine::CreateTable(const TableDef& def) {
     ExecuteAllOrNothing(statements);
 }
 
+void RequireNoNul(std::string_view text, std::string_view what) {
+    if (text.find('\0') != std::string_view::npos)
+        throw DbError(std::string(what) + " contains a NUL character");
+}
+
+std::string QuoteExact(const std::string& name) {
+    RequireNoNul(name, "the name " + name);
+    std::string out = "\"";
+    for (char c : name) {
+        if (c == '"') out.push_back('"');
+        out.push_back(c);
+    }
+    out.push_back('"');
+    return out;
+}
+
 void SetTextType(ColumnDef& column, std::optional<int> width) {
     if (width) {
         column.Type = ColumnType::Text;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quarnel::db::detail {
@@ -53,6 +54,11 @@ class Engine {
     // Runs the statements all or nothing, also inside a caller's transaction.
     virtual void ExecuteAllOrNothing(const std::vector<std::string>& statements) = 0;
 };
+
+// A NUL in a text that goes to the engine would cut it short: an error naming what.
+void RequireNoNul(std::string_view text, std::string_view what);
+// The name as an SQL identifier in double quotes, a quote in it doubled, its letters as they are.
+std::string QuoteExact(const std::string& name);
 
 // A text column as a table's columns read back: with a width Text, without one Memo.
 void SetTextType(ColumnDef& column, std::optional<int> width);

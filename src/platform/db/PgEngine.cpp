@@ -47,11 +47,6 @@ bool IsWordChar(char c) {
            u >= 0x80;
 }
 
-void RequireNoNul(std::string_view text, std::string_view what) {
-    if (text.find('\0') != std::string_view::npos)
-        throw DbError(std::string(what) + " contains a NUL character");
-}
-
 std::string TrimMessage(std::string msg) {
     while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' ')) msg.pop_back();
     for (auto& c : msg)
@@ -557,17 +552,6 @@ class PgEngine final : public Engine {
 
   private:
     enum class Tx { None, Open, Lost };
-
-    static std::string QuoteExact(const std::string& name) {
-        RequireNoNul(name, "the name " + name);
-        std::string out = "\"";
-        for (char c : name) {
-            if (c == '"') out.push_back('"');
-            out.push_back(c);
-        }
-        out.push_back('"');
-        return out;
-    }
 
     static std::string DatabaseName(const std::string& location) {
         char* err = nullptr;

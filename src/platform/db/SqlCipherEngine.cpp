@@ -29,12 +29,6 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-void RequireNoNul(std::string_view text, std::string_view what) {
-    // SQLite stops reading at a NUL, which would cut the statement short.
-    if (text.find('\0') != std::string_view::npos)
-        throw DbError(std::string(what) + " contains a NUL character");
-}
-
 class SqlCipherEngine final : public Engine {
   public:
     ~SqlCipherEngine() override = default;
@@ -167,16 +161,7 @@ class SqlCipherEngine final : public Engine {
     }
 
   public:
-    std::string QuoteIdent(const std::string& name) const override {
-        RequireNoNul(name, "the name " + name);
-        std::string out = "\"";
-        for (char c : name) {
-            if (c == '"') out.push_back('"');
-            out.push_back(c);
-        }
-        out.push_back('"');
-        return out;
-    }
+    std::string QuoteIdent(const std::string& name) const override { return QuoteExact(name); }
 
     std::string RowKey() const override { return "rowid"; }
 
