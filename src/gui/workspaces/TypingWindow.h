@@ -18,6 +18,8 @@ class QTimer;
 
 namespace quarnel {
 
+class TExamData;
+
 // The typing box takes typed and input-method text but nothing pasted or dropped, whatever the route
 // (keys, context menu, middle button, drag and drop). Both boxes are plain-text editors carrying character
 // formats: their layout redoes only the changed paragraph, so a keystroke costs the same anywhere in a
@@ -36,7 +38,7 @@ class TTypingWindow : public ui::TFixedDialog {
     // The typing clock's budget on a first visit, in seconds.
     static constexpr std::int32_t kBudget = 900;
 
-    explicit TTypingWindow(QWidget* parent = nullptr);
+    explicit TTypingWindow(TExamData& exam, QWidget* parent = nullptr);
     ~TTypingWindow() override;
 
     // Loads the source, the typed text and the budget from the typing question; starts the typing clock.
@@ -67,6 +69,7 @@ class TTypingWindow : public ui::TFixedDialog {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    TExamData& FData;
     // Stores the typed text and the budget in the typing question's row and writes the score line.
     void StoreTyping();
     void LoadTyped(const std::string& stHj);
