@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
         result = LoginForm->exec();
         if (result == ui::mrOk) {
             mainWindow = new TMainWindow(data);  // released by its own close
-            static TSelectWorkspace select(*new TObjectiveWindow(data, mainWindow));  // the main window's child
+            static TSelectWorkspace select(
+                *new TObjectiveWindow(data, mainWindow));  // the main window's child
             Workspaces().SelectForm = &select;
             floatWindow = std::make_unique<TTaskStrip>(data);  // stays above the office: no owner window
             static TFloatWorkspace tasks(*floatWindow);

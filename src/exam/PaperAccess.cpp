@@ -57,7 +57,8 @@ void StoreTypingAnswer(TExamData& m, const std::string& stNo, const std::string&
 TOperationTask LoadOperationTask(TExamData& m, const std::string& pattern) {
     db::Query& q = OpenQuestions(m, pattern);
     TOperationTask t;
-    if (!q.Eof()) t = {true, q.FieldByName("st_lr").AsString(), SplitLines(q.FieldByName("st_da1").AsString())};
+    if (!q.Eof())
+        t = {true, q.FieldByName("st_lr").AsString(), SplitLines(q.FieldByName("st_da1").AsString())};
     return t;
 }
 

@@ -35,8 +35,8 @@ void StoreTypingAnswer(TExamData& m, const std::string& stNo, const std::string&
 // The first operation task of a tab's st_no pattern, as the task strip shows and grades it.
 struct TOperationTask {
     bool Exists = false;
-    std::string Text;      // st_lr
-    TStrings GradeLines;   // st_da1, the key's grade lines
+    std::string Text;     // st_lr
+    TStrings GradeLines;  // st_da1, the key's grade lines
 };
 TOperationTask LoadOperationTask(TExamData& m, const std::string& pattern);
 // The paper table opened, or brought up to date with what the other workspaces stored.

@@ -13,9 +13,9 @@ namespace quarnel {
 
 class TExamData;
 
-// One tick of the data module's Timer1. The remaining time is counted from a monotonic clock, so a late tick loses no
-// second and gains none. A failed save is reported after the tick, which goes on; the next minute saves
-// again. Boxes are shown after the tick has returned, so the clock keeps counting while they are open.
+// One tick of the data module's Timer1. The remaining time is counted from a monotonic clock, so a late tick
+// loses no second and gains none. A failed save is reported after the tick, which goes on; the next minute
+// saves again. Boxes are shown after the tick has returned, so the clock keeps counting while they are open.
 void Timer1Timer(TExamData& m);
 // Starts Timer1, counting from kssj now.
 void StartExamClock(TExamData& m);

@@ -1,5 +1,6 @@
 #include "gui/MainWindow.h"
 
+#include "exam/PaperAccess.h"
 #include "gui/Artwork.h"
 #include "gui/ExamClock.h"
 #include "gui/WorkspaceRegistry.h"
@@ -7,7 +8,6 @@
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
-#include "exam/PaperAccess.h"
 #include "session/ExamData.h"
 #include "session/Session.h"
 
@@ -120,9 +120,7 @@ void TMainWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) ui::Guard([this] { FormShow(); });
 }
 
-void TMainWindow::OpenPaper() {
-    quarnel::OpenPaper(FData);
-}
+void TMainWindow::OpenPaper() { quarnel::OpenPaper(FData); }
 
 void TMainWindow::FormShow() {
     stUserName->setText(QString::fromStdString(FData.ksxm));

@@ -7,7 +7,6 @@
 #include "session/ExamData.h"
 #include "session/Session.h"
 
-
 namespace quarnel {
 
 namespace {

@@ -6,8 +6,8 @@
 #include "platform/office/Services.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/SessionLog.h"
 #include "session/Sections.h"
+#include "session/SessionLog.h"
 #include "session/Totals.h"
 
 #include <array>

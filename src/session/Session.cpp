@@ -18,8 +18,7 @@ void MarkSessionComplete(TExamData& m) {
     db::Query mark(m.ksconn, "update 考生信息 set status = :v_status where zkh = :v_zkh");
     mark.SetParam("v_status", db::Value(m.Encode(std::to_string(m.ksStatus))));
     mark.SetParam("v_zkh", db::Value(m.kszkh));
-    if (mark.ExecSQL() < 1)
-        throw SessionError("the session of " + m.kszkh + " could not be marked complete");
+    if (mark.ExecSQL() < 1) throw SessionError("the session of " + m.kszkh + " could not be marked complete");
 }
 
 // The record's resets and the status: all of them or none.
@@ -63,7 +62,7 @@ bool SessionComplete(TExamData& m) {
     try {
         m.ksconn.Connect();
         const auto marks = m.ksconn.Select("select status from 考生信息 where lower(zkh) = lower(:v_zkh)",
-                                             {{"v_zkh", db::Value(m.kszkh)}}, nullptr);
+                                           {{"v_zkh", db::Value(m.kszkh)}}, nullptr);
         bool marked = false;
         for (const db::Row& r : marks) {
             try {
@@ -126,8 +125,8 @@ void LogSessionFailure(TExamData& m, const std::string& cause) {
         }
         StoreLogEntry(m, text);
     } catch (const std::exception& e) {
-        std::cerr << "quarnel-client: the cause could not be stored in the bank: " << BlankSecrets(m, e.what())
-                  << std::endl;
+        std::cerr << "quarnel-client: the cause could not be stored in the bank: "
+                  << BlankSecrets(m, e.what()) << std::endl;
     }
 }
 

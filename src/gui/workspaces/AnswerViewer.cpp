@@ -3,9 +3,9 @@
 #include "grading/GradeValues.h"
 
 #include "common/GradeLines.h"
+#include "exam/PaperAccess.h"
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
-#include "exam/PaperAccess.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -24,7 +24,6 @@
 
 namespace quarnel {
 
-
 namespace {
 
 const char* const kSongTi = "宋体";
@@ -293,8 +292,7 @@ TObjectiveWindow::TObjectiveWindow(TExamData& exam, QWidget* parent)
     connect(btnAnswer, &QPushButton::clicked, this, [this] { ui::Guard([this] { btnAnswerClick(); }); });
 }
 
-TObjectiveWindow::~TObjectiveWindow() {
-}
+TObjectiveWindow::~TObjectiveWindow() {}
 
 int TObjectiveWindow::ShowModal() { return exec(); }
 

@@ -98,5 +98,4 @@ class TObjectiveWindow : public QDialog {
     bool FLeaving = false;
 };
 
-
 }  // namespace quarnel

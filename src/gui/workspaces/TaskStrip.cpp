@@ -30,7 +30,6 @@
 
 namespace quarnel {
 
-
 namespace {
 
 const std::array<TFloatTab, TTaskStrip::kTabCount> kTabs{{
