@@ -89,7 +89,7 @@ const TFloatTab& TTaskStrip::Tab(int index) { return kTabs.at(static_cast<std::s
 std::string TTaskStrip::TabTarget(int index, const std::string& ksPath) {
     const char* document = SectionOf(Tab(index).Kind).Document;
     if (!*document) return ksPath;
-    // The stored names differ in letter case from the ones the tasks name; Windows finds either.
+    // The stored names differ in letter case from the ones the tasks name: the lookup ignores the case.
     return shell::ResolveBelow(ksPath, document).string();
 }
 

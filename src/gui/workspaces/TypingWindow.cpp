@@ -279,14 +279,14 @@ bool TTypingWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == targetRich && t == QEvent::KeyPress) {
-        // targetRichKeyDown: no paste from the keyboard.
+        // No paste from the keyboard.
         auto* k = static_cast<QKeyEvent*>(event);
         const bool ctrlV = k->key() == Qt::Key_V && (k->modifiers() & Qt::ControlModifier);
         const bool shiftIns = (k->modifiers() & Qt::ShiftModifier) && k->key() == Qt::Key_Insert;
         if (ctrlV || shiftIns || k->matches(QKeySequence::Paste)) return true;
     }
     if (watched == targetRich && t == QEvent::KeyRelease) {
-        // targetRichKeyUp: a caret moved back before the coloured part colours from there on.
+        // A caret moved back before the coloured part colours from there on.
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Backspace:
             case Qt::Key_Delete:

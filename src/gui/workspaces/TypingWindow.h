@@ -57,14 +57,14 @@ class TTypingWindow : public ui::TFixedDialog {
     // Gives the characters start .. start + length - 1 of a box the colour and style (clipped to its text).
     static void MarkRange(QPlainTextEdit* box, int start, int length, TMarkStyle style, TMarkColour colour);
 
-    // fCurrentPos: how far the typed text has been coloured.
+    // How far the typed text has been coloured.
     std::int32_t CurrentPos() const { return FPlan.CurrentPos(); }
     std::int32_t Time() const { return FTime; }
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // FormKeyDown: a key that reached the window itself.
+    // A key that reached the window itself.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
