@@ -17,7 +17,6 @@ class TExamData;
 class TMainWindow : public QWidget {
   public:
     explicit TMainWindow(TExamData& exam, QWidget* parent = nullptr);
-    TExamData& Data() const { return FData; }
     ~TMainWindow() override;
 
     QFrame* Panel2;
