@@ -56,6 +56,8 @@ const char* const kKnownKeys[] = {
     "cipher.codepage",
     "office.program",
     "office.pipe",
+    "office.call_timeout",
+    "office.load_timeout",
     "session.lease_timeout",
     "shell.open_folder",
 };
@@ -186,6 +188,11 @@ Settings Settings::Load(const std::string& path) {
     seconds("bank.keepalive_count", s.Bank.KeepaliveCount, 1);
     seconds("bank.user_timeout", s.Bank.UserTimeout, 0);
     seconds("session.lease_timeout", s.LeaseTimeout, 90);
+    seconds("office.call_timeout", s.OfficeCallTimeout, 1);
+    seconds("office.load_timeout", s.OfficeLoadTimeout, 1);
+    if (s.OfficeLoadTimeout < s.OfficeCallTimeout)
+        throw SettingsError("settings file " + path +
+                            ": key office.load_timeout must be at least office.call_timeout");
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
     static const char* const kSslModes[] = {"disable", "allow",     "prefer",
@@ -229,6 +236,8 @@ void Settings::Save(const std::string& path) const {
       << "\n\n[cipher]\nfield_key = " << FieldKey << "\ncodepage = " << Codepage
       << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe << "\n";
     const Settings standard;
+    if (OfficeCallTimeout != standard.OfficeCallTimeout) o << "call_timeout = " << OfficeCallTimeout << "\n";
+    if (OfficeLoadTimeout != standard.OfficeLoadTimeout) o << "load_timeout = " << OfficeLoadTimeout << "\n";
     if (LeaseTimeout != standard.LeaseTimeout) o << "\n[session]\nlease_timeout = " << LeaseTimeout << "\n";
     if (FolderOpener != standard.FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
     // Created owner-only before the secrets are written into it.

@@ -25,6 +25,10 @@ struct Settings {
     std::string Codepage = "CP936";
     std::string OfficeProgram = "soffice";
     std::string OfficePipe = "quarnel-office";
+    // How long one office request may go unanswered before that office is ended ([office] call_timeout
+    // for a read or a change, load_timeout for opening, storing and closing a document; seconds).
+    int OfficeCallTimeout = 10;
+    int OfficeLoadTimeout = 60;
     // Opens the working folder in the desktop's file manager; the folder is its last argument.
     std::string FolderOpener = "xdg-open";
     // A workstation's claim on its candidate that has not been renewed for this long ([session]

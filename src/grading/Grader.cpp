@@ -113,6 +113,8 @@ void ConfigureOffice(const Settings& settings) {
     // only the client's own office is graded.
     c.Pipe = settings.OfficePipe + "-" + RandomPipeSuffix();
     c.OwnOfficeOnly = true;
+    c.CallTimeoutMs = settings.OfficeCallTimeout * 1000;
+    c.LoadTimeoutMs = settings.OfficeLoadTimeout * 1000;
     office::Configure(c);
 }
 

@@ -4,10 +4,12 @@
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
+#include "platform/office/Automation.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/SessionLease.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 #include <limits>
@@ -139,6 +141,8 @@ void ExamClockForNewExam() { gHandInBegun = false; }
 
 void InstallExamClock(TExamData& m) {
     m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };
+    // Input waits until the office has answered, so nothing new starts meanwhile; timers and paints run.
+    office::SetOfficeWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 }  // namespace quarnel

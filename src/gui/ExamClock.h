@@ -24,7 +24,9 @@ void StartExamClock(TExamData& m);
 void StopExamClockForHandIn(TExamData& m);
 // A new main window's exam: its clock may start again.
 void ExamClockForNewExam();
-// Installs the tick on Timer1; an error goes to the standard error box and the next tick goes on.
+// Installs the tick on Timer1; an error goes to the standard error box and the next tick goes on. The
+// office's requests from this thread then run on the office's own thread while this one runs its timers
+// and paints, so the clock ticks through a slow or stalled office.
 void InstallExamClock(TExamData& m);
 
 // The clock that the count is taken from (tests put a clock of their own in; empty restores the real one).

@@ -542,6 +542,7 @@ class Preflight {
         Step("sysconfig", [&] { CheckSysconfig(); });
         Step("the candidate database template", [&] { CheckTemplate(); });
         Step("the task documents", [&] { CheckDocuments(); });
+        Step("the questions' set-up lines", [&] { CheckSetupLines(); });
         Step("the candidates", [&] { CheckCandidates(); });
         return std::move(FFindings);
     }
@@ -740,6 +741,38 @@ class Preflight {
                                 ", and no such record holds a file",
                             "quarnel-admin attach " + std::to_string(guid) + " " +
                                 (name.empty() ? "FILE" : name));
+                }
+            }
+        }
+    }
+
+    // A stored question that the session build would refuse (a path outside the working folder) keeps
+    // the candidate who draws it from starting: the build's own rule, on every stored line.
+    void CheckSetupLines() {
+        for (const char* kind : {"D%", "E%", "F%", "G%"}) {
+            const bool environment = kind[0] == 'D';
+            for (const auto& q :
+                 FBank.Select("select st_no, st_hj from 试题 where st_no like :v_stno order by st_no",
+                              {{"v_stno", db::Value(kind)}}, nullptr)) {
+                const TStrings lines = SplitLines(q.Values[1].AsText());
+                for (std::size_t i = 0; i < lines.size(); ++i) {
+                    try {
+                        if (environment) {
+                            CheckEnvironmentLine(lines[i]);
+                        } else {
+                            try {
+                                SplitInstruction(lines[i]);
+                            } catch (const std::exception&) {
+                                continue;  // the documents' step names a malformed line
+                            }
+                            CheckInstructionLine(lines[i]);
+                        }
+                    } catch (const std::exception& e) {
+                        Add("question " + q.Values[0].AsText() + ", " +
+                                (environment ? "environment" : "instruction") + " line " +
+                                std::to_string(i + 1) + " (" + lines[i] + "): " + e.what(),
+                            "correct the question in its pack and import it with --replace");
+                    }
                 }
             }
         }

@@ -7,8 +7,10 @@
 #include "platform/office/Automation.h"
 #include "session/ExamData.h"
 #include "session/Sections.h"
+#include "session/SessionLease.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <ostream>
 
@@ -20,8 +22,25 @@ bool Started(const std::string& status) { return !status.empty() && status != "0
 
 }  // namespace
 
+namespace {
+// The lease states of the bank's workstations by candidate; none on a bank without 考试机.
+std::map<std::string, std::string> LeaseStates(db::Connection& bank) {
+    std::map<std::string, std::string> states;
+    try {
+        for (const db::Row& row : bank.Select("select zkh, state from 考试机", {}, nullptr))
+            states[row.Values.at(0).AsText()] = row.Values.at(1).IsNull() ? "" : row.Values.at(1).AsText();
+    } catch (const std::exception&) {
+        // a bank before the leases: the sections alone tell
+    }
+    return states;
+}
+}  // namespace
+
 std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& bank) {
     const text::Codepage cp(s.Codepage);
+    // A continued session stores its sections again only at its own hand-in: until its lease says
+    // handed in, the sections still shown are the earlier hand-in's.
+    const std::map<std::string, std::string> leases = LeaseStates(bank);
     std::vector<std::string> columns{"zkh", "status"};
     for (int kind : FinalGradingKinds()) columns.push_back(SectionColumn(kind));
     std::string list;
@@ -30,6 +49,11 @@ std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& b
     for (const db::Row& row : bank.Select("select " + list + " from 考生信息 order by zkh", {}, nullptr)) {
         try {
             if (!Started(DecodeField(row.Values.at(1).AsText(), s.FieldKey, cp))) continue;
+            const auto lease = leases.find(row.Values.at(0).AsText());
+            if (lease != leases.end() && lease->second != LeaseStateName(TLeaseState::HandedIn)) {
+                out.push_back(row.Values.at(0).AsText());
+                continue;
+            }
             for (std::size_t i = 2; i < columns.size(); ++i)
                 if (DecodeField(row.Values.at(i).AsText(), s.FieldKey, cp) == "NULL") {
                     out.push_back(row.Values.at(0).AsText());
@@ -67,7 +91,18 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
     // The final grading's hold on the office ends it.
     TPrivateOffice office(s, "quarnel-finish");
     TProgressScope scope(progress);
-    return RunFinalGrading(m, scope.Handle());
+    TFinalGradingResult r = RunFinalGrading(m, scope.Handle());
+    // The session that the lease names is over: graded here.
+    if (r.Complete()) {
+        try {
+            m.sysconn.Execute(
+                "update 考试机 set state = :s where zkh = :z",
+                {{"s", db::Value(LeaseStateName(TLeaseState::HandedIn))}, {"z", db::Value(zkh)}});
+        } catch (const std::exception&) {
+            // a bank before the leases has none to mark
+        }
+    }
+    return r;
 }
 
 FinishCommand AddFinishCommand(CLI::App& app) {

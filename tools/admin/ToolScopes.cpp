@@ -52,7 +52,11 @@ TPrivateOffice::TPrivateOffice(const std::optional<Settings>& settings, const st
     FDir = fs::temp_directory_path() / name;
     fs::create_directories(FDir);
     office::TOfficeConfig c;
-    if (settings) c.Program = settings->OfficeProgram;
+    if (settings) {
+        c.Program = settings->OfficeProgram;
+        c.CallTimeoutMs = settings->OfficeCallTimeout * 1000;
+        c.LoadTimeoutMs = settings->OfficeLoadTimeout * 1000;
+    }
     c.Pipe = name;
     c.ProfileUrl = "file://" + (FDir / "profile").string();
     c.Headless = true;

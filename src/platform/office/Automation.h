@@ -19,6 +19,10 @@ struct TOfficeConfig {
     std::string Locale;  // LANG and LC_ALL of a started office ("zh_CN.UTF-8"); empty: this process's
     int StartTimeoutMs = 60000;
     int StopTimeoutMs = 30000;  // for a started office to end before it is killed
+    // How long one request may go unanswered before the office is killed: a read or a change, and
+    // opening, storing, closing or attaching.
+    int CallTimeoutMs = 10000;
+    int LoadTimeoutMs = 60000;
     // The graders reach only an office that this process started: an office on the pipe that is not
     // this process's child (or its launcher's) is an error, never used.
     bool OwnOfficeOnly = false;
@@ -28,6 +32,11 @@ struct TOfficeConfig {
 void Configure(const TOfficeConfig& config);
 TOfficeConfig Configuration();
 bool IsConfigured();
+
+// Installed by the client's interface thread: while a request of that thread is with the office, it
+// runs on the office's own thread and this is called every few milliseconds (the client runs its timers
+// and paints, so its clock ticks through a slow office). Without one, requests run on the calling thread.
+void SetOfficeWaitPump(std::function<void()> pump);
 
 // Gives the application object for a programmatic identifier ("excel.application", ...);
 // startIfNeeded false gives null when no office runs.

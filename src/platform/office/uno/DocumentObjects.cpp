@@ -2,10 +2,15 @@
 
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/io/IOException.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 #include <com/sun/star/util/XModifiable.hpp>
 
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+
 #include <cctype>
+#include <cstdint>
 
 namespace quarnel::office::lo {
 
@@ -18,12 +23,39 @@ bool Modified(const Reference<lang::XComponent>& doc) {
     return m.is() && m->isModified();
 }
 
+namespace {
+// An office storing onto a full disk can spin without end: a folder without room for the document
+// twice over (and a few megabytes) is refused before the office is asked, and the document stays open.
+void CheckRoom(const std::string& file) {
+    const std::string folder = file.substr(0, file.find_last_of('/') + 1);
+    struct statvfs fs {};
+    if (folder.empty() || ::statvfs(folder.c_str(), &fs) != 0) return;
+    struct stat st {};
+    const std::uintmax_t size = ::stat(file.c_str(), &st) == 0 ? static_cast<std::uintmax_t>(st.st_size) : 0;
+    const std::uintmax_t room = static_cast<std::uintmax_t>(fs.f_bavail) * fs.f_frsize;
+    if (room < 2 * size + (4u << 20)) throw AutomationError(NoSpaceMessage(folder));
+}
+}  // namespace
+
+std::string NoSpaceMessage(const std::string& folder) {
+    return "no space left in " + folder +
+           " (磁盘空间不足): the document was not saved and stays open; free some space and save again";
+}
+
 // store() keeps the format the document was loaded in.
 void Store(const Reference<lang::XComponent>& doc) {
     Reference<frame::XStorable> st(doc, UNO_QUERY_THROW);
     if (!st->hasLocation() || st->isReadonly())
         throw AutomationError("the document has no file of its own to be saved to");
-    st->store();
+    const std::string file = FromUrl(st->getLocation());
+    if (!file.empty()) CheckRoom(file);
+    try {
+        st->store();
+    } catch (const io::IOException&) {
+        // The office names no cause; a disk that filled during the store is the one to report.
+        if (!file.empty()) CheckRoom(file);
+        throw;
+    }
 }
 
 void CloseDocument(const Reference<lang::XComponent>& doc) {

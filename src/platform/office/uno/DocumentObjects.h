@@ -73,7 +73,9 @@ class TOfficeApplication : public TUnoObject {
 };
 
 bool Modified(const Reference<css::lang::XComponent>& doc);
-// Stores in the format the document was loaded in (.doc, .xls, .ppt).
+// Stores in the format the document was loaded in (.doc, .xls, .ppt). A folder without room refuses
+// the store with NoSpaceMessage, the document left open as it was.
+std::string NoSpaceMessage(const std::string& folder);
 void Store(const Reference<css::lang::XComponent>& doc);
 void CloseDocument(const Reference<css::lang::XComponent>& doc);
 // SaveChanges true stores first, false discards; a modified document without a decision is refused.

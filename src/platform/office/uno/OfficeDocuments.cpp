@@ -58,7 +58,7 @@ std::vector<Reference<lang::XComponent>> Documents(DocKind kind) {
     std::vector<Reference<lang::XComponent>> docs;
     // The connection the caller's objects came from; a lost one is an error, not an empty office.
     auto desk = CurrentDesktop();
-    if (!desk.is()) throw AutomationError("the office connection was lost");
+    if (!desk.is()) throw AutomationError(OfficeEndedMessage());
     auto e = desk->getComponents()->createEnumeration();
     while (e->hasMoreElements()) {
         Reference<lang::XComponent> c(e->nextElement(), UNO_QUERY);

@@ -1,5 +1,6 @@
 // The exam office as a process: started with its own pipe and profile, reached over the bridge,
 // kept up while something holds it, and ended when this process started it.
+#include "platform/office/uno/CallWatchdog.h"
 #include "platform/office/uno/UnoObject.h"
 
 #include <com/sun/star/bridge/UnoUrlResolver.hpp>
@@ -240,8 +241,13 @@ void Connect(bool start) {
             if (alive && Reap(s.Pid, &st, false)) {
                 alive = false;
                 s.Pid = 0;
+                if (WIFSIGNALED(st))
+                    throw AutomationError(
+                        OfficeEndedMessage("while starting, by signal " + std::to_string(WTERMSIG(st))));
                 if (!WIFEXITED(st) || WEXITSTATUS(st) != 0)
-                    throw AutomationError("the office program " + c.Program + " failed to start");
+                    throw AutomationError("the office program " + c.Program +
+                                          " failed to start (exit status " + std::to_string(WEXITSTATUS(st)) +
+                                          ")");
                 handedOver = std::chrono::steady_clock::now();
             } else if (!alive && std::chrono::steady_clock::now() - handedOver > std::chrono::seconds(3)) {
                 // The office that took the request was ending (a killed office's pipe lingers a
@@ -275,11 +281,20 @@ void Connect(bool start) {
 
 }  // namespace
 
+std::string OfficeEndedMessage(const std::string& how) {
+    return "the office has ended" + (how.empty() ? std::string() : " " + how) +
+           " (the office connection was lost)";
+}
+
 Reference<frame::XDesktop2> Desktop(bool start) {
     TState& s = S();
     if (s.Desk.is()) {
         try {
-            s.Desk->getComponents();  // a dead office shows here as a disposed bridge
+            // A dead office shows here as a disposed bridge, a stopped one as no answer in time.
+            RunBounded("the office", TCallBound::Call, [&] {
+                s.Desk->getComponents();
+                return Variant();
+            });
             return s.Desk;
         } catch (const uno::RuntimeException&) {
             Disconnect();
@@ -348,13 +363,17 @@ int EndedGeneration() { return S().EndedGeneration; }
 Reference<frame::XDesktop2> CurrentDesktop() { return S().Desk; }
 
 Variant Guard(const std::string& what, const std::function<Variant()>& call) {
+    return RunBounded(what, BoundOf(what), [&] { return Translated(what, call); });
+}
+
+Variant Translated(const std::string& what, const std::function<Variant()>& call) {
     try {
         return call();
     } catch (const AutomationError&) {
         throw;
     } catch (const lang::DisposedException&) {
         Disconnect();
-        throw AutomationError(what + ": the office connection was lost");
+        throw AutomationError(what + ": " + OfficeEndedMessage());
     } catch (const uno::RuntimeException& e) {
         const std::string msg = ToUtf8(e.Message);
         if (msg.find("disposed") != std::string::npos) Disconnect();
@@ -370,7 +389,10 @@ void HoldOffice(int delta) {
     if (S().KeepAlive == 0) {
         // Runs from a destructor: a failure here leaves the office up, it must not escape.
         try {
-            EndStartedOfficeIfIdle();
+            RunBounded("ending the office", TCallBound::Load, [] {
+                EndStartedOfficeIfIdle();
+                return Variant();
+            });
         } catch (const uno::Exception&) {
             Disconnect();
         } catch (const AutomationError&) {

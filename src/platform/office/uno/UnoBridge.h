@@ -69,6 +69,12 @@ void ForgetActiveDocument(const Reference<css::lang::XComponent>& doc = {});
 
 // Runs an office call, turning UNO exceptions into AutomationError; a disposed bridge also drops the
 // connection so that the next attach starts afresh.
+// The office went away under a request: how, when known ("by signal 9").
+std::string OfficeEndedMessage(const std::string& how = {});
+
+// Bounded by the watchdog (CallWatchdog.h).
 Variant Guard(const std::string& what, const std::function<Variant()>& call);
+// Guard without the bound: the UNO exceptions of call as AutomationError.
+Variant Translated(const std::string& what, const std::function<Variant()>& call);
 
 }  // namespace quarnel::office::lo

@@ -115,7 +115,7 @@ void TUnoObject::Check() const {
     if (FReleased) throw AutomationError(TypeName() + ": reference released");
     if (FGeneration == EndedGeneration()) throw AutomationError(TypeName() + ": the office has been closed");
     if (FGeneration != Generation() || !CurrentDesktop().is())
-        throw AutomationError(TypeName() + ": the office connection was lost");
+        throw AutomationError(TypeName() + ": " + OfficeEndedMessage());
 }
 
 void TUnoObject::Release() {
