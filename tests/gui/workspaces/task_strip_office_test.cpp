@@ -249,6 +249,57 @@ TEST_F(FloatOffice, TheTimeOutLeavesThroughTheReturnSavesTheDocumentsAndHandsInO
     EXPECT_EQ(Verdicts(path, {"10~D3~165~张三的总分~10~~0~"}), std::vector<int>{-1});
 }
 
+// A stopped office: the request ends at its bound with the office killed, the exam clock counts on
+// meanwhile, and the next request starts a fresh office.
+TEST_F(FloatOffice, AStoppedOfficeEndsAtTheBoundWhileTheClockTicksAndTheNextOpenStartsAFreshOne) {
+    const std::string path = Workbook();
+    const office::TOfficeConfig before = office::Configuration();
+    office::TOfficeConfig bounded = before;
+    bounded.CallTimeoutMs = 2000;
+    office::Configure(bounded);
+    std::string error;
+    std::int64_t counted = 0;
+    double waited = 0;
+    pid_t stopped = 0;
+    bool reopened = false;
+    Enter([&](TTaskStrip& w) {
+        OpenTab(w, 2);
+        ASSERT_TRUE(OpenWorkbook(path).is());
+        stopped = lo::StartedPid();
+        ASSERT_GT(stopped, 0);
+        InstallExamClock(*FDm);
+        FDm->kssj = 3600;
+        FDm->Timer1.setInterval(50);
+        const auto start = std::chrono::steady_clock::now();
+        SetExamClockSource([start] { return start + (std::chrono::steady_clock::now() - start) * 20; });
+        StartExamClock(*FDm);
+        QTest::qWait(200);
+        ASSERT_EQ(::kill(-stopped, SIGSTOP), 0);
+        const std::int64_t left = FDm->kssj;
+        const auto asked = std::chrono::steady_clock::now();
+        try {
+            office::HasOpenDocuments("XLMAIN");
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+        counted = left - FDm->kssj;
+        FDm->Timer1.stop();
+        OpenTab(w, 2);
+        reopened = OpenWorkbook(path).is();
+        QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+    });
+    office::Configure(before);
+    EXPECT_NE(error.find("the office did not answer within 2 s and was ended"), std::string::npos) << error;
+    EXPECT_GE(waited, 1.9);
+    EXPECT_LT(waited, 60.0);
+    // Twenty exam seconds a real one: the stall of about two seconds counted some forty.
+    EXPECT_GE(counted, 20) << "the clock did not tick while the office was asked";
+    EXPECT_NE(::kill(stopped, 0), 0) << "the stopped office is still there";
+    EXPECT_TRUE(reopened) << "no fresh office opened the workbook";
+    EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes.front());
+}
+
 TEST_F(FloatOffice, WithNoOfficeRunningLeavingOnlyShowsTheMainWindow) {
     Enter([&](TTaskStrip& w) { QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton); });
     EXPECT_TRUE(Boxes.empty());
