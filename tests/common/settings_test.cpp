@@ -165,6 +165,37 @@ TEST(SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
     }
 }
 
+TEST(SettingsFile, TheOfficeBoundsHaveDefaultsSaveBackAndAreChecked) {
+    test::TempDir dir;
+    Settings s = Settings::Load(Write(dir, kComplete));
+    EXPECT_EQ(s.OfficeCallTimeout, 10);
+    EXPECT_EQ(s.OfficeLoadTimeout, 60);
+    s.OfficeCallTimeout = 4;
+    s.OfficeLoadTimeout = 30;
+    s.Save(dir.Path() + "/again.conf");
+    const Settings back = Settings::Load(dir.Path() + "/again.conf");
+    EXPECT_EQ(back.OfficeCallTimeout, 4);
+    EXPECT_EQ(back.OfficeLoadTimeout, 30);
+    const struct {
+        const char* lines;
+        const char* says;
+    } bad[] = {
+        {"call_timeout = 0\n", "key office.call_timeout must be a whole number of seconds from 1"},
+        {"load_timeout = soon\n", "key office.load_timeout must be a whole number of seconds from 1"},
+        {"call_timeout = 20\nload_timeout = 10\n",
+         "office.load_timeout must be at least office.call_timeout"},
+    };
+    for (const auto& b : bad) {
+        SCOPED_TRACE(b.lines);
+        try {
+            Settings::Load(Write(dir, std::string(kComplete) + "[office]\n" + b.lines));
+            ADD_FAILURE() << "taken";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(b.says), std::string::npos) << e.what();
+        }
+    }
+}
+
 TEST(SettingsFile, TheLeaseBoundHasADefaultAndSavesBack) {
     test::TempDir dir;
     Settings s = Settings::Load(Write(dir, kComplete));

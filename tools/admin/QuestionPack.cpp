@@ -6,6 +6,7 @@
 #include "platform/text/Utf.h"
 #include "session/SessionBuild.h"
 
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
 #include <algorithm>
@@ -293,6 +294,11 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
     YAML::Node root;
     try {
         root = YAML::Load(yamlText);
+    } catch (const YAML::DeepRecursion& e) {
+        // The reader's own word for it is "bad file".
+        throw AdminError(sourceName + ", line " + std::to_string(e.mark.line + 1) +
+                         ": the pack nests deeper than " + std::to_string(e.depth() - 1) +
+                         " levels; a question pack needs four");
     } catch (const YAML::Exception& e) {
         throw AdminError(sourceName + ", line " + std::to_string(e.mark.line + 1) + ": " + e.msg);
     }

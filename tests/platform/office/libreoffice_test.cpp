@@ -172,7 +172,7 @@ TEST_F(LibreOfficeTest, AnOfficeThatDiesGivesAnErrorAndTheNextAttachStartsAfresh
     ASSERT_GT(pid, 0);
     kill(-pid, SIGKILL);  // the office's own process group, started by this test process
     for (int i = 0; i < 100 && lo::StartedHere(); ++i) usleep(50000);
-    EXPECT_TRUE(RaisesWith([&] { books->Get("Count"); }, "the office connection was lost"));
+    EXPECT_TRUE(RaisesWith([&] { books->Get("Count"); }, "Workbooks.Count: the office has ended"));
     auto again = Attach("excel.application");
     EXPECT_TRUE(lo::StartedHere());
     EXPECT_EQ(Obj(again->Get("Workbooks"))->Get("Count").AsInteger(), 0);

@@ -386,5 +386,36 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
     EXPECT_NE(ok.Out.find("no findings"), std::string::npos) << ok.Out;
 }
 
+// Questions stored before the import checked their set-up lines (or written past the tool) are found
+// by check with the session build's own rule.
+TEST_P(AdminCheck, NamesStoredSetUpLinesThatLeaveTheWorkingFolder) {
+    test::AnyInstallation inst(GetParam());
+    const struct {
+        const char* stNo;
+        const char* line;
+        const char* found;
+    } cases[] = {
+        {"D00009", "2,../../../etc/passwd,,",
+         "question D00009, environment line 2 (2,../../../etc/passwd,,)"},
+        {"E00009", "file,2,,,..\\..\\wordst.doc,", "question E00009, instruction line 2"},
+    };
+    for (const auto& c : cases)
+        inst.Bank().Execute(
+            "insert into 试题 (st_no, st_lr, st_da, st_hj, st_da1) values (:n, 'task', '', :h, "
+            "'1,a,b,c,10,,0,')",
+            {{"n", db::Value(c.stNo)},
+             {"h", db::Value(std::string(c.stNo[0] == 'D' ? "1,练习,," : "md,,文档,,") + "\r\n" + c.line)}});
+    const auto r = Admin("check " + ConfigArg(inst.Config().File));
+    EXPECT_EQ(r.Status, 1) << r.Err;
+    for (const auto& c : cases) {
+        const auto at = r.Out.find(c.found);
+        ASSERT_NE(at, std::string::npos) << c.found << "\n" << r.Out;
+        EXPECT_NE(r.Out.find("import it with --replace", at), std::string::npos) << r.Out;
+    }
+    // The good first lines are no finding.
+    EXPECT_EQ(r.Out.find("line 1 (1,练习,,)"), std::string::npos) << r.Out;
+    EXPECT_EQ(r.Out.find("line 1 (md,,文档,,)"), std::string::npos) << r.Out;
+}
+
 }  // namespace
 }  // namespace quarnel

@@ -160,8 +160,28 @@ TEST_P(PackFixture, EveryFaultOfAPackIsListed) {
         EXPECT_NE(m.find("p.yaml, line 1:"), std::string::npos) << m;
         EXPECT_NE(m.find("p.yaml, line 3:"), std::string::npos) << m;  // no answer
     }
-    EXPECT_THROW(admin::ReadQuestionPack("questions: [", "p.yaml"), admin::AdminError);
-    EXPECT_THROW(admin::ReadQuestionPack("questions: []", "p.yaml"), admin::AdminError);
+}
+
+// A pack that cannot be read says why, and where.
+TEST(PackMessages, APackThatCannotBeReadNamesTheCause) {
+    const struct {
+        std::string pack, says;
+    } cases[] = {
+        {"questions: [", "p.yaml, line 1: "},
+        {"questions: []", "p.yaml: the pack holds no list of questions"},
+        {"questions:\n" + std::string(5000, '[') + std::string(5000, ']'), "the pack nests deeper than"},
+        {std::string(5000, '{'), "the pack nests deeper than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pack.substr(0, 40));
+        try {
+            admin::ReadQuestionPack(c.pack, "p.yaml");
+            ADD_FAILURE() << "accepted";
+        } catch (const admin::AdminError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).find("bad file"), std::string::npos) << e.what();
+        }
+    }
 }
 
 }  // namespace

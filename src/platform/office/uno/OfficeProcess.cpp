@@ -291,7 +291,7 @@ Reference<frame::XDesktop2> Desktop(bool start) {
     if (s.Desk.is()) {
         try {
             // A dead office shows here as a disposed bridge, a stopped one as no answer in time.
-            RunBounded("the office", TCallBound::Call, [&] {
+            RunBounded("reaching the office", TCallBound::Call, [&] {
                 s.Desk->getComponents();
                 return Variant();
             });
