@@ -1,9 +1,12 @@
 #include "AdminRun.h"
 #include "Backends.h"
 #include "admin/AdminOps.h"
+#include "admin/FinishCommand.h"
 #include "admin/Results.h"
 #include "common/FieldCipher.h"
 #include "platform/text/Codepage.h"
+#include "session/FinalGrading.h"
+#include "session/Sections.h"
 #include "support/Installation.h"
 
 #include <gtest/gtest.h>
@@ -415,6 +418,38 @@ TEST_P(AdminCheck, NamesStoredSetUpLinesThatLeaveTheWorkingFolder) {
     // The good first lines are no finding.
     EXPECT_EQ(r.Out.find("line 1 (1,练习,,)"), std::string::npos) << r.Out;
     EXPECT_EQ(r.Out.find("line 1 (md,,文档,,)"), std::string::npos) << r.Out;
+}
+
+// A record whose sections are all stored is finished only when its session's lease says so: a
+// continued session whose second hand-in was killed is found and finished again.
+TEST_P(AdminCheck, FinishAllFindsARecordWhoseLeaseIsNotHandedIn) {
+    test::AnyInstallation inst(GetParam());
+    const Settings& s = inst.Config();
+    const text::Codepage cp(s.Codepage);
+    const auto enc = [&](const char* v) { return db::Value(EncodeField(v, s.FieldKey, cp)); };
+    std::string sections;
+    for (int kind : FinalGradingKinds()) sections += ", " + SectionColumn(kind) + " = :done";
+    const struct {
+        const char* zkh;
+        const char* lease;  // null: no lease row
+        bool listed;
+    } cases[] = {{"01010000001", nullptr, false},
+                 {"01010000002", "handed_in", false},
+                 {"01010000003", "operation", true},
+                 {"01010000004", "grading_failed", true}};
+    for (const auto& c : cases) {
+        inst.AddCandidate(c.zkh, "考生");
+        inst.Bank().Execute("update 考生信息 set status = :st" + sections + " where zkh = :z",
+                            {{"st", enc("1")}, {"done", enc("A00001,0,,0,A,-1,")}, {"z", db::Value(c.zkh)}});
+        if (c.lease)
+            inst.Bank().Execute(
+                "insert into 考试机 (zkh, host, session_id, contact, state, remaining) values "
+                "(:z, 'ws', 'x', 0, :s, 0)",
+                {{"z", db::Value(c.zkh)}, {"s", db::Value(c.lease)}});
+    }
+    const std::vector<std::string> found = admin::CandidatesToFinish(s, inst.Bank());
+    for (const auto& c : cases)
+        EXPECT_EQ(std::find(found.begin(), found.end(), c.zkh) != found.end(), c.listed) << c.zkh;
 }
 
 }  // namespace
