@@ -4,12 +4,12 @@ target_link_libraries(quarnel_admin_testsupport PUBLIC quarnel_options quarnel_t
 target_compile_definitions(quarnel_admin_testsupport PRIVATE QUARNEL_ADMIN_BIN="$<TARGET_FILE:quarnel-admin>")
 add_dependencies(quarnel_admin_testsupport quarnel-admin)
 
-add_executable(test_admin admin/admin_test.cpp admin/pack_test.cpp admin/results_test.cpp)
+add_executable(test_admin admin/admin_test.cpp admin/candidates_test.cpp admin/pack_test.cpp admin/results_test.cpp)
 target_link_libraries(test_admin PRIVATE quarnel_admin_ops quarnel_admin_testsupport GTest::gtest_main)
 gtest_discover_tests(test_admin DISCOVERY_TIMEOUT 60)
 
 # Re-grading against the graders; the workbook case starts real offices.
-add_executable(test_admin_grade admin/grade_test.cpp)
+add_executable(test_admin_grade admin/grade_test.cpp admin/roster_office_test.cpp)
 target_link_libraries(test_admin_grade PRIVATE quarnel_admin_ops quarnel_admin_testsupport quarnel_grading
                                                GTest::gtest_main)
 gtest_discover_tests(test_admin_grade DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS office)

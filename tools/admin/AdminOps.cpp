@@ -1,5 +1,6 @@
 #include "admin/AdminOps.h"
 
+#include "admin/Candidates.h"
 #include "admin/Csv.h"
 #include "admin/TextInput.h"
 #include "common/FieldCipher.h"
@@ -73,6 +74,15 @@ db::Blob BuildCandidateTemplate(const Settings& s, const std::string& scratchDir
 
 }  // namespace
 
+std::string WithoutStatement(const std::string& message) {
+    std::string out = message;
+    for (std::size_t at; (at = out.find(" (in: ")) != std::string::npos;) {
+        const std::size_t end = out.find(')', at);
+        out.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    }
+    return out;
+}
+
 std::string RandomSecret(std::size_t length) {
     static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
     std::random_device rd;  // the system's random source
@@ -113,10 +123,29 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     CheckExamType(config.Type);
     CheckDisplayScore(config.DisplayScore);
     if (made) *made = {};
-    fs::create_directories(dir);
+    // What init makes is removed again on any failure: a refused init leaves nothing behind.
+    std::vector<fs::path> made_paths;
+    struct Undo {
+        std::vector<fs::path>& paths;
+        bool done = false;
+        ~Undo() {
+            if (done) return;
+            std::error_code ec;
+            for (auto it = paths.rbegin(); it != paths.rend(); ++it) fs::remove_all(*it, ec);
+        }
+    } undo{made_paths};
+    auto makeDir = [&](const fs::path& p) {
+        std::vector<fs::path> fresh;
+        for (fs::path q = fs::absolute(p).lexically_normal(); !q.empty() && !fs::exists(q); q = q.parent_path())
+            fresh.push_back(q);
+        fs::create_directories(p);
+        made_paths.insert(made_paths.end(), fresh.rbegin(), fresh.rend());
+    };
     const std::string dirAbs = fs::absolute(dir).lexically_normal().string();
     const std::string conf = dirAbs + "/quarnel.conf";
-    if (fs::exists(conf)) throw AdminError("an installation exists already: " + conf);
+    if (fs::exists(conf))
+        throw AdminError("an installation exists already in " + dirAbs + " (its settings file " + conf +
+                         "); give another folder");
 
     Settings s;
     s.File = conf;
@@ -133,15 +162,45 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     s.FieldKey = RandomSecret(7);
 
     if (!s.BankIsServer() && fs::exists(s.BankLocation))
-        throw AdminError("a system bank exists already: " + s.BankLocation);
-    fs::create_directories(s.WorkRoot);
+        throw AdminError("a system bank exists already: " + s.BankLocation + "; give another folder");
+    makeDir(dirAbs);
 
-    if (!s.BankIsServer()) db::Connection::CreateDatabase(ParamsOf(s.BankConnectionText()));
     db::Connection bank;
+    if (!s.BankIsServer()) {
+        db::Connection::CreateDatabase(ParamsOf(s.BankConnectionText()));
+        made_paths.push_back(s.BankLocation);
+    }
     bank.SetConnectionText(s.BankConnectionText());
-    bank.Connect();
+    try {
+        bank.Connect();
+    } catch (const std::exception& e) {
+        throw AdminError("the bank " + s.BankLocation + " cannot be reached: " + WithoutStatement(e.what()));
+    }
+    if (s.BankIsServer()) {
+        bool held = true;
+        try {
+            bank.TableColumns("考生信息");
+        } catch (const db::DbError&) {
+            held = false;
+        }
+        if (held)
+            throw AdminError("the bank " + s.BankLocation +
+                             " holds an installation already; init makes a new one only in an empty database");
+    }
     schema::CreateSystemBank(bank);
-
+    struct DropTables {
+        db::Connection& bank;
+        bool server;
+        bool done = false;
+        ~DropTables() {
+            if (done || !server) return;
+            for (const db::TableDef& t : schema::SystemBank()) try {
+                    bank.Execute("drop table " + t.Name);
+                } catch (const std::exception&) {
+                }
+        }
+    } drop{bank, s.BankIsServer()};
+    makeDir(s.WorkRoot);
     const db::Blob tmpl = BuildCandidateTemplate(s, dirAbs);
     bank.BeginTransaction();
     try {
@@ -172,6 +231,7 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     }
     bank.Disconnect();
     s.Save(conf);
+    undo.done = drop.done = true;
     return s;
 }
 
@@ -182,8 +242,8 @@ void ConnectBank(const Settings& s, db::Connection& conn) {
 
 void AddCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, const std::string& xm,
                   std::int32_t seconds) {
-    if (const std::string fault = AdmissionNumberFault(zkh); !fault.empty())
-        throw AdminError("admission number \"" + zkh + "\" cannot name a working folder: " + fault);
+    if (const auto faults = CandidateFaults(zkh, xm, seconds); !faults.empty())
+        throw AdminError(JoinLines(faults));
     const auto existing = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
                                       {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (!existing.empty()) throw AdminError("admission number " + zkh + " is registered already");
@@ -361,70 +421,11 @@ std::optional<AttachedFile> AttachFile(db::Connection& bank, std::int64_t guid, 
 
 std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std::string& csvText,
                              const std::string& sourceName) {
-    struct Candidate {
-        std::string zkh, xm;
-        std::int32_t seconds;
-    };
-    std::vector<Candidate> list;
-    std::set<std::string> seen;
-    auto records = ParseCsv(csvText, sourceName);
-    auto lower = [](std::string v) {
-        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return v;
-    };
-    auto trim = [](const std::string& v) {
-        const auto b = v.find_first_not_of(" \t");
-        if (b == std::string::npos) return std::string{};
-        return v.substr(b, v.find_last_not_of(" \t") - b + 1);
-    };
-    // A header line names its columns instead of holding an admission number.
-    if (!records.empty() && !records[0].Fields.empty()) {
-        const std::string first = lower(trim(records[0].Fields[0]));
-        if (first == "zkh" || first == "准考证号" || first == "admission number")
-            records.erase(records.begin());
-    }
-    for (const CsvRecord& r : records) {
-        const std::string where = sourceName + ", line " + std::to_string(r.Line) + ": ";
-        if (r.Fields.size() < 2 || r.Fields.size() > 3)
-            throw AdminError(where + "expected admission number, name and optionally the time in seconds");
-        Candidate c{trim(r.Fields[0]), trim(r.Fields[1]), 5400};
-        // The login takes exactly 11 characters, and the number names the working folder.
-        if (const std::string fault = AdmissionNumberFault(c.zkh); !fault.empty())
-            throw AdminError(where + "admission number \"" + c.zkh +
-                             "\" cannot name a working folder: " + fault);
-        if (c.xm.empty()) throw AdminError(where + "the name is empty");
-        if (text::Utf8Length(c.xm) > 8)
-            throw AdminError(where + "name " + c.xm + " is longer than 8 characters");
-        if (r.Fields.size() == 3 && !trim(r.Fields[2]).empty()) {
-            try {
-                c.seconds = StrToIntStrict(trim(r.Fields[2]));
-            } catch (const std::exception&) {
-                throw AdminError(where + "time " + r.Fields[2] + " is not a whole number of seconds");
-            }
-            if (c.seconds <= 0)
-                throw AdminError(where + "time " + r.Fields[2] + " is not more than 0 seconds");
-        }
-        if (!seen.insert(lower(c.zkh)).second)
-            throw AdminError(where + "admission number " + c.zkh + " occurs twice in the file");
-        const auto existing = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
-                                          {{"v_zkh", db::Value(c.zkh)}}, nullptr);
-        if (!existing.empty())
-            throw AdminError(where + "admission number " + c.zkh + " is registered already");
-        list.push_back(std::move(c));
-    }
-    bank.BeginTransaction();
-    try {
-        for (const Candidate& c : list) AddCandidate(s, bank, c.zkh, c.xm, c.seconds);
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
-    }
-    return list.size();
+    return ImportRoster(s, bank, RosterFromCsvBytes(csvText, s.Codepage, sourceName), sourceName, false).Added;
 }
 
 void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, std::int32_t seconds) {
-    if (seconds <= 0) throw AdminError("the exam time must be more than 0 seconds");
+    if (const std::string fault = TimeFault(seconds); !fault.empty()) throw AdminError(fault);
     const auto rows = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
                                   {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (rows.empty()) throw AdminError("no candidate with admission number " + zkh);

@@ -308,9 +308,9 @@ void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, boo
         out << "\xEF\xBB\xBF"
             << "line,ID,object,point,points,key,model,task,verdict\r\n";
         for (const PointCheck& p : points) {
-            out << p.Index + 1 << ',' << p.Key.ID << ',' << CsvField(p.Key.ObjStr) << ','
-                << CsvField(p.Key.EQText) << ',' << p.Key.Points << ',' << CsvField(p.Key.StandardValue)
-                << ',' << CsvField(p.ModelValue.value_or("")) << ',' << CsvField(p.TaskValue.value_or(""))
+            out << p.Index + 1 << ',' << p.Key.ID << ',' << SheetCsvField(p.Key.ObjStr) << ','
+                << SheetCsvField(p.Key.EQText) << ',' << p.Key.Points << ',' << SheetCsvField(p.Key.StandardValue)
+                << ',' << SheetCsvField(p.ModelValue.value_or("")) << ',' << SheetCsvField(p.TaskValue.value_or(""))
                 << ',' << KeyVerdictText(p.Verdict) << "\r\n";
         }
         return;

@@ -110,21 +110,21 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
                 allGraded = false;
             }
         }
+        std::int32_t status = 0;
+        try {
+            status = StrToIntStrict(r.Status);
+        } catch (const std::exception&) {
+            if (r.Status != kUndecipherable) fault("status \"" + r.Status + "\" is not a whole number");
+        }
         // A section still "NULL" means the exam was not graded to the end; the final grading gives no
-        // total then either.
-        if (allGraded) {
+        // total then either. A candidate who never started has no total: "-", never 0.
+        if (allGraded && status >= 1) {
             try {
                 r.Total = ComputeTotal(decoded);
             } catch (const std::range_error& e) {
                 r.TotalNote = kOutOfRange;
                 fault(e.what());
             }
-        }
-        std::int32_t status = 0;
-        try {
-            status = StrToIntStrict(r.Status);
-        } catch (const std::exception&) {
-            if (r.Status != kUndecipherable) fault("status \"" + r.Status + "\" is not a whole number");
         }
         r.HandedIn = status >= 1 && allGraded;
         out.push_back(std::move(r));
@@ -166,7 +166,7 @@ void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out
     }
     out << "\xEF\xBB\xBF";
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "," : "") << CsvField(row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "," : "") << SheetCsvField(row[i]);
         out << "\r\n";
     }
 }

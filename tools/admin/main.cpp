@@ -1,5 +1,6 @@
 // quarnel-admin: sets up an installation and reviews it. Exit status 0 only on success; errors on stderr.
 #include "admin/AdminOps.h"
+#include "admin/Candidates.h"
 #include "admin/FinishCommand.h"
 #include "admin/GradeCommand.h"
 #include "admin/KeyCli.h"
@@ -137,20 +138,39 @@ int main(int argc, char** argv) {
         ->required();
     attach->add_option("FILE", attachFile, "the document")->required()->check(CLI::ExistingFile);
 
-    auto* importC =
-        app.add_subcommand("import-candidates", "register the candidates of a CSV file, all or none");
+    auto* importC = app.add_subcommand(
+        "import-candidates", "register the candidates of a roster (CSV, .xlsx, .xls, .ods), all or none");
     std::string csvFile;
+    bool importUpdate = false;
     importC
         ->add_option("FILE", csvFile,
-                     "CSV: admission number, name, time in seconds (default 5400); - for stdin")
+                     "roster: admission number, name, time in seconds (default 5400); CSV in UTF-8, "
+                     "UTF-16 or the code page, or a workbook; - for CSV on stdin")
         ->required();
+    importC->add_flag("--update", importUpdate,
+                      "change name and time of registered candidates who have not started");
 
     auto* add = app.add_subcommand("add-candidate", "register a candidate");
     std::string zkh, xm;
-    std::int32_t seconds = 5400;
+    std::int32_t seconds = admin::kDefaultExamSeconds;
     add->add_option("ZKH", zkh, "admission number (11 characters)")->required();
-    add->add_option("NAME", xm, "candidate name")->required();
-    add->add_option("--time", seconds, "exam time in seconds")->capture_default_str();
+    add->add_option("NAME", xm, "candidate name (8 characters at most)")->required();
+    add->add_option("--time", seconds, "exam time in seconds (1 to 86400)")->capture_default_str();
+
+    auto* updateC = app.add_subcommand("update-candidate", "change a registered candidate's name or time");
+    std::string updZkh, updName;
+    std::int32_t updSeconds = 0;
+    bool updForce = false;
+    updateC->add_option("ZKH", updZkh, "admission number")->required();
+    auto* oUpdName = updateC->add_option("--name", updName, "the new name");
+    auto* oUpdTime = updateC->add_option("--time", updSeconds, "the new exam time in seconds");
+    updateC->add_flag("--force", updForce, "change a candidate who has started too (written to 考试日志)");
+
+    auto* removeC = app.add_subcommand("remove-candidate", "remove a registered candidate");
+    std::string remZkh;
+    bool remForce = false;
+    removeC->add_option("ZKH", remZkh, "admission number")->required();
+    removeC->add_flag("--force", remForce, "remove a candidate who has started too (written to 考试日志)");
 
     auto* show = app.add_subcommand("show", "a candidate record with its enciphered columns decoded");
     std::string showZkh;
@@ -206,7 +226,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    CLI11_PARSE(app, argc, argv);
+    app.set_version_flag("--version", std::string("quarnel-admin ") + QUARNEL_VERSION);
+    // Exit statuses: 0 done, 1 input refused, 2 a usage error, 3 a part (bank, office, file system) failed.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
 
     auto loadSettings = [&] {
         return configFile.empty() ? Settings::LoadDefault() : Settings::Load(configFile);
@@ -308,9 +341,23 @@ int main(int argc, char** argv) {
             std::cout << "\n";
         } else if (*importC) {
             const std::string source = csvFile == "-" ? "standard input" : csvFile;
-            const std::size_t n =
-                admin::ImportCandidates(s, bank, admin::ReadInputText(csvFile, s.Codepage), source);
-            std::cout << n << " candidates registered\n";
+            const auto lines = admin::ReadRoster(s, csvFile);
+            const auto n = admin::ImportRoster(s, bank, lines, source, importUpdate);
+            std::cout << n.Added << " candidates registered";
+            if (importUpdate) std::cout << ", " << n.Updated << " updated";
+            std::cout << "\n";
+        } else if (*updateC) {
+            std::optional<std::string> name;
+            std::optional<std::int32_t> time;
+            if (*oUpdName) name = updName;
+            if (*oUpdTime) time = updSeconds;
+            const std::string stored = admin::UpdateCandidate(s, bank, updZkh, name, time, updForce);
+            std::cout << "candidate " << stored << " changed:";
+            if (name) std::cout << " name " << *name;
+            if (time) std::cout << " exam time " << *time << " seconds";
+            std::cout << "\n";
+        } else if (*removeC) {
+            std::cout << "candidate " << admin::RemoveCandidate(s, bank, remZkh, remForce) << " removed\n";
         } else if (*add) {
             admin::AddCandidate(s, bank, zkh, xm, seconds);
             std::cout << "candidate " << zkh << " " << xm << " registered, exam time " << seconds
@@ -337,7 +384,8 @@ int main(int argc, char** argv) {
                 }
             return faults ? 1 : 0;
         } else if (*reset) {
-            if (resetSeconds <= 0) throw admin::AdminError("the exam time must be more than 0 seconds");
+            if (const std::string fault = admin::TimeFault(resetSeconds); !fault.empty())
+                throw admin::AdminError(fault);
             const auto wiped = admin::DescribeReset(s, bank, resetZkh, resetSeconds);
             std::cout << wiped[0] << ": reset sets\n";
             for (std::size_t i = 1; i < wiped.size(); ++i) std::cout << "    " << wiped[i] << "\n";
@@ -368,8 +416,11 @@ int main(int argc, char** argv) {
             std::cout << "no findings: the installation is ready\n";
         }
         return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "quarnel-admin: " << e.what() << "\n";
+    } catch (const admin::AdminError& e) {
+        std::cerr << "quarnel-admin: " << admin::WithoutStatement(e.what()) << "\n";
         return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "quarnel-admin: " << admin::WithoutStatement(e.what()) << "\n";
+        return 3;
     }
 }
