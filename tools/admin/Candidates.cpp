@@ -315,10 +315,10 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
             e.seconds = *t;
         else
             own.push_back(timeFault);
-        if (own.empty()) {
+        // A number is counted where it first stood even when that line has other faults: both lines are named.
+        if (AdmissionNumberFault(e.zkh).empty()) {
             const auto [at, fresh] = firstLine.emplace(Lower(e.zkh), r.Where);
-            if (!fresh)
-                own.push_back("admission number " + e.zkh + " stands in " + at->second + " too");
+            if (!fresh) own.push_back("admission number " + e.zkh + " stands in " + at->second + " too");
         }
         if (own.empty()) {
             e.stored = StoredNumber(bank, e.zkh);
