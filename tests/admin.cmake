@@ -9,7 +9,7 @@ target_link_libraries(test_admin PRIVATE quarnel_admin_ops quarnel_admin_testsup
 gtest_discover_tests(test_admin DISCOVERY_TIMEOUT 60)
 
 # Re-grading against the graders; the workbook case starts real offices.
-add_executable(test_admin_grade admin/grade_test.cpp admin/roster_office_test.cpp)
+add_executable(test_admin_grade admin/grade_test.cpp admin/roster_office_test.cpp admin/stats_test.cpp)
 target_link_libraries(test_admin_grade PRIVATE quarnel_admin_ops quarnel_admin_testsupport quarnel_grading
                                                GTest::gtest_main)
 gtest_discover_tests(test_admin_grade DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 LABELS office)

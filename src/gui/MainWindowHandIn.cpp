@@ -7,6 +7,7 @@
 #include "gui/workspaces/ScoreReport.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
+#include "session/RecordWrites.h"
 
 namespace quarnel {
 
@@ -31,6 +32,12 @@ constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成
 void TMainWindow::FinishExam() {
     TExamData& m = *dm;
     TFinalGradingResult result;
+    // The time left at the hand-in is kept with the record, not only the last whole minute's.
+    try {
+        WriteRemainingTime(m, m.kssj);
+    } catch (const std::exception& e) {
+        LogCandidateEvent(m, std::string("hand-in: the remaining time could not be stored: ") + e.what());
+    }
     {
         TProgressShown progress;
         result = RunFinalGrading(m, progress.Handle());

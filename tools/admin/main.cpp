@@ -7,6 +7,7 @@
 #include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
+#include "admin/Stats.h"
 #include "admin/TextInput.h"
 #include "common/Lines.h"
 #include "session/Session.h"
@@ -179,6 +180,17 @@ int main(int argc, char** argv) {
     auto* results = app.add_subcommand("results", "every candidate: status, section points, total");
     bool csv = false;
     results->add_flag("--csv", csv, "comma-separated values with a header line");
+    std::string resultsXlsx;
+    bool resultsDetail = false;
+    results->add_option("--xlsx", resultsXlsx,
+                        "write a workbook: sheets of the totals and the sections (numbers as numbers)");
+    results->add_flag("--detail", resultsDetail,
+                      "with --xlsx: a sheet of every grade point, the key's value beside the candidate's");
+
+    auto* stats = app.add_subcommand(
+        "stats", "how each question fared: drawn, share right, mean marks; operation points; totals");
+    std::string statsXlsx;
+    stats->add_option("--xlsx", statsXlsx, "write the figures as a workbook instead");
 
     auto* reset = app.add_subcommand("reset", "set a candidate back to a first start (status 0, full time)");
     std::string resetZkh;
@@ -375,7 +387,18 @@ int main(int argc, char** argv) {
                 std::cout << "考试日志: " << entry.Time << " " << entry.Text << "\n";
         } else if (*results) {
             const auto all = admin::CollectResults(s, bank);
-            admin::PrintResults(all, std::cout, csv);
+            if (resultsDetail && resultsXlsx.empty())
+                throw admin::AdminError("--detail goes with --xlsx FILE");
+            if (!resultsXlsx.empty()) {
+                std::vector<admin::PointDetail> detail;
+                if (resultsDetail) detail = admin::CollectDetail(bank, all);
+                admin::WriteResultsXlsx(all, resultsDetail ? &detail : nullptr, resultsXlsx);
+                std::cout << resultsXlsx << " written: " << all.size() << " candidates";
+                if (resultsDetail) std::cout << ", " << detail.size() << " grade points";
+                std::cout << "\n";
+            } else {
+                admin::PrintResults(all, std::cout, csv);
+            }
             int faults = 0;
             for (const auto& r : all)
                 if (!r.Ok()) {
@@ -383,6 +406,15 @@ int main(int argc, char** argv) {
                     ++faults;
                 }
             return faults ? 1 : 0;
+        } else if (*stats) {
+            const auto all = admin::CollectResults(s, bank);
+            const auto figures = admin::ComputeStats(all, admin::CollectDetail(bank, all));
+            if (statsXlsx.empty()) {
+                admin::PrintStats(figures, std::cout);
+            } else {
+                admin::WriteStatsXlsx(figures, statsXlsx);
+                std::cout << statsXlsx << " written: " << figures.Questions.size() << " questions\n";
+            }
         } else if (*reset) {
             if (const std::string fault = admin::TimeFault(resetSeconds); !fault.empty())
                 throw admin::AdminError(fault);
