@@ -2,6 +2,7 @@
 
 #include "admin/Candidates.h"
 #include "admin/Csv.h"
+#include "admin/DocumentKind.h"
 #include "admin/TextInput.h"
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
@@ -13,11 +14,13 @@
 #include "session/Sections.h"
 #include "session/SessionBuild.h"
 
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -544,6 +547,7 @@ class Preflight {
         Step("the candidate database template", [&] { CheckTemplate(); });
         Step("the task documents", [&] { CheckDocuments(); });
         Step("the candidates", [&] { CheckCandidates(); });
+        Step("the modes of the files", [&] { CheckModes(); });
         return std::move(FFindings);
     }
 
@@ -701,10 +705,14 @@ class Preflight {
 
     void CheckDocuments() {
         std::map<std::int64_t, std::string> stored;  // Guid -> file name, for records that hold bytes
-        for (const auto& r :
-             FBank.Select("select Guid, FileName, length(Filestream) from 附加文件", {}, nullptr))
-            if (!r.Values[2].IsNull() && r.Values[2].AsInteger() > 0)
+        std::map<std::int64_t, DocumentKind> kinds;  // what their bytes are
+        for (const auto& r : FBank.Select("select Guid, FileName, Filestream from 附加文件", {}, nullptr))
+            if (!r.Values[2].IsNull() && !r.Values[2].AsBlob().empty()) {
+                const db::Blob& b = r.Values[2].AsBlob();
                 stored[r.Values[0].AsInteger()] = r.Values[1].AsText();
+                kinds[r.Values[0].AsInteger()] = DocumentKindOfBytes(
+                    std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+            }
         for (const char* kind : {"E%", "F%", "G%"}) {
             for (const auto& q :
                  FBank.Select("select st_no, st_hj from 试题 where st_no like :v_stno order by st_no",
@@ -741,13 +749,23 @@ class Preflight {
                                 ", and no such record holds a file",
                             "quarnel-admin attach " + std::to_string(guid) + " " +
                                 (name.empty() ? "FILE" : name));
+                    else if (const DocumentKind want = DocumentKindOfName(name);
+                             want != DocumentKind::Unknown && kinds[guid] != want)
+                        // The task's office would open another kind of document, or none.
+                        Add(where + " unpacks record " + std::to_string(guid) + " (" + stored[guid] +
+                                ", a " + DocumentKindName(kinds[guid]) + ") as " + f[4] +
+                                ", which the task opens as a " + DocumentKindName(want),
+                            "quarnel-admin attach " + std::to_string(guid) + " with the task's " +
+                                DocumentKindName(want));
                 }
             }
         }
     }
 
     void CheckCandidates() {
-        const auto rows = FBank.Select("select zkh, xm, status from 考生信息 order by zkh", {}, nullptr);
+        std::string sql = "select zkh, xm, status, zsj, zf";
+        for (const std::string& col : SectionColumns()) sql += ", " + col;
+        const auto rows = FBank.Select(sql + " from 考生信息 order by zkh", {}, nullptr);
         if (rows.empty()) Add("no candidate is registered", "quarnel-admin import-candidates FILE");
         for (const auto& r : rows) {
             const std::string zkh = r.Values[0].AsText();
@@ -755,13 +773,79 @@ class Preflight {
             if (const std::string fault = AdmissionNumberFault(zkh); !fault.empty())
                 Add(who + ": the admission number cannot name a working folder: " + fault,
                     "register the candidate again under a number of 11 letters and digits");
+            if (const std::string fault = NameFault(r.Values[1].AsText()); !fault.empty())
+                Add(who + ": " + fault, "quarnel-admin update-candidate " + zkh + " --name NAME");
+            std::int32_t status = 0;
             try {
-                StrToIntStrict(DecodeField(r.Values[2].AsText(), FS.FieldKey, text::Codepage(FS.Codepage)));
+                status = StrToIntStrict(
+                    DecodeField(r.Values[2].AsText(), FS.FieldKey, text::Codepage(FS.Codepage)));
             } catch (const std::exception&) {
                 Add(who + ": the status cannot be read, so the login would fail",
                     "quarnel-admin reset " + zkh);
+                continue;
             }
+            const std::int64_t seconds = r.Values[3].IsNull() ? 0 : r.Values[3].AsInteger();
+            if (status == 0)
+                if (const std::string fault = TimeFault(seconds); !fault.empty())
+                    Add(who + ": " + fault + "; the exam would end at once or never",
+                        "quarnel-admin update-candidate " + zkh + " --time 5400");
+            // What the record holds must agree with its status.
+            int graded = 0, pending = 0;
+            for (std::size_t k = 0; k < SectionColumns().size(); ++k) {
+                const std::string plain = Deciphered(FS, r.Values[5 + k]);
+                if (r.Values[5 + k].IsNull() || r.Values[5 + k].AsText().empty()) continue;
+                (plain == "NULL" ? pending : graded) += 1;
+            }
+            const std::string total = Deciphered(FS, r.Values[4]);
+            if (status < 0)
+                Add(who + ": the status " + std::to_string(status) + " is no state of a candidate",
+                    "quarnel-admin reset " + zkh);
+            else if (status == 0 && (graded > 0 || (total != "0" && !total.empty())))
+                Add(who + ": the record says the candidate has not started, yet it holds results",
+                    "quarnel-admin show " + zkh + "; then reset " + zkh + " or finish " + zkh);
+            else if (status > 0 && graded == 0 && pending == 0)
+                Add(who + ": the candidate has started, but no section of the paper was ever set up",
+                    "quarnel-admin reset " + zkh + " (the session start did not complete)");
+            else if (status > 0 && pending > 0 && total != "0" && !total.empty())
+                Add(who + ": a total is stored although " + std::to_string(pending) +
+                        (pending == 1 ? " section is" : " sections are") + " not graded",
+                    "quarnel-admin finish " + zkh);
         }
+    }
+
+    // Mode and owner: the settings file holds every secret, the bank every answer, the work root every
+    // candidate's folder.
+    void CheckModes() {
+        struct stat st {};
+        if (::stat(FS.File.c_str(), &st) == 0) {
+            if (st.st_mode & 0007)
+                Add("the settings file " + FS.File + " has mode " + Octal(st.st_mode) +
+                        ": every account can read its passwords",
+                    "chmod 0640 " + FS.File + " (owner root, group quarnel)");
+            else if (st.st_mode & 0020)
+                Add("the settings file " + FS.File + " has mode " + Octal(st.st_mode) +
+                        ": its group may change it",
+                    "chmod 0640 " + FS.File);
+            if (st.st_uid != 0 && st.st_uid != ::geteuid())
+                Add("the settings file " + FS.File + " belongs to another account (uid " +
+                        std::to_string(st.st_uid) + "), which can change it",
+                    "chown root:quarnel " + FS.File);
+        }
+        if (!FS.BankIsServer() && ::stat(FS.BankLocation.c_str(), &st) == 0 && (st.st_mode & 0007))
+            Add("the bank " + FS.BankLocation + " has mode " + Octal(st.st_mode) +
+                    ": every account can read or change it",
+                "chmod 0660 " + FS.BankLocation + " (owner root, group quarnel)");
+        if (::stat(FS.WorkRoot.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0006))
+            Add("the work root " + FS.WorkRoot + " has mode " + Octal(st.st_mode) +
+                    ((st.st_mode & 0002) ? ": every account can make or replace folders in it"
+                                         : ": every account can list the candidates' folders"),
+                "chmod 0771 " + FS.WorkRoot + " (owner root, group quarnel)");
+    }
+
+    static std::string Octal(mode_t mode) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(mode & 07777));
+        return buf;
     }
 
     const Settings& FS;
