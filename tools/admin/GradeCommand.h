@@ -26,6 +26,10 @@ bool HasGrader(GradeKind kind);
 // (private pipe and profile, no windows), which is ended afterwards. settings, when given, name the code
 // page and the office program. A kind whose grader this build lacks raises AdminError. aMode -1 takes the
 // key from the target instead of examining it.
+// What a grading of the lines reports as its progress in all: each line's points, or one a line, as the
+// kind's grader steps.
+std::int64_t ProgressSteps(GradeKind kind, const TStrings& lines);
+
 void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
                 const std::optional<Settings>& settings, std::ostream* progress, int aMode = 1);
 

@@ -338,7 +338,8 @@ int main(int argc, char** argv) {
             auto questions = admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
             if (modelDir.empty() && packFile != "-")
                 modelDir = std::filesystem::path(packFile).parent_path().string();
-            admin::FillKeysFromModels(questions, modelDir.empty() ? "." : modelDir, s, source);
+            if (!replace) admin::RefuseStoredNumbers(bank, questions, source);
+            admin::FillKeysFromModels(questions, modelDir.empty() ? "." : modelDir, s, source, &std::cerr);
             const auto replaced = admin::StoreQuestions(bank, questions, replace, source);
             std::cout << questions.size() << " questions stored";
             if (!replaced.empty()) {
