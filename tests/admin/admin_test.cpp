@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 namespace quarnel {
 namespace {
@@ -29,7 +29,8 @@ std::string WriteFile(const std::string& path, const std::string& bytes) {
 
 // A flat office document of the kind ("text", "spreadsheet", "presentation"), as its bytes tell it.
 std::string FlatDocument(const std::string& kind) {
-    return "<?xml version=\"1.0\"?><office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    return "<?xml version=\"1.0\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
            "office:mimetype=\"application/vnd.oasis.opendocument." +
            kind + "\"/>";
 }
@@ -415,14 +416,20 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
     namespace fs = std::filesystem;
     const Case cases[] = {
         {"a workbook attached as the document",
-         [&] { Admin(conf + " attach 2 " + WriteFile(dir.Path() + "/x/wordst.doc", FlatDocument("spreadsheet"))); },
+         [&] {
+             Admin(conf + " attach 2 " +
+                   WriteFile(dir.Path() + "/x/wordst.doc", FlatDocument("spreadsheet")));
+         },
          [&] { Admin(conf + " attach 2 " + dir.Path() + "/wordst.doc"); },
-         "unpacks record 2 (wordst.doc, a spreadsheet) as wordst.doc, which the task opens as a word processor "
+         "unpacks record 2 (wordst.doc, a spreadsheet) as wordst.doc, which the task opens as a word "
+         "processor "
          "document"},
         {"settings readable by all", [&] { fs::permissions(s.File, fs::perms(0644)); },
-         [&] { fs::permissions(s.File, fs::perms(0640)); }, "has mode 0644: every account can read its passwords"},
+         [&] { fs::permissions(s.File, fs::perms(0640)); },
+         "has mode 0644: every account can read its passwords"},
         {"work root writable by all", [&] { fs::permissions(s.WorkRoot, fs::perms(0777)); },
-         [&] { fs::permissions(s.WorkRoot, fs::perms(0771)); }, "every account can make or replace folders in it"},
+         [&] { fs::permissions(s.WorkRoot, fs::perms(0771)); },
+         "every account can make or replace folders in it"},
         {"not started, with results",
          [&] {
              inst.Bank().Execute("update 考生信息 set xz1_fs = :v where zkh = '01010000001'",
@@ -436,12 +443,14 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
          "the exam time -100 is not between 1 and 86400 seconds"},
         {"a total before the grading ended",
          [&] {
-             inst.Bank().Execute("update 考生信息 set status = :s, zf = :z, xz1_fs = :n where zkh = '01010000001'",
-                                 {{"s", enc("1")}, {"z", enc("12")}, {"n", enc("NULL")}});
+             inst.Bank().Execute(
+                 "update 考生信息 set status = :s, zf = :z, xz1_fs = :n where zkh = '01010000001'",
+                 {{"s", enc("1")}, {"z", enc("12")}, {"n", enc("NULL")}});
          },
          [&] {
-             inst.Bank().Execute("update 考生信息 set status = :s, zf = :s, xz1_fs = null where zkh = '01010000001'",
-                                 {{"s", enc("0")}});
+             inst.Bank().Execute(
+                 "update 考生信息 set status = :s, zf = :s, xz1_fs = null where zkh = '01010000001'",
+                 {{"s", enc("0")}});
          },
          "a total is stored although 1 section is not graded"},
     };
@@ -453,7 +462,8 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
         EXPECT_EQ(found.Status, 1);
         EXPECT_NE(found.Out.find(c.found), std::string::npos) << found.Out;
         EXPECT_EQ(found.Out.find("finding: ", found.Out.find("finding: ") + 1), std::string::npos)
-            << "more than one finding\n" << found.Out;
+            << "more than one finding\n"
+            << found.Out;
         c.mend();
         EXPECT_EQ(Admin(conf + " check").Status, 0) << "not mended";
     }

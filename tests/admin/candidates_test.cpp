@@ -30,14 +30,15 @@ std::int64_t Count(test::Installation& inst) {
 
 void MarkStarted(test::Installation& inst, const std::string& zkh) {
     const Settings& s = inst.Config();
-    inst.Bank().Execute("update 考生信息 set status = :v where zkh = :z",
-                        {{"v", db::Value(EncodeField("1", s.FieldKey, text::Codepage(s.Codepage)))},
-                         {"z", db::Value(zkh)}});
+    inst.Bank().Execute(
+        "update 考生信息 set status = :v where zkh = :z",
+        {{"v", db::Value(EncodeField("1", s.FieldKey, text::Codepage(s.Codepage)))}, {"z", db::Value(zkh)}});
 }
 
 // No statement text, nor the database's own words, reaches the administrator.
 void ExpectNoSql(const std::string& err) {
-    for (const char* sql : {"insert into", "update 考生信息", "select ", "(in: ", "constraint", "value too long"})
+    for (const char* sql :
+         {"insert into", "update 考生信息", "select ", "(in: ", "constraint", "value too long"})
         EXPECT_EQ(err.find(sql), std::string::npos) << err;
 }
 
@@ -68,9 +69,9 @@ TEST_P(Candidates, EveryCommandRefusesTheSameFaultsInTheSameWords) {
         ExpectNoSql(add.Err);
 
         const std::string name = c.name == "' '" ? " " : c.name;
-        const auto csv = Admin(conf + " import-candidates " +
-                               WriteFile(dir.Path() + "/c.csv", "01010000002,李四\n01010000001," + name + "," +
-                                                                    c.time + "\n"));
+        const auto csv = Admin(
+            conf + " import-candidates " +
+            WriteFile(dir.Path() + "/c.csv", "01010000002,李四\n01010000001," + name + "," + c.time + "\n"));
         EXPECT_EQ(csv.Status, 1) << csv.Err;
         EXPECT_NE(csv.Err.find("line 2: "), std::string::npos) << csv.Err;
         EXPECT_NE(csv.Err.find(c.says), std::string::npos) << csv.Err;
@@ -100,14 +101,14 @@ TEST_P(Candidates, ARosterReportsEveryFaultyLineAtOnceAndStoresNothing) {
     inst.AddCandidate("01010000009", "已在");
     const std::string csv =
         "准考证号,姓名,时间\n"
-        "01010000001,张三,0\n"           // line 2: time
-        "01010000002,李四\n"             // good
-        "1010000003,王五\n"              // line 4: zeros lost
-        "01010000002,赵六,60\n"          // line 5: duplicate of line 3
+        "01010000001,张三,0\n"              // line 2: time
+        "01010000002,李四\n"                // good
+        "1010000003,王五\n"                 // line 4: zeros lost
+        "01010000002,赵六,60\n"             // line 5: duplicate of line 3
         "01010000005,一二三四五六七八九\n"  // line 6: name
-        "01010000009,重复\n"             // line 7: registered
-        "01010000007\n"                  // line 8: fields
-        "01010000008,孙七,九十分钟\n";   // line 9: time
+        "01010000009,重复\n"                // line 7: registered
+        "01010000007\n"                     // line 8: fields
+        "01010000008,孙七,九十分钟\n";      // line 9: time
     const auto r = Admin(conf + " import-candidates " + WriteFile(dir.Path() + "/c.csv", csv));
     EXPECT_EQ(r.Status, 1);
     for (const char* named :
@@ -144,9 +145,9 @@ TEST_P(Candidates, ARostersEncodingIsDecidedForTheWholeFile) {
         const char* kind;
         std::string bytes;
     };
-    for (const Good& g : {Good{"UTF-8", text}, Good{"UTF-8 with BOM", "\xEF\xBB\xBF" + text},
-                          Good{"GBK", gbk.FromUtf8(text)}, Good{"UTF-16LE", utf16(true)},
-                          Good{"UTF-16BE", utf16(false)}}) {
+    for (const Good& g :
+         {Good{"UTF-8", text}, Good{"UTF-8 with BOM", "\xEF\xBB\xBF" + text}, Good{"GBK", gbk.FromUtf8(text)},
+          Good{"UTF-16LE", utf16(true)}, Good{"UTF-16BE", utf16(false)}}) {
         SCOPED_TRACE(g.kind);
         const auto r = Admin(conf + " import-candidates " + WriteFile(dir.Path() + "/g.csv", g.bytes));
         ASSERT_EQ(r.Status, 0) << r.Err;
@@ -162,14 +163,21 @@ TEST_P(Candidates, ARostersEncodingIsDecidedForTheWholeFile) {
         std::string bytes;
         const char* says;
     };
-    for (const Bad& b : {Bad{"UTF-8 then GBK", "01010000001,张三\n01010000002,李四\n" + gbk.FromUtf8("01010000003,王五\n"),
-                             "line 3: the file mixes encodings"},
-                         Bad{"BOM then GBK", "\xEF\xBB\xBF" "01010000001,ab\n" + gbk.FromUtf8("01010000002,王五\n"),
-                             "line 2: the file says it is UTF-8"},
-                         Bad{"bytes of no encoding", "01010000001,ab\n01010000002,\x81\x20\x81\n",
-                             "line 2: the text is neither UTF-8 nor code page"},
-                         Bad{"half a UTF-16 pair", std::string("\xFF\xFE" "0\0\n\0\x00\xD8", 8),
-                             "line 2: the UTF-16 text holds half a character pair"}}) {
+    for (const Bad& b :
+         {Bad{"UTF-8 then GBK", "01010000001,张三\n01010000002,李四\n" + gbk.FromUtf8("01010000003,王五\n"),
+              "line 3: the file mixes encodings"},
+          Bad{"BOM then GBK",
+              "\xEF\xBB\xBF"
+              "01010000001,ab\n" +
+                  gbk.FromUtf8("01010000002,王五\n"),
+              "line 2: the file says it is UTF-8"},
+          Bad{"bytes of no encoding", "01010000001,ab\n01010000002,\x81\x20\x81\n",
+              "line 2: the text is neither UTF-8 nor code page"},
+          Bad{"half a UTF-16 pair",
+              std::string("\xFF\xFE"
+                          "0\0\n\0\x00\xD8",
+                          8),
+              "line 2: the UTF-16 text holds half a character pair"}}) {
         SCOPED_TRACE(b.kind);
         const auto r = Admin(conf + " import-candidates " + WriteFile(dir.Path() + "/b.csv", b.bytes));
         EXPECT_EQ(r.Status, 1);
@@ -240,7 +248,8 @@ TEST(AdminManners, ExitStatusesSayWhatWentWrong) {
     std::filesystem::create_directory(s.BankLocation);
     EXPECT_EQ(Admin("results " + ConfigArg(s.File)).Status, 3);
     // A failed init leaves nothing behind.
-    const auto refused = Admin("init " + dir.Path() + "/j/k --bank postgresql://127.0.0.1:1/none --bank-user u "
+    const auto refused = Admin("init " + dir.Path() +
+                               "/j/k --bank postgresql://127.0.0.1:1/none --bank-user u "
                                "--bank-password p");
     EXPECT_NE(refused.Status, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.Path() + "/j")) << refused.Err;

@@ -21,8 +21,8 @@ std::string Cell(const std::string& text) {
     return "<table:table-cell office:value-type=\"string\"><text:p>" + text + "</text:p></table:table-cell>";
 }
 std::string Number(long long v) {
-    return "<table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(v) + "\"><text:p>" +
-           std::to_string(v) + "</text:p></table:table-cell>";
+    return "<table:table-cell office:value-type=\"float\" office:value=\"" + std::to_string(v) +
+           "\"><text:p>" + std::to_string(v) + "</text:p></table:table-cell>";
 }
 
 // A flat document of the office with one sheet of rows, converted by the office to format.
@@ -39,9 +39,9 @@ std::string Workbook(const std::string& dir, const std::string& name, const std:
     for (const auto& r : rows) out << "<table:table-row>" << r << "</table:table-row>\n";
     out << "</table:table></office:spreadsheet></office:body></office:document>\n";
     out.close();
-    const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" + dir +
-                            "/convert-profile' --convert-to " + format + " --outdir '" + dir + "/" + format +
-                            "' '" + src + "' > /dev/null 2>&1";
+    const std::string cmd = "soffice --headless --norestore --nolockcheck '-env:UserInstallation=file://" +
+                            dir + "/convert-profile' --convert-to " + format + " --outdir '" + dir + "/" +
+                            format + "' '" + src + "' > /dev/null 2>&1";
     EXPECT_EQ(std::system(cmd.c_str()), 0);
     return dir + "/" + format + "/" + name + "." + format;
 }
@@ -68,8 +68,9 @@ TEST(AdminRoster, AWorkbookInEachFormatOfTheOfficeIsRead) {
         ASSERT_TRUE(fs::exists(badBook));
         auto r = Admin(conf + " import-candidates " + badBook);
         EXPECT_EQ(r.Status, 1);
-        for (const char* says : {"row 1: admission number \"1010000001\"", "write 01010000001",
-                                 "row 2: the exam time 0", "row 4: admission number 01010000002 stands in row 2"})
+        for (const char* says :
+             {"row 1: admission number \"1010000001\"", "write 01010000001", "row 2: the exam time 0",
+              "row 4: admission number 01010000002 stands in row 2"})
             EXPECT_NE(r.Err.find(says), std::string::npos) << says << "\n" << r.Err;
         EXPECT_TRUE(inst.Bank().Select("select zkh from 考生信息", {}, nullptr).empty());
 

@@ -1,10 +1,10 @@
 // The review as a spreadsheet opens it, and the statistics of the questions, on a bank whose records the
 // client's own writers filled; the figures were worked out by hand.
+#include "admin/Stats.h"
 #include "AdminRun.h"
 #include "admin/AdminOps.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
-#include "admin/Stats.h"
 #include "admin/ToolScopes.h"
 #include "common/Lines.h"
 #include "platform/office/Automation.h"
@@ -94,10 +94,11 @@ TEST_F(Review, StatsGiveTheFiguresWorkedOutByHand) {
         const char* share;
         double mean;
     };
-    const Q expected[] = {{"A00001", 2, "50.0%", 0.5}, {"A00002", 2, "50.0%", 0.5}, {"A00003", 1, "100.0%", 1},
-                          {"C00001", 2, "100.0%", 6},  {"D00001", 2, "75.0%", 2.5}, {"E00001", 1, "100.0%", 1.5},
-                          {"F00001", 2, "50.0%", 1.75}, {"G00001", 1, "100.0%", 0.5}, {"X00001", 2, "100.0%", 2},
-                          {"X00002", 1, "0.0%", 0}};
+    const Q expected[] = {{"A00001", 2, "50.0%", 0.5},  {"A00002", 2, "50.0%", 0.5},
+                          {"A00003", 1, "100.0%", 1},   {"C00001", 2, "100.0%", 6},
+                          {"D00001", 2, "75.0%", 2.5},  {"E00001", 1, "100.0%", 1.5},
+                          {"F00001", 2, "50.0%", 1.75}, {"G00001", 1, "100.0%", 0.5},
+                          {"X00001", 2, "100.0%", 2},   {"X00002", 1, "0.0%", 0}};
     ASSERT_EQ(st.Questions.size(), std::size(expected));
     for (std::size_t i = 0; i < st.Questions.size(); ++i) {
         SCOPED_TRACE(expected[i].no);
@@ -138,7 +139,8 @@ TEST_F(Review, TheResultsWorkbookOpensInTheOfficeWithTextsAndNumbers) {
     office::ObjectRef app = office::Attach("excel.application");
     using office::ToObject;
     using office::Variant;
-    auto opened = ToObject(ToObject(app->Get("Workbooks"), "Workbooks")->Call("Open", {Variant(book)}), "Open");
+    auto opened =
+        ToObject(ToObject(app->Get("Workbooks"), "Workbooks")->Call("Open", {Variant(book)}), "Open");
     auto cell = [&](int sheet, const char* ref) {
         auto ws = ToObject(opened->Get("Worksheets", {Variant(std::int64_t{sheet})}), "Sheet");
         return ToObject(ws->Get("Range", {Variant(std::string(ref))}), "Range")->Get("Value");

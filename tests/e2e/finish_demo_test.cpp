@@ -125,7 +125,8 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
         }
         EXPECT_EQ(all.Err.find("[" + std::to_string(max) + "/" + std::to_string(max) + "] 正在对　Excel"),
                   std::string::npos)
-            << "the count reached its end before the last section\n" << all.Err;
+            << "the count reached its end before the last section\n"
+            << all.Err;
     }
     db::Connection bank;
     admin::ConnectBank(s, bank);

@@ -139,7 +139,8 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     } undo{made_paths};
     auto makeDir = [&](const fs::path& p) {
         std::vector<fs::path> fresh;
-        for (fs::path q = fs::absolute(p).lexically_normal(); !q.empty() && !fs::exists(q); q = q.parent_path())
+        for (fs::path q = fs::absolute(p).lexically_normal(); !q.empty() && !fs::exists(q);
+             q = q.parent_path())
             fresh.push_back(q);
         fs::create_directories(p);
         made_paths.insert(made_paths.end(), fresh.rbegin(), fresh.rend());
@@ -187,8 +188,9 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
             held = false;
         }
         if (held)
-            throw AdminError("the bank " + s.BankLocation +
-                             " holds an installation already; init makes a new one only in an empty database");
+            throw AdminError(
+                "the bank " + s.BankLocation +
+                " holds an installation already; init makes a new one only in an empty database");
     }
     schema::CreateSystemBank(bank);
     struct DropTables {
@@ -424,7 +426,8 @@ std::optional<AttachedFile> AttachFile(db::Connection& bank, std::int64_t guid, 
 
 std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std::string& csvText,
                              const std::string& sourceName) {
-    return ImportRoster(s, bank, RosterFromCsvBytes(csvText, s.Codepage, sourceName), sourceName, false).Added;
+    return ImportRoster(s, bank, RosterFromCsvBytes(csvText, s.Codepage, sourceName), sourceName, false)
+        .Added;
 }
 
 void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, std::int32_t seconds) {
@@ -710,8 +713,8 @@ class Preflight {
             if (!r.Values[2].IsNull() && !r.Values[2].AsBlob().empty()) {
                 const db::Blob& b = r.Values[2].AsBlob();
                 stored[r.Values[0].AsInteger()] = r.Values[1].AsText();
-                kinds[r.Values[0].AsInteger()] = DocumentKindOfBytes(
-                    std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+                kinds[r.Values[0].AsInteger()] =
+                    DocumentKindOfBytes(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
             }
         for (const char* kind : {"E%", "F%", "G%"}) {
             for (const auto& q :
@@ -752,8 +755,8 @@ class Preflight {
                     else if (const DocumentKind want = DocumentKindOfName(name);
                              want != DocumentKind::Unknown && kinds[guid] != want)
                         // The task's office would open another kind of document, or none.
-                        Add(where + " unpacks record " + std::to_string(guid) + " (" + stored[guid] +
-                                ", a " + DocumentKindName(kinds[guid]) + ") as " + f[4] +
+                        Add(where + " unpacks record " + std::to_string(guid) + " (" + stored[guid] + ", a " +
+                                DocumentKindName(kinds[guid]) + ") as " + f[4] +
                                 ", which the task opens as a " + DocumentKindName(want),
                             "quarnel-admin attach " + std::to_string(guid) + " with the task's " +
                                 DocumentKindName(want));

@@ -85,7 +85,8 @@ std::size_t FirstBadUtf8(const std::string& s) {
 }
 
 std::string DecodeUtf16(const std::string& bytes, bool little, const std::string& sourceName) {
-    if (bytes.size() % 2) throw AdminError(sourceName + ": the UTF-16 text ends in the middle of a character");
+    if (bytes.size() % 2)
+        throw AdminError(sourceName + ": the UTF-16 text ends in the middle of a character");
     std::u16string units;
     for (std::size_t i = 0; i < bytes.size(); i += 2) {
         const auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
@@ -118,9 +119,8 @@ std::string DecodeRosterText(const std::string& bytes, const std::string& codepa
     // Text before the first bad byte that is UTF-8 beyond ASCII means two encodings in one file.
     for (std::size_t i = 0; i < bad; ++i)
         if (static_cast<unsigned char>(body[i]) >= 0x80)
-            throw AdminError(at + ": the file mixes encodings (line " +
-                             std::to_string(LineOf(body, i)) + " is UTF-8, this one is not); save the " +
-                             "whole roster in one encoding");
+            throw AdminError(at + ": the file mixes encodings (line " + std::to_string(LineOf(body, i)) +
+                             " is UTF-8, this one is not); save the " + "whole roster in one encoding");
     const text::Codepage cp(codepage);
     const std::string utf8 = cp.ToUtf8(body);
     // Bytes the code page does not define come back as "?": find the first line that lost any.
@@ -172,7 +172,8 @@ std::vector<RosterLine> RosterFromWorkbook(const Settings& s, const std::string&
     }
     std::vector<RosterLine> out;
     try {
-        office::ObjectRef sheet = ToObject(book->Get("Worksheets", {office::Variant(std::int64_t{1})}), "Sheet");
+        office::ObjectRef sheet =
+            ToObject(book->Get("Worksheets", {office::Variant(std::int64_t{1})}), "Sheet");
         office::TOfficeReadRun run;
         // Rows are read until a run of empty ones: a roster has no gap of that size.
         constexpr int kGap = 50, kColumns = 3;
@@ -239,7 +240,8 @@ std::optional<std::int32_t> ParseExamTime(const std::string& text, std::string& 
     return static_cast<std::int32_t>(v);
 }
 
-std::vector<std::string> CandidateFaults(const std::string& zkh, const std::string& xm, std::int64_t seconds) {
+std::vector<std::string> CandidateFaults(const std::string& zkh, const std::string& xm,
+                                         std::int64_t seconds) {
     std::vector<std::string> out;
     if (const std::string f = AdmissionNumberFault(zkh); !f.empty())
         out.push_back("admission number \"" + zkh + "\" cannot name a working folder: " + f);
@@ -294,9 +296,10 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
         const RosterLine& r = lines[i];
         const std::string where = r.Where + ": ";
         if (r.Cells.size() < 2 || r.Cells.size() > 3) {
-            faults.push_back(where + "expected admission number, name and optionally the time in seconds; "
-                                     "the line has " + std::to_string(r.Cells.size()) +
-                             (r.Cells.size() == 1 ? " field" : " fields"));
+            faults.push_back(where +
+                             "expected admission number, name and optionally the time in seconds; "
+                             "the line has " +
+                             std::to_string(r.Cells.size()) + (r.Cells.size() == 1 ? " field" : " fields"));
             continue;
         }
         Entry e{Trim(r.Cells[0]), Trim(r.Cells[1]), kDefaultExamSeconds, {}};
@@ -306,7 +309,8 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
             const bool digits = !e.zkh.empty() && e.zkh.find_first_not_of("0123456789") == std::string::npos;
             if (digits && e.zkh.size() < 11)
                 f += " (a spreadsheet that took it for a number drops its leading zeros: format the column "
-                     "as text and write " + std::string(11 - e.zkh.size(), '0') + e.zkh + ")";
+                     "as text and write " +
+                     std::string(11 - e.zkh.size(), '0') + e.zkh + ")";
             own.push_back(f);
         }
         if (std::string f = NameFault(e.xm); !f.empty()) own.push_back(f);
@@ -315,7 +319,8 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
             e.seconds = *t;
         else
             own.push_back(timeFault);
-        // A number is counted where it first stood even when that line has other faults: both lines are named.
+        // A number is counted where it first stood even when that line has other faults: both lines are
+        // named.
         if (AdmissionNumberFault(e.zkh).empty()) {
             const auto [at, fresh] = firstLine.emplace(Lower(e.zkh), r.Where);
             if (!fresh) own.push_back("admission number " + e.zkh + " stands in " + at->second + " too");
@@ -389,7 +394,8 @@ std::string UpdateCandidate(const Settings& s, db::Connection& bank, const std::
     try {
         std::string what = "the change of";
         if (xm) what += " the name to " + *xm;
-        if (seconds) what += std::string(xm ? " and" : "") + " the time to " + std::to_string(*seconds) + " s";
+        if (seconds)
+            what += std::string(xm ? " and" : "") + " the time to " + std::to_string(*seconds) + " s";
         RequireNotStarted(s, bank, stored, force, what);
         if (xm)
             bank.Execute("update 考生信息 set xm = :v_xm where zkh = :v_zkh",

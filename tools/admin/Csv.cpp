@@ -78,7 +78,8 @@ std::string CsvField(const std::string& value) {
 }
 
 std::string SheetCsvField(const std::string& value) {
-    if (value.empty() || value == "-" || std::string_view("=+-@\t\r").find(value[0]) == std::string_view::npos)
+    if (value.empty() || value == "-" ||
+        std::string_view("=+-@\t\r").find(value[0]) == std::string_view::npos)
         return CsvField(value);
     // A signed number is no formula.
     const std::size_t digits = value.find_first_not_of("0123456789.", 1);

@@ -4,11 +4,11 @@
 #include "admin/ToolScopes.h"
 #include "common/GradeLines.h"
 #include "common/Progress.h"
-#include "platform/office/Automation.h"
 #include "grading/ExcelGrader.h"
 #include "grading/FileSystemGrader.h"
 #include "grading/PowerPointGrader.h"
 #include "grading/WordGrader.h"
+#include "platform/office/Automation.h"
 #include "session/Sections.h"
 
 #include <algorithm>
@@ -32,7 +32,7 @@ char GradeSeparator(GradeKind kind) { return SectionSeparator(static_cast<int>(k
 bool HasGrader(GradeKind kind) { return quarnel::HasGrader(static_cast<int>(kind)); }
 
 std::int64_t ProgressSteps(GradeKind kind, const TStrings& lines) {
-    const TGradeRun& run = kind == GradeKind::Windows  ? TFileSystemGrader::Run()
+    const TGradeRun& run = kind == GradeKind::Windows ? TFileSystemGrader::Run()
                            : kind == GradeKind::Word  ? TWordGrader::Run()
                            : kind == GradeKind::Excel ? TExcelGrader::Run()
                                                       : TPowerPointGrader::Run();
@@ -71,8 +71,8 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
     const TGradeContext context{text::Codepage(settings ? settings->Codepage : std::string("CP936"))};
     std::optional<TPrivateOffice> officeScope;
     if (section.NeedsOffice()) officeScope.emplace(settings, "quarnel-admin");
-    TProgressScope scope(progress,
-                         static_cast<std::int32_t>(std::min<std::int64_t>(ProgressSteps(kind, lines), INT32_MAX)));
+    TProgressScope scope(
+        progress, static_cast<std::int32_t>(std::min<std::int64_t>(ProgressSteps(kind, lines), INT32_MAX)));
     GradeSection(section.Kind, lines, absolute, scope.Handle(), context, aMode);
 }
 

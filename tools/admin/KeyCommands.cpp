@@ -310,9 +310,10 @@ void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, boo
             << "line,ID,object,point,points,key,model,task,verdict\r\n";
         for (const PointCheck& p : points) {
             out << p.Index + 1 << ',' << p.Key.ID << ',' << SheetCsvField(p.Key.ObjStr) << ','
-                << SheetCsvField(p.Key.EQText) << ',' << p.Key.Points << ',' << SheetCsvField(p.Key.StandardValue)
-                << ',' << SheetCsvField(p.ModelValue.value_or("")) << ',' << SheetCsvField(p.TaskValue.value_or(""))
-                << ',' << KeyVerdictText(p.Verdict) << "\r\n";
+                << SheetCsvField(p.Key.EQText) << ',' << p.Key.Points << ','
+                << SheetCsvField(p.Key.StandardValue) << ',' << SheetCsvField(p.ModelValue.value_or(""))
+                << ',' << SheetCsvField(p.TaskValue.value_or("")) << ',' << KeyVerdictText(p.Verdict)
+                << "\r\n";
         }
         return;
     }

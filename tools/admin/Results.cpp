@@ -145,7 +145,8 @@ std::string FormatTenths(std::int64_t tenths) {
 }
 
 const std::array<const char*, 7>& SectionHeads() {
-    static const std::array<const char*, 7> heads = {"单选", "多选", "打字", "Windows", "Word", "Excel", "PowerPoint"};
+    static const std::array<const char*, 7> heads = {"单选", "多选",  "打字",      "Windows",
+                                                     "Word", "Excel", "PowerPoint"};
     return heads;
 }
 
@@ -201,8 +202,9 @@ std::vector<PointDetail> CollectDetail(db::Connection& bank, const std::vector<C
                         d.Key = key->second.Answer;
                     } else if (static_cast<std::size_t>(d.Index) <= key->second.Lines.size()) {
                         try {
-                            const TGradeInfo g = ParseGradeInfo(
-                                key->second.Lines[static_cast<std::size_t>(d.Index - 1)], SectionSeparator(k));
+                            const TGradeInfo g =
+                                ParseGradeInfo(key->second.Lines[static_cast<std::size_t>(d.Index - 1)],
+                                               SectionSeparator(k));
                             d.Object = g.ObjStr;
                             d.Key = g.StandardValue;
                         } catch (const std::exception&) {

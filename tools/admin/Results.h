@@ -31,11 +31,11 @@ struct CandidateResult {
     std::int64_t zsj = 0;
     std::string Status;  // decoded, or kUndecipherable
     std::array<SectionResult, 7> Sections;
-    std::optional<std::int32_t> Total;  // what the final grading computes; empty when it could not
-    std::string TotalNote;              // why there is no Total although every section is graded
-    std::string StoredTotal;            // zf, decoded, or kUndecipherable
-    bool HandedIn = false;              // a session was started and every section has been graded
-    std::string Error;                  // the first fault found in this record
+    std::optional<std::int32_t> Total;   // what the final grading computes; empty when it could not
+    std::string TotalNote;               // why there is no Total although every section is graded
+    std::string StoredTotal;             // zf, decoded, or kUndecipherable
+    bool HandedIn = false;               // a session was started and every section has been graded
+    std::string Error;                   // the first fault found in this record
     std::array<std::string, 7> Decoded;  // each section's stored lines, deciphered (empty when not)
 
     bool Ok() const { return Error.empty(); }

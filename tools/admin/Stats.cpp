@@ -102,16 +102,17 @@ void PrintStats(const ExamStats& st, std::ostream& out) {
 void WriteStatsXlsx(const ExamStats& st, const std::string& path) {
     Sheet questions{"每题", {"试题", "部分", "抽到", "正确率", "平均分"}, {}};
     for (const QuestionStats& q : st.Questions)
-        questions.Rows.push_back({q.Question, std::string(Head(q.Kind)), static_cast<double>(q.Drawn),
-                                  q.Share(), q.MeanMarks()});
+        questions.Rows.push_back(
+            {q.Question, std::string(Head(q.Kind)), static_cast<double>(q.Drawn), q.Share(), q.MeanMarks()});
     Sheet points{"评分点", {"试题", "部分", "序号", "检查号", "说明", "抽到", "正确率"}, {}};
     for (const PointStats& p : st.Points)
         points.Rows.push_back({p.Question, std::string(Head(p.Kind)), static_cast<double>(p.Index),
-                               static_cast<double>(p.CheckId), p.Text, static_cast<double>(p.Drawn), p.Share()});
+                               static_cast<double>(p.CheckId), p.Text, static_cast<double>(p.Drawn),
+                               p.Share()});
     Sheet totals{"总分分布", {"总分从", "总分到", "人数"}, {}};
     for (const TotalsBand& b : st.Totals)
-        totals.Rows.push_back({static_cast<double>(b.From), static_cast<double>(b.From + 9),
-                               static_cast<double>(b.Count)});
+        totals.Rows.push_back(
+            {static_cast<double>(b.From), static_cast<double>(b.From + 9), static_cast<double>(b.Count)});
     WriteXlsx(path, {questions, points, totals});
 }
 

@@ -12,10 +12,10 @@ namespace quarnel::admin {
 struct QuestionStats {
     std::string Question;
     int Kind = 0;
-    int Drawn = 0;        // candidates with lines of it
-    int Lines = 0;        // their score lines (a choice has one a candidate, an operation one a point)
+    int Drawn = 0;  // candidates with lines of it
+    int Lines = 0;  // their score lines (a choice has one a candidate, an operation one a point)
     int RightLines = 0;
-    double Marks = 0;     // marks earned, all candidates together
+    double Marks = 0;  // marks earned, all candidates together
     double Share() const { return Lines ? static_cast<double>(RightLines) / Lines : 0; }
     double MeanMarks() const { return Drawn ? Marks / Drawn : 0; }
 };
