@@ -5,7 +5,6 @@
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
-#include "admin/Backends.h"
 #include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "common/FieldCipher.h"
@@ -25,6 +24,7 @@
 #include "session/ExamData.h"
 #include "session/Sections.h"
 #include "support/TempDir.h"
+#include "tools/admin/Backends.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>

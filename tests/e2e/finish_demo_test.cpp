@@ -4,7 +4,6 @@
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
-#include "admin/AdminRun.h"
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
 #include "common/Lines.h"
@@ -13,6 +12,7 @@
 #include "session/ExamData.h"
 #include "session/Sections.h"
 #include "support/TempDir.h"
+#include "tools/admin/AdminRun.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
