@@ -32,9 +32,10 @@ constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成
 void TMainWindow::FinishExam() {
     TExamData& m = *dm;
     TFinalGradingResult result;
-    // The time left at the hand-in is kept with the record, not only the last whole minute's.
+    // The time left at a hand-in is kept with the record, not only the last whole minute's; when the time
+    // ran out, the clock stored it.
     try {
-        WriteRemainingTime(m, m.kssj);
+        if (m.kssj > 0) WriteRemainingTime(m, m.kssj);
     } catch (const std::exception& e) {
         LogCandidateEvent(m, std::string("hand-in: the remaining time could not be stored: ") + e.what());
     }
