@@ -3,6 +3,7 @@
 #include "gui/MainWindow.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 
@@ -55,6 +56,9 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
     return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
 }
 
+// The main window, which shows the time and is closed at its end, while it exists.
+TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow()); }
+
 void SaveTime(TExamData& m) { WriteRemainingTime(m, m.kssj); }
 }  // namespace
 
@@ -63,13 +67,12 @@ void SetExamClockSource(TClockSource source) {
     gCount = {};
 }
 
-void StartExamClock() {
-    gCount = {true, Now(), dm->kssj, dm->kssj};
-    dm->Timer1.start();
+void StartExamClock(TExamData& m) {
+    gCount = {true, Now(), m.kssj, m.kssj};
+    m.Timer1.start();
 }
 
-void Timer1Timer() {
-    TExamData& m = *dm;
+void Timer1Timer(TExamData& m) {
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
     if (!gCount.Anchored || m.kssj != gCount.Last)
@@ -93,7 +96,7 @@ void Timer1Timer() {
     }
     const std::string shown = FormatExamTime(m.kssj);
     const QString text = QString::fromStdString(shown);
-    if (MainForm) MainForm->stTime->setText(text);
+    if (TMainWindow* main = MainWindow()) main->stTime->setText(text);
     TExamWorkspaces& ws = Workspaces();
     if (ws.FloatWindow) {
         SetText(ws.FloatWindow->Window(), "stTime", text);
@@ -113,11 +116,11 @@ void Timer1Timer() {
     if (Visible(ws.TypeForm)) Leave(ws.TypeForm);
     // A workspace's exit shows the main window again, whose showing would restart the clock.
     m.Timer1.stop();
-    if (MainForm) MainForm->CloseMarked();
+    if (TMainWindow* main = MainWindow()) main->CloseMarked();
 }
 
-void InstallExamClock() {
-    dm->OnTimer1 = [] { ui::Guard(Timer1Timer); };
+void InstallExamClock(TExamData& m) {
+    m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };
 }
 
 }  // namespace quarnel

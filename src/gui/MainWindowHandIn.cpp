@@ -3,8 +3,8 @@
 #include "common/Progress.h"
 #include "gui/ExamEndWindow.h"
 #include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
-#include "gui/workspaces/ScoreReport.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
@@ -30,7 +30,7 @@ constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成
 }  // namespace
 
 void TMainWindow::FinishExam() {
-    TExamData& m = *dm;
+    TExamData& m = FData;
     TFinalGradingResult result;
     // The time left at a hand-in is kept with the record, not only the last whole minute's; when the time
     // ran out, the clock stored it.
@@ -47,10 +47,8 @@ void TMainWindow::FinishExam() {
     if (!result.Complete())
         throw std::runtime_error("评分没有全部完成，请通知监考老师。\n" + result.Faults());
     const std::int32_t z = StoredTotalScore(m);
-    if (m.IsMockOnClient()) {
-        TScoreReport ScoreForm;
-        ScoreForm.ShowModal();
-    }
+    const TExamWorkspaces& ws = Workspaces();
+    if (m.IsMockOnClient() && ws.MakeScoreReport) ws.MakeScoreReport()->ShowModal();
     if (m.ksType != "正式考试") return;
     TExamEndWindow frmExit;
     frmExit.Label1->setText(QString::fromUtf8(z != 0 ? kExamEndedText : kZeroScoreText));

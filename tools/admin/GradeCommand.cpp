@@ -29,8 +29,6 @@ GradeKind ParseGradeKind(const std::string& name) {
 
 char GradeSeparator(GradeKind kind) { return SectionSeparator(static_cast<int>(kind)); }
 
-bool HasGrader(GradeKind kind) { return quarnel::HasGrader(static_cast<int>(kind)); }
-
 std::int64_t ProgressSteps(GradeKind kind, const TStrings& lines) {
     const TGradeRun& run = kind == GradeKind::Windows ? TFileSystemGrader::Run()
                            : kind == GradeKind::Word  ? TWordGrader::Run()
@@ -63,8 +61,6 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
             throw AdminError("grade line " + std::to_string(i + 1) + " (" + lines[i] + "): " + e.what());
         }
     }
-    if (!section.Grader)
-        throw AdminError(std::string("this build has no ") + section.GraderName + " grader yet");
     std::string absolute = fs::absolute(target).lexically_normal().string();
     if (!section.NeedsOffice())
         while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();
