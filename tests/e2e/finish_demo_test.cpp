@@ -116,10 +116,8 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
         const std::size_t slash = all.Err.find('/', last), close = all.Err.find(']', last);
         const int pos = std::stoi(all.Err.substr(last + 2, slash - last - 2));
         const int max = std::stoi(all.Err.substr(slash + 1, close - slash - 1));
-        EXPECT_EQ(max, HasGrader(section::Word) ? 162 : 102) << all.Err;
-        if (HasGrader(section::Word)) {
-            EXPECT_EQ(pos, max) << all.Err;
-        }
+        EXPECT_EQ(max, 162) << all.Err;
+        EXPECT_EQ(pos, max) << all.Err;
         EXPECT_EQ(all.Err.find("[" + std::to_string(max) + "/" + std::to_string(max) + "] 正在对　Excel"),
                   std::string::npos)
             << "the count reached its end before the last section\n"

@@ -152,7 +152,7 @@ TEST_F(FinishExam, OtherExamTypesEndWithoutAWindow) {
         Data().ksType = type;
         Data().dispScore = display;
         test::TBoxScript boxes;
-        dm->kssj = 1234;
+        Data().kssj = 1234;
         EXPECT_TRUE(HandIn().empty()) << type << display;
         EXPECT_TRUE(boxes.Seen().empty());
         // The seconds left at the hand-in are stored, for the results' 剩余秒数.

@@ -35,7 +35,7 @@ std::int32_t FinalGradingSteps(db::Connection& paper) {
             steps += static_cast<std::int64_t>(rows.size()) * sec.ProgressStep;
             continue;
         }
-        if (rows.empty() || !quarnel::HasGrader(kind)) continue;
+        if (rows.empty()) continue;
         steps += ProgressSteps(static_cast<GradeKind>(kind), SplitLines(rows[0].Values[0].AsText()));
     }
     return static_cast<std::int32_t>(std::min<std::int64_t>(steps, INT32_MAX));
