@@ -28,6 +28,9 @@ struct ExamConfig {
     std::string Strategy;          // one strategy line per line
 };
 
+// A database error's message without the statement it quotes: the administrator is shown the cause.
+std::string WithoutStatement(const std::string& message);
+
 // A random text of letters and digits from the system's random source.
 std::string RandomSecret(std::size_t length);
 
