@@ -21,3 +21,8 @@ add_test(NAME install_keeps_the_candidate_out
          COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/install/install_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_SOURCE_DIR})
 set_tests_properties(install_keeps_the_candidate_out PROPERTIES TIMEOUT 900 RUN_SERIAL ON SKIP_RETURN_CODE 77
                      LABELS "install;office")
+
+# Links planted by the candidate while real sessions are built reach nothing outside the folder.
+add_executable(test_session_race install/session_race_test.cpp)
+target_link_libraries(test_session_race PRIVATE quarnel_session quarnel_test_support GTest::gtest_main)
+gtest_discover_tests(test_session_race DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)

@@ -13,6 +13,7 @@
 #include "gui/workspaces/ObjectiveWindow.h"
 #include "gui/workspaces/TaskStrip.h"
 #include "gui/workspaces/TypingWindow.h"
+#include "platform/office/Automation.h"
 #include "session/ExamData.h"
 
 #include <iostream>
@@ -40,6 +41,12 @@ int main(int argc, char** argv) {
     if (!module) return 1;
     dm = module.get();
     ConfigureOffice(module->Config());
+    {
+        // The office is the candidate's program: its own home and configuration, not the client's.
+        office::TOfficeConfig office = office::Configuration();
+        office.Environment = privilege::CandidateEnvironment();
+        office::Configure(office);
+    }
     InstallExamClock();
     InstallProgressWindow();
 

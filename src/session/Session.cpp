@@ -1,6 +1,7 @@
 #include "session/Session.h"
 
 #include "common/GradeLines.h"
+#include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 
@@ -79,8 +80,7 @@ void SetSysConfig() {
 
 bool SessionComplete() {
     const std::string folder = SessionWorkFolder();
-    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / Settings::CandidateDatabaseName()))
-        return false;
+    if (!shell::RegularFileIn(folder, Settings::CandidateDatabaseName())) return false;
     dm->SetKsConnection();
     try {
         dm->ksconn.Connect();

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/GradeLines.h"
 #include "platform/db/Engine.h"
+#include "platform/shell/DirHandle.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 
@@ -57,27 +58,28 @@ class FieldReader {
 
 fs::path WorkFolder() { return SessionWorkFolder(); }
 
-// A stored relative path below its base; one that would leave it makes the line malformed.
-fs::path StoredPath(const fs::path& base, const std::string& stored, const char* kind) {
+// A step on a stored relative path below the working folder; a path that would leave it, by its text
+// or through a link on the way, makes the line malformed.
+template <class Step>
+auto Below(const char* kind, Step step) {
     try {
-        return shell::ResolveBelow(base, stored);
+        return step();
     } catch (const shell::UnsafePathError& e) {
         throw ParseError(std::string(kind) + " names a path outside the working folder (" + e.what() + ")");
     }
 }
 
-// Unpacks the file of a 附加文件 record; false when no record has that number.
-bool SaveAttachedFile(std::int32_t guid, const fs::path& target) {
+// The file of a 附加文件 record; nothing when no record has that number.
+std::optional<std::string> AttachedFile(std::int32_t guid) {
     db::Table& files = dm->TbMainFile;
     struct Closer {
         db::Table& t;
         ~Closer() { t.Close(); }
     } closer{files};
     files.Open();
-    if (!files.Locate("Guid", std::to_string(guid))) return false;
+    if (!files.Locate("Guid", std::to_string(guid))) return std::nullopt;
     const db::Blob bytes = files.FieldByName("Filestream").AsBlob();
-    shell::WriteFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return true;
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // Row numbers 1..n of the matching questions to take, in the order they are taken.
@@ -133,18 +135,25 @@ std::string SessionWorkFolder() {
 void ClearWorkFolder() {
     const fs::path folder = WorkFolder();
     dm->ksconn.Disconnect();  // the candidate database may then go
-    if (!shell::EntryExists(folder)) return;
     shell::DeleteTree(folder);
 }
 
 void BuildExamSession() {
     const fs::path folder = WorkFolder();
-    if (shell::EntryExists(folder)) ClearWorkFolder();
-    // The candidate's own: no other account on the workstation reads or changes it. (A folder that could
-    // not be made fails the build below, where the template is written into it.)
-    if (shell::MakeFolder(folder)) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-    if (!SaveAttachedFile(1, folder / Settings::CandidateDatabaseName()))
+    // The work root is the installation's and the candidate cannot change its entries; everything below
+    // it is the candidate's, who may plant links there at any moment, so each step goes through the
+    // descriptors of the root and of the folder made in it, never through a name looked up again.
+    const shell::DirHandle root = shell::DirHandle::Open(folder.parent_path());
+    const std::string name = folder.filename().string();
+    dm->ksconn.Disconnect();  // the candidate database may then go
+    root.Remove(name);
+    // The candidate's own: no other account on the workstation reads or changes it.
+    const shell::DirHandle own = root.MakeChild(name, 0700);
+    const auto candidateTemplate = AttachedFile(1);
+    if (!candidateTemplate)
         throw SessionError("the candidate database template (附加文件 record 1) is missing");
+    // A new file, never one that is there: the database library then opens it without following a link.
+    own.CreateFile(Settings::CandidateDatabaseName(), *candidateTemplate, 0600);
     // Keyed for this candidate before anything of the paper goes in.
     KeyCandidateDatabase(dm->Config(), folder.string());
     dm->SetKsConnection();
@@ -271,12 +280,12 @@ TEnvironmentInfo ParseEnvironmentInfo(const std::string& line) {
 
 void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo& info) {
     if (info.ID != 1 && info.ID != 2) return;
-    const fs::path target = StoredPath(workFolder, info.Value1, "environment line");
-    if (info.ID == 1) {
-        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
-    } else {
-        shell::WriteFile(target, "abc");
-    }
+    Below("environment line", [&] {
+        if (info.ID == 1)
+            shell::MakeFolderBelow(workFolder, info.Value1);  // a failure is no error
+        else
+            shell::WriteBelow(workFolder, info.Value1, "abc");
+    });
 }
 
 void PrepareOfficeTask(const std::string& pattern) {
@@ -314,10 +323,10 @@ void RunInstruction(const TInstruction& fields) {
     auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
     const std::string command = field(1);
     if (command == "md") {
-        const fs::path target = StoredPath(WorkFolder(), field(3), "instruction line");
-        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
+        Below("instruction line",
+              [&] { return shell::MakeFolderBelow(WorkFolder(), field(3)); });  // a failure is no error
     } else if (command == "file") {
-        const fs::path target = StoredPath(WorkFolder(), field(5), "instruction line");
+        Below("instruction line", [&] { return shell::StoredParts(field(5)); });
         // The number as a number ("02" and " 2" are record 2); a record that is not there would leave the
         // task without its document, so the session is not built.
         const std::string number = Trim(field(2));
@@ -328,8 +337,10 @@ void RunInstruction(const TInstruction& fields) {
             throw ParseError("instruction line: the record number \"" + field(2) +
                              "\" is not a decimal integer");
         }
-        if (!SaveAttachedFile(guid, target))
+        const auto document = AttachedFile(guid);
+        if (!document)
             throw SessionError("附加文件 has no record " + std::to_string(guid) + " for " + field(5));
+        Below("instruction line", [&] { shell::WriteBelow(WorkFolder(), field(5), *document); });
     }
 }
 
