@@ -26,3 +26,7 @@ set_tests_properties(install_keeps_the_candidate_out PROPERTIES TIMEOUT 900 RUN_
 add_executable(test_session_race install/session_race_test.cpp)
 target_link_libraries(test_session_race PRIVATE quarnel_session quarnel_test_support GTest::gtest_main)
 gtest_discover_tests(test_session_race DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600)
+
+add_executable(test_init_modes install/init_modes_test.cpp)
+target_link_libraries(test_init_modes PRIVATE quarnel_session quarnel_test_support GTest::gtest_main)
+gtest_discover_tests(test_init_modes DISCOVERY_TIMEOUT 60)

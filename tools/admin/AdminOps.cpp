@@ -12,6 +12,7 @@
 #include "session/Sections.h"
 #include "session/SessionBuild.h"
 
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
@@ -109,10 +110,17 @@ std::string AdmissionNumberFault(const std::string& zkh) {
 
 Settings InitInstallation(const std::string& dir, const ExamConfig& config, const std::string& bankLocation,
                           const std::string& bankUser, const std::string& bankPassword,
-                          ProctorPasswords* made) {
+                          ProctorPasswords* made, const std::string& sslMode,
+                          const std::string& sslRootCert) {
     CheckExamType(config.Type);
     CheckDisplayScore(config.DisplayScore);
     if (made) *made = {};
+    // The bank file, the template and the folders are made owner-only; the administrator gives them to
+    // the group afterwards, as the exam day asks.
+    struct Umask {
+        mode_t Old = ::umask(077);
+        ~Umask() { ::umask(Old); }
+    } ownerOnly;
     fs::create_directories(dir);
     const std::string dirAbs = fs::absolute(dir).lexically_normal().string();
     const std::string conf = dirAbs + "/quarnel.conf";
@@ -122,6 +130,8 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     s.File = conf;
     s.BankLocation = bankLocation.empty() ? dirAbs + "/系统题库.db" : bankLocation;
     s.BankUser = bankUser;
+    if (!sslMode.empty()) s.Bank.SslMode = sslMode;
+    s.Bank.SslRootCert = sslRootCert;
     // A server account has its password already; only a new bank file can take a fresh one.
     if (s.BankIsServer() && (bankUser.empty() || bankPassword.empty()))
         throw AdminError(
