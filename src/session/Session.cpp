@@ -5,6 +5,8 @@
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <ctime>
 #include <filesystem>
@@ -128,6 +130,38 @@ void StartExamSession() {
     }
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
+    RecordWorkstation();
+}
+
+void RecordWorkstation() {
+    if (dm->Config().BankIsServer()) return;
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return;
+    try {
+        dm->sysconn.Execute(
+            "create table if not exists 工作站 (主机 text not null, 工作目录 text not null, "
+            "时间 text, primary key (主机, 工作目录))");
+        dm->sysconn.Execute(
+            "insert or replace into 工作站 (主机, 工作目录, 时间) values (:v_host, :v_root, :v_sj)",
+            {{"v_host", db::Value(std::string(host))},
+             {"v_root", db::Value(dm->Config().WorkRoot)},
+             {"v_sj", db::Value(NowText())}});
+    } catch (const std::exception&) {
+        // Only a note for the administrator's check.
+    }
+}
+
+std::vector<std::string> BankWorkstations(db::Connection& bank) {
+    std::vector<std::string> out;
+    try {
+        bank.TableColumns("工作站");
+    } catch (const db::DbError&) {
+        return out;
+    }
+    for (const db::Row& r :
+         bank.Select("select 主机, 工作目录 from 工作站 order by 主机, 工作目录", {}, nullptr))
+        out.push_back(r.Values.at(0).AsText() + ":" + r.Values.at(1).AsText());
+    return out;
 }
 
 void LogSessionFailure(const std::string& cause) {

@@ -33,6 +33,14 @@ bool SessionComplete();
 // Secrets that the text might hold are blanked. Never raises.
 void LogSessionFailure(const std::string& cause);
 
+// A file bank's locks are held by the clients' own processes, so a file bank shared by a room lets one
+// stopped client stall the others: each session start notes its workstation (host name and work root)
+// in the bank's 工作站 table, which a server bank does not need. Never fails the session.
+void RecordWorkstation();
+// The workstations ("host:work root") that have started sessions on a bank; none for a bank without
+// the table.
+std::vector<std::string> BankWorkstations(db::Connection& bank);
+
 struct TSessionLogEntry {
     std::string Time;
     std::string Text;

@@ -10,6 +10,7 @@
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
+#include "session/Session.h"
 #include "session/SessionBuild.h"
 
 #include <sys/stat.h>
@@ -593,6 +594,19 @@ class Preflight {
         if (!ProgramFound(FS.OfficeProgram))
             Add("the office program " + FS.OfficeProgram + " is not found",
                 "install LibreOffice (scripts/setup.sh) or set [office] program in " + FS.File);
+        if (!FS.BankIsServer()) {
+            const std::vector<std::string> stations = BankWorkstations(FBank);
+            if (stations.size() > 1) {
+                std::string names;
+                for (const std::string& w : stations) names += (names.empty() ? "" : ", ") + w;
+                Add("the file bank " + FS.BankLocation + " is shared by " + std::to_string(stations.size()) +
+                        " workstations (" + names +
+                        "): a candidate who stops the client while it holds the "
+                        "file's lock stalls every other workstation",
+                    "serve a room of candidates from a server bank ([bank] location = postgresql://...); a "
+                    "file bank serves one workstation or a trusted room");
+            }
+        }
     }
 
     void CheckSysconfig() {
