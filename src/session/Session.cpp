@@ -173,19 +173,24 @@ void LogSessionFailure(const std::string& cause) {
     }
     std::cerr << "quarnel-client: the session of " << dm->kszkh << " could not be started: " << text
               << std::endl;
+    LogSessionEvent(text);
+}
+
+void LogSessionEvent(const std::string& text) {
     try {
         if (dm->sysconn.Connected()) {
             try {
-                dm->sysconn.Rollback();  // a transaction the failure left open
+                dm->sysconn.Rollback();  // a transaction a failure left open
             } catch (const std::exception&) {
                 // None was open.
             }
         }
-        dm->sysconn.Execute(
-            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-            {{"v_zkh", db::Value(dm->kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(text)}});
+        dm->sysconn.Execute("insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
+                            {{"v_zkh", db::Value(dm->kszkh)},
+                             {"v_sj", db::Value(NowText())},
+                             {"v_nr", db::Value(Blanked(text))}});
     } catch (const std::exception& e) {
-        std::cerr << "quarnel-client: the cause could not be stored in the bank: " << Blanked(e.what())
+        std::cerr << "quarnel-client: the log line could not be stored in the bank: " << Blanked(e.what())
                   << std::endl;
     }
 }

@@ -32,6 +32,8 @@ bool SessionComplete();
 // The cause of a failed session start, on standard error and in the bank's log for `quarnel-admin show`.
 // Secrets that the text might hold are blanked. Never raises.
 void LogSessionFailure(const std::string& cause);
+// A line of the candidate's log (考试日志) with the time; secrets blanked. An error is only reported.
+void LogSessionEvent(const std::string& text);
 
 // A file bank's locks are held by the clients' own processes, so a file bank shared by a room lets one
 // stopped client stall the others: each session start notes its workstation (host name and work root)
