@@ -1,0 +1,41 @@
+#include "TaskStripSupport.h"
+
+#include "session/ExamData.h"
+#include "session/SessionBuild.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include <unistd.h>
+
+namespace quarnel::test {
+
+Settings BuildDemo(const std::string& dir) {
+    const std::string inst = dir + "/demo";
+    const std::string log = dir + "/demo.log";
+    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
+                            QUARNEL_ADMIN_BIN + "' '" + inst + "' > '" + log + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        std::ostringstream out;
+        out << std::ifstream(log).rdbuf();
+        throw std::runtime_error("the demo installation could not be built: " + out.str());
+    }
+    return Settings::Load(inst + "/quarnel.conf");
+}
+
+void StartDemoSession() {
+    dm->kszkh = "01010000001";
+    dm->ksxm = "张小明";
+    dm->kssj = 5400;
+    dm->ksType = "模拟考试";
+    dm->dispScore = "客户端";
+    dm->KsPath = dm->WorkFolderOf(dm->kszkh);
+    BuildExamSession();
+    SetupWindowsTask(dm->KsPath);
+    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
+}
+
+}  // namespace quarnel::test
