@@ -52,10 +52,10 @@ TEST(SettingsFile, TheBanksBoundsAndTlsModeHaveDefaultsAndReachTheConnection) {
     EXPECT_EQ(d.StatementTimeout, 5);
     EXPECT_EQ(d.UserTimeout, 10);
     EXPECT_EQ(d.SslMode, "verify-full");
-    Settings s = Settings::Load(
-        Write(dir, std::string(kComplete) + "[bank]\nconnect_timeout = 3\nstatement_timeout = 20\n"
-                                            "keepalive_idle = 30\nuser_timeout = 0\nsslmode = verify-ca\n"
-                                            "sslrootcert = /etc/quarnel/root.crt\n"));
+    Settings s = Settings::Load(Write(dir, std::string(kComplete) +
+                                               "[bank]\nconnect_timeout = 3\nstatement_timeout = 20\n"
+                                               "keepalive_idle = 30\nuser_timeout = 0\nsslmode = verify-ca\n"
+                                               "sslrootcert = /etc/quarnel/root.crt\n"));
     const std::string saved = dir.Path() + "/saved.conf";
     s.Save(saved);
     const db::ConnectionParams p = db::ConnectionParams::Parse(Settings::Load(saved).BankConnectionText());
