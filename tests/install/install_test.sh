@@ -140,19 +140,14 @@ refused "changing another candidate's folder" sh -c ': > /var/lib/quarnel/K/0101
 grep -q "$home/fake.db" "$tmp/client.log" && fail "the client followed QUARNEL_CONFIG"
 
 # What the candidate's environment and home asked for changed nothing: the windows are on the display
-# (the login above went through them), no VNC server listens, nothing of the candidate's configuration
-# was read, and the client's environment holds none of it.
+# (the login above went through them), no VNC server listens, and nothing of the candidate's
+# configuration was read (a fonts.conf read would have filled its cache folder). /proc shows only the
+# environment the client was started with, so the client's own is checked by what it does.
 awk 'NR > 1 && $4 == "0A" {print $2}' /proc/net/tcp /proc/net/tcp6 | grep -qi ':175D$' &&
   fail "the client listens on the VNC port 5981" || ok "no VNC server: QT_QPA_PLATFORM with arguments refused"
 [ -z "$(ls -A "$home/fc-cache" 2>/dev/null)" ] && ok "the candidate's fonts.conf was not read" ||
   fail "the client read the candidate's fonts.conf: $(ls "$home/fc-cache")"
 grep -q "^qt\." "$tmp/client.log" && fail "the client honoured the candidate's qtlogging.ini"
-cenv=$(tr '\0' '\n' <"/proc/$cpid/environ")
-grep -qx "HOME=/var/lib/quarnel/client" <<<"$cenv" && grep -qx "FONTCONFIG_FILE=/etc/fonts/fonts.conf" <<<"$cenv" &&
-  ok "the client's home and fonts.conf are the installation's" || fail "the client's environment: $(grep -E '^(HOME|FONTCONFIG_FILE|XDG_)' <<<"$cenv" | tr '\n' ' ')"
-grep -qE "^(PG|QT_QPA_PLATFORM=|QT_LOGGING_CONF=$home)" <<<"$cenv" &&
-  fail "the client kept $(grep -E '^(PG|QT_QPA_PLATFORM=|QT_LOGGING_CONF=)' <<<"$cenv" | tr '\n' ' ')" ||
-  ok "no PG* variable, QT_QPA_PLATFORM or logging rules of the candidate's"
 
 # The office that the client starts runs with the candidate's groups only and none of its settings:
 # 操作题 on the main window, the second tab (the word-processor task), 启动.
