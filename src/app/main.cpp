@@ -16,6 +16,8 @@
 #include "platform/office/Automation.h"
 #include "session/ExamData.h"
 
+#include <fontconfig/fontconfig.h>
+
 #include <iostream>
 #include <memory>
 
@@ -31,7 +33,12 @@ using TFloatWorkspace = TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>
 
 int main(int argc, char** argv) {
     // Before anything secret is read, and before a library reads the environment.
-    if (privilege::RunsWithGroup()) privilege::ReduceEnvironment();
+    if (privilege::RunsWithGroup()) {
+        privilege::ReduceEnvironment();
+        // Set-group-ID, fontconfig ignores HOME and XDG_CONFIG_HOME and finds the account's home from the
+        // password file: the candidate's fonts.conf would name folders for it to scan with the group.
+        FcConfigEnableHome(FcFalse);
+    }
     if (!ui::ProtectProcessMemory())
         std::cerr << "quarnel-client: the process memory could not be protected\n";
     ui::TApplication app(argc, argv);

@@ -64,8 +64,9 @@ chown "$user" "$home/fake.conf"
 # The candidate's own configuration, which the client must not read with the group: a fonts.conf (named
 # by the variable and where fontconfig looks in the home) that would scan the work root and the bank's
 # folder into a cache of the candidate's, a logging rule file, and a libpq trust anchor of its own.
-fontsconf="<?xml version=\"1.0\"?><fontconfig><dir>/var/lib/quarnel/K</dir><dir>$(dirname "$bank")</dir>
-<cachedir>$home/fc-cache</cachedir></fontconfig>"
+# The system's fonts too: the office, the candidate's own program, reads this file and needs them.
+fontsconf="<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts</dir><dir>/var/lib/quarnel/K</dir>
+<dir>$(dirname "$bank")</dir><cachedir>$home/fc-cache</cachedir></fontconfig>"
 mkdir -p "$home/.config/fontconfig" "$home/.config/QtProject" "$home/.postgresql"
 printf '%s\n' "$fontsconf" >"$home/fonts.conf"
 printf '%s\n' "$fontsconf" >"$home/.config/fontconfig/fonts.conf"
@@ -147,6 +148,12 @@ awk 'NR > 1 && $4 == "0A" {print $2}' /proc/net/tcp /proc/net/tcp6 | grep -qi ':
   fail "the client listens on the VNC port 5981" || ok "no VNC server: QT_QPA_PLATFORM with arguments refused"
 [ -z "$(ls -A "$home/fc-cache" 2>/dev/null)" ] && ok "the candidate's fonts.conf was not read" ||
   fail "the client read the candidate's fonts.conf: $(ls "$home/fc-cache")"
+# Later the office fills the cache with the candidate's rights; what it lists of the work root may name
+# no admission number, which only the group could list.
+office_fonts_check() {
+  grep -aq "$zkh" "$home"/fc-cache/* 2>/dev/null && fail "a font cache of the candidate's lists the work root" ||
+    ok "no font cache lists the work root"
+}
 grep -q "^qt\." "$tmp/client.log" && fail "the client honoured the candidate's qtlogging.ini"
 
 # The office that the client starts runs with the candidate's groups only and none of its settings:
@@ -174,6 +181,7 @@ if [ -n "${office:-}" ]; then
   tr '\0' '\n' <"/proc/$office/environ" | grep -q '^QUARNEL_' && fail "office has QUARNEL_ variables"
   tr '\0' '\n' <"/proc/$office/environ" | grep -qx "HOME=$home" && ok "the office has the candidate's home" ||
     fail "the office's home is not the candidate's"
+  office_fonts_check
 else
   echo "note: the client started no office in this run; its group drop is covered where the office starts"
 fi
