@@ -8,7 +8,6 @@
 #include "session/Session.h"
 
 #include <algorithm>
-#include <filesystem>
 
 namespace quarnel {
 
@@ -35,7 +34,7 @@ std::string TrimEntry(const QString& text) {
 }
 }  // namespace
 
-TResumeDialog::TResumeDialog(QWidget* parent) : ui::TFixedDialog(parent) {
+TResumeDialog::TResumeDialog(TExamData& exam, QWidget* parent) : ui::TFixedDialog(parent), FData(exam) {
     setObjectName("ExamTypeForm");
     setWindowTitle(QStringLiteral("请选择考试方式："));
     setFixedSize(350, 218);
@@ -90,17 +89,16 @@ TResumeDialog::TResumeDialog(QWidget* parent) : ui::TFixedDialog(parent) {
 }
 
 void TResumeDialog::FormShow() {
-    if (std::filesystem::is_directory(std::filesystem::path(dm->KsPath))) {
+    const TResumeFacts facts = ReadResumeFacts(FData);
+    if (facts.CanContinue) {
         btContinue->setEnabled(FContinueAllowed = true);
         Label3->setText(QStringLiteral("你可以继续上次中断的考试！") + Repeat(QChar(0x3000), 2));
     } else {
         btContinue->setEnabled(FContinueAllowed = false);
         Label3->setText(Repeat(QChar(0x3000), 18));
     }
-    const std::int32_t zf = StrToIntStrict(dm->Decode(dm->TbKsxxk.FieldByName("zf").AsString()));
-    const std::int32_t zsj = dm->TbKsxxk.FieldByName("zsj").AsInteger();
     const QString done = QStringLiteral("你已成功完成了一次考试！") + Repeat(QChar(0x3000), 3);
-    if (zf > 0 || zsj < 300)
+    if (facts.TakenBefore)
         Label2->setText(done);
     else
         Label2->setText(Repeat(QLatin1Char(' '), 30));
@@ -115,7 +113,7 @@ void TResumeDialog::CheckPassword(const std::string& password, int result) {
     if (FLockout->isActive()) return;
     const bool right = TrimEntry(edtPw->text()) == password;
     // Every try, right or wrong, with its time: the proctors see who tried what and when.
-    LogSessionEvent(std::string(result == -1 ? "重考密码" : "续考密码") + (right ? "正确" : "错误"));
+    LogSessionEvent(FData, std::string(result == -1 ? "重考密码" : "续考密码") + (right ? "正确" : "错误"));
     if (right) {
         CloseModal(result);
         return;
@@ -128,8 +126,8 @@ void TResumeDialog::CheckPassword(const std::string& password, int result) {
     btContinue->setEnabled(false);
 }
 
-void TResumeDialog::btRetryClick() { CheckPassword(dm->RetryPwd, -1); }
-void TResumeDialog::btContinueClick() { CheckPassword(dm->ContPwd, -2); }
+void TResumeDialog::btRetryClick() { CheckPassword(FData.RetryPwd, -1); }
+void TResumeDialog::btContinueClick() { CheckPassword(FData.ContPwd, -2); }
 void TResumeDialog::btExitClick() { CloseModal(-3); }
 
 }  // namespace quarnel

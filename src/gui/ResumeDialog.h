@@ -11,9 +11,11 @@
 
 namespace quarnel {
 
+class TExamData;
+
 class TResumeDialog : public ui::TFixedDialog {
   public:
-    explicit TResumeDialog(QWidget* parent = nullptr);
+    explicit TResumeDialog(TExamData& exam, QWidget* parent = nullptr);
 
     QLabel* Image1;
     QLabel* Label2;
@@ -41,6 +43,8 @@ class TResumeDialog : public ui::TFixedDialog {
     int FWrongTries = 0;
     bool FContinueAllowed = false;
     QTimer* FLockout = nullptr;
+
+    TExamData& FData;
 };
 
 }  // namespace quarnel

@@ -68,17 +68,15 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     std::string ksPath;
     {
         TExamData m(s);
-        dm = &m;
         test::TBoxScript boxes;
         boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
-        TLoginWindow login;
+        TLoginWindow login{m};
         login.show();
         QTest::keyClicks(login.userId, kZkh);
         QTest::keyClick(login.userId, Qt::Key_Return);
         QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
         ASSERT_EQ(login.result(), ui::mrOk);
         ksPath = m.KsPath;
-        dm = nullptr;
     }
 
     // The model answers: the folder's four steps, the workbook's five, the demo's presentation.

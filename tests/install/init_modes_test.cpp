@@ -57,12 +57,10 @@ TEST(FileBankSharing, CheckWarnsOnceASecondWorkstationHasStartedSessions) {
         Settings s = inst.Config();
         s.WorkRoot = workRoot;
         TExamData data(s);
-        dm = &data;
         data.sysconn.Connect();
-        RecordWorkstation();
-        RecordWorkstation();  // the same workstation again is no other
+        RecordWorkstation(data);
+        RecordWorkstation(data);  // the same workstation again is no other
         data.sysconn.Disconnect();
-        dm = nullptr;
     };
     EXPECT_TRUE(sharing().empty());
     startOn(inst.Config().WorkRoot);

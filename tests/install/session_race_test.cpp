@@ -58,7 +58,6 @@ TEST(SessionBuildRace, LinksPlantedDuringBuildsReachNothingOutsideTheFolder) {
     inst.Bank().Execute("update sysconfig set 试题策略 = '1,x,2,1,D%,1,1,E%,1,'");
 
     TExamData data(s);
-    dm = &data;
     data.kszkh = "01010000001";
     data.ksxm = "张三";
     data.kssj = 5400;
@@ -117,8 +116,8 @@ TEST(SessionBuildRace, LinksPlantedDuringBuildsReachNothingOutsideTheFolder) {
     for (int i = 0; i < kBuilds; ++i) {
         round = i;
         try {
-            if (i % 5 == 4) ClearWorkFolder();  // a retake's clean-up on a folder full of links
-            BuildExamSession();
+            if (i % 5 == 4) ClearWorkFolder(data);  // a retake's clean-up on a folder full of links
+            BuildExamSession(data);
             SetupWindowsTask(data.KsPath);
             PrepareOfficeTask("E%");
             ++built;
@@ -142,8 +141,8 @@ TEST(SessionBuildRace, LinksPlantedDuringBuildsReachNothingOutsideTheFolder) {
     EXPECT_EQ(bank.Select("pragma integrity_check", {}, nullptr).at(0).Values.at(0).AsText(), "ok");
 
     // Without the planter the same build goes through: the refusals above were the links'.
-    ClearWorkFolder();
-    BuildExamSession();
+    ClearWorkFolder(data);
+    BuildExamSession(data);
     SetupWindowsTask(data.KsPath);
     PrepareOfficeTask("E%");
     EXPECT_TRUE(shell::FileExists(folder / "docs" / "wordst.doc"));
@@ -151,7 +150,6 @@ TEST(SessionBuildRace, LinksPlantedDuringBuildsReachNothingOutsideTheFolder) {
     std::cout << "builds " << kBuilds << ", completed " << built << ", refused " << refused
               << ", links planted " << planted.load() << "\n";
     data.ksconn.Disconnect();
-    dm = nullptr;
 }
 
 }  // namespace

@@ -248,7 +248,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
             setup = ScalarList(e, "environment", f);
             for (std::size_t i = 0; i < setup.size(); ++i) {
                 try {
-                    ParseEnvironmentInfo(setup[i]);
+                    CheckEnvironmentLine(setup[i]);
                 } catch (const std::exception& ex) {
                     f.Add(e[i], "environment line " + setup[i] + ": " + ex.what());
                 }
@@ -260,7 +260,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
             setup = ScalarList(in, "instructions", f);
             for (std::size_t i = 0; i < setup.size(); ++i) {
                 try {
-                    SplitInstruction(setup[i]);
+                    CheckInstructionLine(setup[i]);
                 } catch (const std::exception& ex) {
                     f.Add(in[i], "instruction line " + setup[i] + ": " + ex.what());
                 }

@@ -8,6 +8,7 @@
 #include "admin/Results.h"
 #include "admin/TextInput.h"
 #include "common/Lines.h"
+#include "session/ExamSchema.h"
 #include "session/Session.h"
 
 #include <CLI/CLI.hpp>
@@ -180,6 +181,9 @@ int main(int argc, char** argv) {
         "pre-flight before the exam: settings, strategy against the bank, documents, template, "
         "candidates (exit status 1 on any finding)");
 
+    auto* upgrade = app.add_subcommand(
+        "upgrade", "add to a bank made by an earlier version the tables that this version needs");
+
     auto* grade = app.add_subcommand("grade", "grade a folder or document with a key's grade lines");
     std::string kindName, target, linesFile;
     grade->add_option("KIND", kindName, "windows, word, excel or powerpoint")
@@ -263,6 +267,12 @@ int main(int argc, char** argv) {
         }
         db::Connection bank;
         admin::ConnectBank(s, bank);
+        if (*upgrade) {
+            const auto steps = schema::UpgradeSystemBank(bank);
+            for (const auto& step : steps) std::cout << step << "\n";
+            if (steps.empty()) std::cout << "the bank is up to date\n";
+            return 0;
+        }
         if (*config) {
             admin::ConfigChange change;
             if (*oName) change.Name = cfgName;

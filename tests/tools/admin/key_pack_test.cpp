@@ -108,16 +108,14 @@ TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
     // The untouched tasks: what a first start gives the candidate.
     const Settings s = Settings::Load(inst + "/quarnel.conf");
     auto module = std::make_unique<TExamData>(s);
-    dm = module.get();
-    dm->kszkh = "01010000001";
-    dm->ksxm = "张小明";
-    dm->kssj = 5400;
-    dm->KsPath = dm->WorkFolderOf(dm->kszkh);
-    BuildExamSession();
-    SetupWindowsTask(dm->KsPath);
-    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
-    const std::string work = dm->KsPath;
-    dm = nullptr;
+    module->kszkh = "01010000001";
+    module->ksxm = "张小明";
+    module->kssj = 5400;
+    module->KsPath = module->WorkFolderOf(module->kszkh);
+    BuildExamSession(*module);
+    SetupWindowsTask(*module, module->KsPath);
+    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(*module, kind);
+    const std::string work = module->KsPath;
     module.reset();
 
     db::Connection bank;
