@@ -118,8 +118,8 @@ TEST(SessionBuildRace, LinksPlantedDuringBuildsReachNothingOutsideTheFolder) {
         try {
             if (i % 5 == 4) ClearWorkFolder(data);  // a retake's clean-up on a folder full of links
             BuildExamSession(data);
-            SetupWindowsTask(data.KsPath);
-            PrepareOfficeTask("E%");
+            SetupWindowsTask(data, data.KsPath);
+            PrepareOfficeTask(data, "E%");
             ++built;
         } catch (const std::exception&) {
             ++refused;
@@ -143,8 +143,8 @@ TEST(SessionBuildRace, LinksPlantedDuringBuildsReachNothingOutsideTheFolder) {
     // Without the planter the same build goes through: the refusals above were the links'.
     ClearWorkFolder(data);
     BuildExamSession(data);
-    SetupWindowsTask(data.KsPath);
-    PrepareOfficeTask("E%");
+    SetupWindowsTask(data, data.KsPath);
+    PrepareOfficeTask(data, "E%");
     EXPECT_TRUE(shell::FileExists(folder / "docs" / "wordst.doc"));
     EXPECT_EQ(shell::ReadFile(folder / "sub" / "f.txt"), "abc");
     std::cout << "builds " << kBuilds << ", completed " << built << ", refused " << refused
