@@ -12,6 +12,7 @@
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
+#include "session/Session.h"
 #include "session/SessionBuild.h"
 
 #include <sys/stat.h>
@@ -122,10 +123,17 @@ std::string AdmissionNumberFault(const std::string& zkh) {
 
 Settings InitInstallation(const std::string& dir, const ExamConfig& config, const std::string& bankLocation,
                           const std::string& bankUser, const std::string& bankPassword,
-                          ProctorPasswords* made) {
+                          ProctorPasswords* made, const std::string& sslMode,
+                          const std::string& sslRootCert) {
     CheckExamType(config.Type);
     CheckDisplayScore(config.DisplayScore);
     if (made) *made = {};
+    // The bank file, the template and the folders are made owner-only; the administrator gives them to
+    // the group afterwards, as the exam day asks.
+    struct Umask {
+        mode_t Old = ::umask(077);
+        ~Umask() { ::umask(Old); }
+    } ownerOnly;
     // What init makes is removed again on any failure: a refused init leaves nothing behind.
     std::vector<fs::path> made_paths;
     struct Undo {
@@ -155,6 +163,8 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     s.File = conf;
     s.BankLocation = bankLocation.empty() ? dirAbs + "/系统题库.db" : bankLocation;
     s.BankUser = bankUser;
+    if (!sslMode.empty()) s.Bank.SslMode = sslMode;
+    s.Bank.SslRootCert = sslRootCert;
     // A server account has its password already; only a new bank file can take a fresh one.
     if (s.BankIsServer() && (bankUser.empty() || bankPassword.empty()))
         throw AdminError(
@@ -591,6 +601,19 @@ class Preflight {
         if (!ProgramFound(FS.OfficeProgram))
             Add("the office program " + FS.OfficeProgram + " is not found",
                 "install LibreOffice (scripts/setup.sh) or set [office] program in " + FS.File);
+        if (!FS.BankIsServer()) {
+            const std::vector<std::string> stations = BankWorkstations(FBank);
+            if (stations.size() > 1) {
+                std::string names;
+                for (const std::string& w : stations) names += (names.empty() ? "" : ", ") + w;
+                Add("the file bank " + FS.BankLocation + " is shared by " + std::to_string(stations.size()) +
+                        " workstations (" + names +
+                        "): a candidate who stops the client while it holds the "
+                        "file's lock stalls every other workstation",
+                    "serve a room of candidates from a server bank ([bank] location = postgresql://...); a "
+                    "file bank serves one workstation or a trusted room");
+            }
+        }
     }
 
     void CheckSysconfig() {

@@ -102,6 +102,13 @@ int main(int argc, char** argv) {
     init->add_option("--bank-password", bankPassword,
                      "password of that account (needed for a server bank; a file bank gets a random one)")
         ->envname("QUARNEL_BANK_PASSWORD");
+    std::string initSslMode, initSslRootCert;
+    init->add_option("--sslmode", initSslMode,
+                     "TLS to a server bank (default verify-full: the server's certificate and name are "
+                     "checked before the password is sent)")
+        ->check(CLI::IsMember({"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}));
+    init->add_option("--sslrootcert", initSslRootCert,
+                     "the authority that signed the server's certificate (default /etc/quarnel/bank-ca.crt)");
 
     auto* config =
         app.add_subcommand("config", "change the exam's settings in sysconfig (no option: show them)");
@@ -267,8 +274,8 @@ int main(int argc, char** argv) {
             exam.ContinuePassword =
                 Secret(initCont, oInitCont->count() > 0 || !initCont.empty()).value_or("");
             admin::ProctorPasswords made;
-            const Settings s =
-                admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword, &made);
+            const Settings s = admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword,
+                                                       &made, initSslMode, initSslRootCert);
             std::cout << "installation made: settings " << s.File << ", bank " << s.BankLocation
                       << ", work root " << s.WorkRoot << "\n"
                       << "exam: " << exam.Type << ", score shown on " << exam.DisplayScore << "\n";
