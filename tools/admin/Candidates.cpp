@@ -10,6 +10,8 @@
 #include "platform/text/Codepage.h"
 #include "platform/text/Utf.h"
 
+#include "session/RegisteredTime.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -356,6 +358,7 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
                              {{"v_xm", db::Value(e.xm)},
                               {"v_zsj", db::Value(std::int64_t{e.seconds})},
                               {"v_zkh", db::Value(e.stored)}});
+                StoreRegisteredTime(bank, e.stored, e.seconds);
                 ++result.Updated;
             }
         }
@@ -403,6 +406,7 @@ std::string UpdateCandidate(const Settings& s, db::Connection& bank, const std::
         if (seconds)
             bank.Execute("update 考生信息 set zsj = :v_zsj where zkh = :v_zkh",
                          {{"v_zsj", db::Value(std::int64_t{*seconds})}, {"v_zkh", db::Value(stored)}});
+        if (seconds) StoreRegisteredTime(bank, stored, *seconds);
         bank.Commit();
     } catch (...) {
         bank.Rollback();
@@ -418,6 +422,7 @@ std::string RemoveCandidate(const Settings& s, db::Connection& bank, const std::
     try {
         RequireNotStarted(s, bank, stored, force, "the removal of the candidate");
         bank.Execute("delete from 考生信息 where zkh = :v_zkh", {{"v_zkh", db::Value(stored)}});
+        ForgetRegisteredTime(bank, stored);
         bank.Commit();
     } catch (...) {
         bank.Rollback();
