@@ -8,6 +8,7 @@
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
+#include "session/RecordWrites.h"
 #include "session/SessionLease.h"
 
 namespace quarnel {
@@ -35,6 +36,13 @@ void TMainWindow::FinishExam() {
     // The clock's saves and warnings end here; anything else posted waits until the grading is done.
     StopExamClockForHandIn(m);
     TFinalGradingResult result;
+    // The time left at a hand-in is kept with the record, not only the last whole minute's; when the time
+    // ran out, the clock stored it.
+    try {
+        if (m.kssj > 0) WriteRemainingTime(m, m.kssj);
+    } catch (const std::exception& e) {
+        LogCandidateEvent(m, std::string("hand-in: the remaining time could not be stored: ") + e.what());
+    }
     {
         ui::TBoxHold hold;
         TProgressShown progress;

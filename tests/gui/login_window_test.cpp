@@ -4,7 +4,9 @@
 #include "session/Session.h"
 #include "session/SessionLease.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -131,6 +133,9 @@ class Resume : public Login, public ::testing::WithParamInterface<ResumeCase> {}
 TEST_P(Resume, TheDialogsChoiceSetsStatusTimeAndTheStartButton) {
     const ResumeCase& c = GetParam();
     SetBankColumn("0101A000001", "status", "2");
+    // The clock has counted the registered 4200 s down: a continue goes on from what is left, a retake
+    // starts again from the registered time.
+    Bank().Execute("update 考生信息 set zsj = 1234 where zkh = '0101A000001'");
     if (c.makeFolder) std::filesystem::create_directories(Inst().Config().WorkRoot + "/0101A000001");
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
@@ -147,9 +152,9 @@ TEST_P(Resume, TheDialogsChoiceSetsStatusTimeAndTheStartButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, Resume,
-    ::testing::Values(ResumeCase{"Retake", "btRetry", "  retry-pw\t", false, -1, 5400, true},
-                      ResumeCase{"Continue", "btContinue", "cont-pw", true, -2, 4200, true},
-                      ResumeCase{"Exit", "btExit", "", false, -3, 4200, false}),
+    ::testing::Values(ResumeCase{"Retake", "btRetry", "  retry-pw\t", false, -1, 4200, true},
+                      ResumeCase{"Continue", "btContinue", "cont-pw", true, -2, 1234, true},
+                      ResumeCase{"Exit", "btExit", "", false, -3, 1234, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) {
@@ -174,6 +179,48 @@ TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) 
     EXPECT_EQ(afterWrong, "密码错误！    ");
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Data().ksStatus, -3);
+}
+
+// A wrong try makes the buttons wait, twice as long each time, while the loop goes on (the exam clock
+// ticks); every try is in the candidate's log with its time, and none holds what was typed.
+TEST_F(Login, WrongPasswordsWaitLongerEachTimeWithoutStoppingTheLoopAndEveryTryIsLogged) {
+    SetBankColumn("0101A000001", "status", "1");
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes);
+    std::vector<qint64> waits;
+    int ticks = 0;
+    bool refusedWhileWaiting = true;
+    EnterWithResume("0101A000001", [&](TResumeDialog& d) {
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(100);
+        for (int i = 0; i < 2; ++i) {
+            Password(d, "wrong-try", d.btRetry);
+            QElapsedTimer waited;
+            waited.start();
+            d.edtPw->setText("retry-pw");
+            d.btRetryClick();  // a click that the disabled button would not pass on: still refused
+            refusedWhileWaiting = refusedWhileWaiting && d.isVisible();
+            const bool back = QTest::qWaitFor([&] { return d.btRetry->isEnabled(); }, 5000);
+            refusedWhileWaiting = refusedWhileWaiting && back;
+            waits.push_back(waited.elapsed());
+        }
+        Password(d, "retry-pw", d.btRetry);
+    });
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_GE(waits[0], 900);
+    EXPECT_LT(waits[0], 1900);
+    EXPECT_GE(waits[1], 1900);
+    EXPECT_GE(ticks, 20) << "the loop stood still during the waits";
+    EXPECT_TRUE(refusedWhileWaiting);
+    EXPECT_EQ(Data().ksStatus, -1);
+    std::vector<std::string> log;
+    for (const TSessionLogEntry& e : ReadSessionLog(Data().sysconn, "0101A000001")) {
+        EXPECT_FALSE(e.Time.empty());
+        EXPECT_EQ(e.Text.find("wrong-try"), std::string::npos);
+        log.push_back(e.Text);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"重考密码错误", "重考密码错误", "重考密码正确"}));
 }
 
 TEST_F(Login, AnEmptyRetakePasswordAcceptsBlanks) {
