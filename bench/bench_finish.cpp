@@ -1,5 +1,5 @@
 // The whole final grading of the demo paper (objective sections, the folder, the workbook, the
-// presentation and, once this build grades it, the document), as the client's hand-in runs it: on a
+// presentation and the document), as the client's hand-in runs it: on a
 // warm office and from cold, against one office start plus three document loads in the same run.
 // The fixed waits that grading prescribes (100 ms after every file-system grade point) are counted
 // apart from the real work: see the counters waits_ms and work_ms.
@@ -41,7 +41,7 @@ struct TDemo {
     std::string Dir;
     std::unique_ptr<TExamData> Dm;
     std::int64_t WaitMs = 0;  // the prescribed pauses of one grading
-    int Sections = 0;         // sections this build grades
+    int Sections = 0;         // sections graded
 };
 
 void Convert(const std::string& dir, const std::string& source, const std::string& format,
@@ -97,13 +97,12 @@ TDemo& Demo() {
         office::lo::EndStartedOffice();
         Convert(d.Dir, src + "/demo/powerpointst-answer.fodp", "ppt",
                 fs::path(dm->KsPath) / "powerpointst.ppt");
-        if (HasGrader(section::Word))
-            Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(dm->KsPath) / "wordst.doc");
+        Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(dm->KsPath) / "wordst.doc");
         // The folder task's pauses: one per grade point.
         const auto rows = dm->ksconn.Select("select st_da1 from 考生试题 where st_no like 'D%'", {}, nullptr);
         if (!rows.empty())
             d.WaitMs = 100 * static_cast<std::int64_t>(SplitLines(rows[0].Values[0].AsText()).size());
-        for (int kind : FinalGradingKinds()) d.Sections += !SectionOf(kind).IsOperation() || HasGrader(kind);
+        d.Sections = static_cast<int>(FinalGradingKinds().size());
         return d;
     }();
     return demo;
@@ -114,9 +113,7 @@ void Grade(benchmark::State& state) {
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 100, -1);
     const TFinalGradingResult r = RunFinalGrading(*d.Dm, handle);
     TProcessManager::EndProcess(handle);
-    // The word processor's grader may be missing from this build; anything else is a fault.
-    for (const TSectionFailure& f : r.Failures)
-        if (HasGrader(f.Kind) || !SectionOf(f.Kind).IsOperation()) state.SkipWithError(f.Error.c_str());
+    for (const TSectionFailure& f : r.Failures) state.SkipWithError(f.Error.c_str());
 }
 
 void Counters(benchmark::State& state, double seconds) {

@@ -105,14 +105,11 @@ std::string ReadFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// The demo's strategy, without the sections whose grader this build lacks yet.
+// The demo's strategy, its lines ended as the bank stores them.
 std::string Strategy() {
     std::string out;
-    for (const std::string& line : SplitLines(ReadFile(fs::path(QUARNEL_SOURCE_DIR) / "demo/strategy.txt"))) {
-        const int kind = std::stoi(line) - 1;
-        if (SectionOf(kind).IsOperation() && !HasGrader(kind)) continue;
+    for (const std::string& line : SplitLines(ReadFile(fs::path(QUARNEL_SOURCE_DIR) / "demo/strategy.txt")))
         out += line + "\r\n";
-    }
     return out;
 }
 
@@ -436,8 +433,8 @@ TEST_P(Exam, FromLoginToTheReport) {
     InWorkspace<TTypingWindow>(client.Main()->btnDZT, TypeAll);
     WorkInTheFolder(dm->KsPath);
     InWorkspace<TTaskStrip>(client.Main()->btnCZT, [](TTaskStrip& f) {
-        if (HasGrader(section::Word)) WorkInTheDocument(f);
-        if (HasGrader(section::PowerPoint)) WorkInThePresentation(f);
+        WorkInTheDocument(f);
+        WorkInThePresentation(f);
         WorkInTheWorkbook(f);
     });
     // Back at the main window the candidate opens the workbook once more, merges the title and hands
@@ -456,28 +453,22 @@ TEST_P(Exam, FromLoginToTheReport) {
     CheckStored(answers, true);
     EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
     // The title's four points right; the indents undone are wrong whatever they read.
-    const bool word = HasGrader(section::Word);
-    if (word) {
-        const TStrings lines = SplitLines(Column("word_fs"));
-        ASSERT_EQ(lines.size(), 7u);
-        EXPECT_EQ(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,");
-        EXPECT_EQ(lines[1], "E00001,12,标题字号为三号,10,16.000,-1,");
-        EXPECT_EQ(lines[2], "E00001,15,标题加粗,10,-1,-1,");
-        EXPECT_EQ(lines[3], "E00001,53,标题居中,10,1,-1,");
-        for (std::size_t i = 4; i < lines.size(); ++i)
-            EXPECT_NE(ParseScoreInfo(lines[i]).IsRight, kRight) << lines[i];
-    } else {
-        EXPECT_EQ(Column("word_fs"), "");
-    }
+    const TStrings lines = SplitLines(Column("word_fs"));
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,");
+    EXPECT_EQ(lines[1], "E00001,12,标题字号为三号,10,16.000,-1,");
+    EXPECT_EQ(lines[2], "E00001,15,标题加粗,10,-1,-1,");
+    EXPECT_EQ(lines[3], "E00001,53,标题居中,10,1,-1,");
+    for (std::size_t i = 4; i < lines.size(); ++i)
+        EXPECT_NE(ParseScoreInfo(lines[i]).IsRight, kRight) << lines[i];
     EXPECT_EQ(Column("ppt_fs"),
               "G00001,90,第一张幻灯片的标题,10,计算机基础,-1,\r\n"
               "G00001,34,标题加粗,10,-1,-1,\r\n"
               "G00001,32,标题字号40磅,10,40,-1,\r\n"
               "G00001,13,第二张幻灯片切换效果为溶解,10,0,0,\r\n");
-    EXPECT_EQ(Column("zf"), word ? "32" : "28");
+    EXPECT_EQ(Column("zf"), "32");
     EXPECT_EQ(report, (std::vector<std::string>{" 单项选择题得分：2分 ", " 多项选择题得分：2分 ", "10分",
-                                                "6.0分", word ? "4.0分" : "0.0分", "5.0分", "3.0分",
-                                                word ? "总得分：32.0分" : "总得分：28.0分"}));
+                                                "6.0分", "4.0分", "5.0分", "3.0分", "总得分：32.0分"}));
     std::vector<std::string> asked;
     for (const auto& b : boxes.Seen()) asked.push_back(b.Text);
     EXPECT_EQ(asked,

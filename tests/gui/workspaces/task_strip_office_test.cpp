@@ -242,10 +242,6 @@ TEST_F(FloatOffice, TheTimeOutLeavesThroughTheReturnSavesTheDocumentsAndHandsInO
         dm->dispScore = "服务器";
         StartExamClock();
     });
-    // A build without the word processor's grader tells the candidate that the demo's document was not
-    // graded.
-    if (!HasGrader(section::Word) && Boxes.size() == 1 && Boxes[0].starts_with("评分没有全部完成"))
-        Boxes.clear();
     EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes.front());
     EXPECT_FALSE(dm->Timer1.isActive());
     EXPECT_FALSE(Strip->isVisible());

@@ -132,7 +132,6 @@ TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
                  {"powerpoint", "G00001", inst + "/models/powerpointst-answer.ppt"}};
     for (const auto& t : tasks) {
         SCOPED_TRACE(t.Kind);
-        if (!admin::HasGrader(admin::ParseGradeKind(t.Kind))) continue;
         const std::string lines = Write(dir.Path() + "/" + t.Kind + ".txt", Key(bank, t.Number));
         const std::string task = SectionTarget(FindSection(t.Kind)->Kind, work);
         const auto r =
