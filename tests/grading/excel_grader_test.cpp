@@ -13,9 +13,12 @@
 #include <com/sun/star/chart/XAxisXSupplier.hpp>
 #include <com/sun/star/chart/XAxisYSupplier.hpp>
 #include <com/sun/star/chart/XChartDocument.hpp>
+#include <com/sun/star/chart/XDiagram.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XEmbeddedObjectSupplier.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
@@ -27,11 +30,15 @@
 #include <com/sun/star/table/XTableCharts.hpp>
 #include <com/sun/star/table/XTableChartsSupplier.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
 #include <filesystem>
+#include <iostream>
 
 using namespace quarnel;
 using namespace quarnel::office::test;
@@ -147,6 +154,71 @@ void BuildWorkbook(const std::string& path) {
     SaveXlsAndClose(doc, path);
 }
 
+// A cell in two runs of different fonts and weights, a currency in the file's own code, sizes of
+// columns and rows that hold no cells, and hidden ones. Cells only in A1:C5.
+void BuildRulesWorkbook(const std::string& path) {
+    auto doc = NewWorkbook();
+    Reference<text::XText> text(Sheet(doc)->getCellByPosition(0, 0), UNO_QUERY_THROW);
+    auto run = text->createTextCursor();
+    text->insertString(Reference<text::XTextRange>(run, UNO_QUERY_THROW), "Times ", false);
+    auto first = text->createTextCursor();
+    first->gotoStart(false);
+    first->gotoEnd(true);
+    P(first)->setPropertyValue("CharFontName", Any(OUString("Times New Roman")));
+    P(first)->setPropertyValue("CharWeight", Any(awt::FontWeight::BOLD));
+    auto second = text->createTextCursor();
+    second->gotoEnd(false);
+    text->insertString(Reference<text::XTextRange>(second, UNO_QUERY_THROW), "Courier", false);
+    auto sel = text->createTextCursor();
+    sel->gotoEnd(false);
+    sel->goLeft(7, true);
+    P(sel)->setPropertyValue("CharFontName", Any(OUString("Courier New")));
+    P(sel)->setPropertyValue("CharWeight", Any(awt::FontWeight::NORMAL));
+    SetText(doc, "B1", "Courier");
+    SetProp(Cells(doc, "B1"), "CharFontName", Any(OUString("Courier New")));
+    SetValue(doc, "C1", 12.5);
+    Reference<util::XNumberFormatsSupplier> ns(doc, UNO_QUERY_THROW);
+    const lang::Locale zh("zh", "CN", "");
+    auto formats = ns->getNumberFormats();
+    const OUString currency = lo::FromUtf8("[$¥-804]#,##0.00");
+    sal_Int32 key = formats->queryKey(currency, zh, false);
+    if (key < 0) key = formats->addNew(currency, zh);
+    SetProp(Cells(doc, "C1"), "NumberFormat", Any(key));
+    SetText(doc, "C5", "end");
+    auto columns = Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getColumns();
+    const auto column = [&](int i) {
+        return P(Reference<uno::XInterface>(columns->getByIndex(i), UNO_QUERY_THROW));
+    };
+    column(1)->setPropertyValue("Width", Any(sal_Int32(3000)));
+    column(3)->setPropertyValue("IsVisible", Any(false));
+    column(5)->setPropertyValue("Width", Any(sal_Int32(4000)));
+    auto rows = Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getRows();
+    const auto row = [&](int i) {
+        return P(Reference<uno::XInterface>(rows->getByIndex(i), UNO_QUERY_THROW));
+    };
+    row(29)->setPropertyValue("Height", Any(sal_Int32(1000)));
+    row(30)->setPropertyValue("IsVisible", Any(false));
+    SaveXlsAndClose(doc, path);
+}
+
+// One sheet and a 3-D pie chart.
+void BuildPieWorkbook(const std::string& path) {
+    auto doc = NewWorkbook();
+    FillTable(doc);
+    AddChart(doc, "饼图", "", "");
+    Reference<container::XIndexAccess> charts(
+        Reference<table::XTableChartsSupplier>(Sheet(doc), UNO_QUERY_THROW)->getCharts(), UNO_QUERY_THROW);
+    Reference<chart::XChartDocument> cd(
+        Reference<document::XEmbeddedObjectSupplier>(charts->getByIndex(0), UNO_QUERY_THROW)
+            ->getEmbeddedObject(),
+        UNO_QUERY_THROW);
+    Reference<lang::XMultiServiceFactory> factory(cd, UNO_QUERY_THROW);
+    cd->setDiagram(Reference<chart::XDiagram>(factory->createInstance("com.sun.star.chart.PieDiagram"),
+                                              UNO_QUERY_THROW));
+    P(cd->getDiagram())->setPropertyValue("Dim3D", Any(true));
+    SaveXlsAndClose(doc, path);
+}
+
 class ExcelGradeTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -159,6 +231,8 @@ class ExcelGradeTest : public ::testing::Test {
         SaveXlsAndClose(plain, TempDir() + "/untitled.xls");
         auto empty = NewWorkbook();
         SaveXlsAndClose(empty, TempDir() + "/nochart.xls");
+        BuildRulesWorkbook(TempDir() + "/Rules.xls");
+        BuildPieWorkbook(TempDir() + "/Pie.xls");
     }
     static std::string Book;
 
@@ -272,6 +346,20 @@ TEST_F(ExcelGradeTest, EveryCheckReadsExcelValuesFromCalc) {
         EXPECT_EQ(g.ExamineValue, checks[i].Expected) << checks[i].ID << " " << checks[i].ObjStr;
         EXPECT_EQ(g.IsRight, -1) << checks[i].ID << " " << checks[i].ObjStr;
     }
+}
+
+TEST_F(ExcelGradeTest, DebugRules) {
+    for (const char* l : {"11~A1",   "11~B1",   "15~A1",   "101~C1",  "107~A1",    "107~B1",    "107~C1",
+                          "107~D1",  "107~F:F", "107~F1",  "107~A:C", "108~30:30", "108~31:31", "108~A30",
+                          "108~1:1", "109~C1",  "109~F:F", "151~",    "152~",      "54~1",      "51~1"}) {
+        const std::string f =
+            std::string(l).starts_with("5") ? TempDir() + "/Pie.xls" : TempDir() + "/Rules.xls";
+        std::cerr << l << " => [" << FormatGradeInfo(Grade(std::string(l) + "~old~t~5~kept~1~", f), '~')
+                  << "]\n";
+    }
+    std::filesystem::copy_file(TempDir() + "/Rules.xls", "/tmp/x/Rules.xls",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(TempDir() + "/Pie.xls", "/tmp/x/Pie.xls", std::filesystem::copy_options::overwrite_existing);
 }
 
 TEST_F(ExcelGradeTest, SheetDefaultsAndUnsetChecks) {

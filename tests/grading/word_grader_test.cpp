@@ -80,7 +80,7 @@ void BuildDocument(const std::string& path) {
     Set(mixed, "CharFontName", Any(OUString("Liberation Sans")));
     Set(mixed, "CharFontNameAsian", Any(lo::FromUtf8("楷体")));
 
-    AddParagraph(doc, "红色文字 斜体 单下划线 双下划线 加宽 缩放 底纹文字");
+    AddParagraph(doc, "红色文字 斜体 单下划线 双下划线 加宽 缩放 底纹文字 高亮文字");
     Set(Find(doc, "红色文字"), "CharColor", Any(sal_Int32(0xFF0000)));
     Set(Find(doc, "斜体"), "CharPostureAsian", Any(awt::FontSlant_ITALIC));
     Set(Find(doc, "单下划线"), "CharUnderline", Any(awt::FontUnderline::SINGLE));
@@ -88,6 +88,7 @@ void BuildDocument(const std::string& path) {
     Set(Find(doc, "加宽"), "CharKerning", Any(sal_Int16(Tw(40))));
     Set(Find(doc, "缩放"), "CharScaleWidth", Any(sal_Int16(150)));
     Set(Find(doc, "底纹文字"), "CharBackColor", Any(sal_Int32(0xFFFF00)));
+    Set(Find(doc, "高亮文字"), "CharHighlight", Any(sal_Int32(0x00FF00)));
 
     auto para = AddParagraph(doc, "段落格式的测试");
     Set(para, "ParaLeftMargin", Any(Tw(360)));
@@ -148,6 +149,7 @@ void BuildDocument(const std::string& path) {
     doc->getText()->insertTextContent(tableAt->getEnd(), Reference<text::XTextContent>(table.get()), false);
     Reference<text::XText> cell(table->getCellByName("A1"), UNO_QUERY_THROW);
     cell->setString(lo::FromUtf8("表格文字"));
+    Reference<text::XText>(table->getCellByName("B1"), UNO_QUERY_THROW)->setString(lo::FromUtf8("右格文字"));
     Set(cell->createTextCursorByRange(cell->getStart()), "CharWeight", Any(awt::FontWeight::BOLD));
     Reference<text::XTextCursor> all = cell->createTextCursor();
     all->gotoEnd(true);
@@ -288,6 +290,9 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
         {30, "底纹文字", "0"},
         {31, "底纹文字", "0"},
         {32, "斜体", "0"},
+        // a highlight is no shading
+        {32, "高亮文字", "0"},
+        {30, "高亮文字", "0"},
         {19, "斜体", ""},
         // paragraph format in twips: 21 pt reads 21.000
         {51, "段落格式", "18.000"},
@@ -324,6 +329,13 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
         {73, "分栏测试", "NULL"},
         {75, "分栏测试", "NULL"},
         {79, "分栏测试", "NULL"},
+        // after the last section with columns: the document's last section, one column of the page
+        {71, "最后一段", "1"},
+        {72, "最后一段", "-1"},
+        {74, "最后一段", "NULL"},
+        {76, "最后一段", "415.300"},
+        {77, "最后一段", "NULL"},
+        {78, "最后一段", "NULL"},
         // borders: 1 pt blue on four sides, 4 pt from the text
         {90, "边框段落", "-1"},
         {91, "边框段落", "1"},
@@ -343,6 +355,10 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
         {201, "页眉第一段", "0"},
         // paragraph order
         {450, "第一项-第二项", "True"},
+        // into a table and on from cell to cell, in the document's order
+        {450, "表格之前-表格文字", "True"},
+        {450, "表格之前-最后一段", "False"},
+        {450, "表格文字-右格文字", "True"},
         {450, "第一项-第三项", "False"},
         {450, "第一项-第二项-第三项", "False"},
         {450, "第一 项-第二项", "False"},

@@ -4,6 +4,7 @@
 #include "admin/ToolScopes.h"
 #include "common/GradeLines.h"
 #include "common/Progress.h"
+#include "grading/Grader.h"
 #include "platform/office/Automation.h"
 #include "session/Sections.h"
 
@@ -48,6 +49,8 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
     if (section.NeedsOffice()) officeScope.emplace(settings, "quarnel-admin");
     TProgressScope scope(progress);
     GradeSection(section.Kind, lines, absolute, scope.Handle(), context, aMode);
+    // A grader that ends quietly still failed.
+    if (const std::exception_ptr failed = TakeQuietFailure()) std::rethrow_exception(failed);
 }
 
 }  // namespace quarnel::admin
