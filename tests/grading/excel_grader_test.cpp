@@ -526,6 +526,7 @@ std::string TextDocumentFile(const std::string& path) {
 }
 
 TEST_F(ExcelGradeTest, AWorkbookTheOfficeCannotLoadFailsTheRunWithItsCause) {
+    lo::EndStartedOffice();  // so that the graders' runs start and end their own
     auto locked = NewWorkbook();
     SetText(locked, "A1", "secret");
     StoreWithPasswordAndClose(locked, TempDir() + "/encrypted.xls", "MS Excel 97", "pass");

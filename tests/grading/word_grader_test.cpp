@@ -329,13 +329,6 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
         {73, "分栏测试", "NULL"},
         {75, "分栏测试", "NULL"},
         {79, "分栏测试", "NULL"},
-        // after the last section with columns: the document's last section, one column of the page
-        {71, "最后一段", "1"},
-        {72, "最后一段", "-1"},
-        {74, "最后一段", "NULL"},
-        {76, "最后一段", "415.300"},
-        {77, "最后一段", "NULL"},
-        {78, "最后一段", "NULL"},
         // borders: 1 pt blue on four sides, 4 pt from the text
         {90, "边框段落", "-1"},
         {91, "边框段落", "1"},
@@ -483,6 +476,42 @@ TEST_F(WordGradeTest, UnequalColumnsGiveTheirWidthsAndSpacing) {
     EXPECT_NEAR(value(78), 270.3, 0.1);
 }
 
+// Text after the last section with columns sits, once the .doc is read back, in a section of the
+// office's without columns of its own: Word's last section, of one column over the page's width.
+TEST_F(WordGradeTest, TextAfterTheLastSectionWithColumnsIsInOneColumn) {
+    const std::string path = TempDir() + "/sections.doc";
+    {
+        auto doc = NewTextDocument();
+        auto page = PageStyle(doc);
+        Set(page, "LeftMargin", Any(Tw(1800)));
+        Set(page, "RightMargin", Any(Tw(1800)));
+        AddParagraph(doc, "开头的段落");
+        auto columned = AddParagraph(doc, "两栏的段落");
+        auto last = AddParagraph(doc, "末节的段落");
+        auto section = Create(doc, "com.sun.star.text.TextSection");
+        Reference<text::XTextColumns> cols(Create(doc, "com.sun.star.text.TextColumns"), UNO_QUERY_THROW);
+        cols->setColumnCount(2);
+        Set(section, "TextColumns", Any(cols));
+        doc->getText()->insertTextContent(columned, Reference<text::XTextContent>(section, UNO_QUERY_THROW),
+                                          true);
+        // The .doc keeps a section's end only where another section begins.
+        doc->getText()->insertTextContent(
+            last,
+            Reference<text::XTextContent>(Create(doc, "com.sun.star.text.TextSection"), UNO_QUERY_THROW),
+            true);
+        SaveDocAndClose(doc, path);
+    }
+    const Check checks[] = {
+        {71, "两栏的段落", "2"},    {71, "末节的段落", "1"},       {72, "末节的段落", "-1"},
+        {74, "末节的段落", "NULL"}, {76, "末节的段落", "415.300"}, {77, "末节的段落", "NULL"},
+        {78, "末节的段落", "NULL"},
+    };
+    for (const auto& c : checks) {
+        const TGradeInfo g = Grade(std::to_string(c.ID) + "," + c.ObjStr + ",x,t,5,old,1,", path);
+        EXPECT_EQ(g.ExamineValue, c.Expected) << c.ID << " " << c.ObjStr;
+    }
+}
+
 TEST_F(WordGradeTest, TextOutsideTheBodyIsNotFoundAndTheLineKeepsItsValue) {
     // Nothing is stored; the verdict compares the value that the line came with.
     for (const char* text : {"只在页眉", "框中文字", "没有的文字"}) {
@@ -559,6 +588,28 @@ TEST_F(WordGradeTest, AModifiedDocumentIsNotClosedSilently) {
         if (lo::FromUrl(m->getURL()) == path) open = true;
     }
     EXPECT_TRUE(open);
+}
+
+TEST_F(WordGradeTest, ADocumentTheOfficeCannotLoadFailsTheRunWithItsCause) {
+    lo::EndStartedOffice();  // so that the graders' runs start and end their own
+    auto encrypted = NewTextDocument();
+    AddParagraph(encrypted, "secret");
+    StoreWithPasswordAndClose(encrypted, TempDir() + "/encrypted.doc", "MS Word 97", "pass");
+    auto book = NewWorkbook();
+    SaveXlsAndClose(book, TempDir() + "/book.xls");
+    for (const auto& bad : BadDocuments(Doc, TempDir() + "/book.xls", TempDir() + "/encrypted.doc", ".doc",
+                                        "a text document")) {
+        SCOPED_TRACE(bad.Case);
+        TStrings lines{"11,计算机的发展,x,t,5,old,1,"};
+        try {
+            TWordGrader::WordGrade(lines, bad.Path, 1);
+            ADD_FAILURE() << "graded";
+        } catch (const office::AutomationError& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.Cause), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(lines[0], "11,计算机的发展,x,t,5,old,1,");
+        EXPECT_FALSE(lo::StartedHere());
+    }
 }
 
 TEST_F(WordGradeTest, MissingDocumentLetsTheErrorThroughAfterTheCleanUp) {

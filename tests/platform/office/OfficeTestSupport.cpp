@@ -192,8 +192,10 @@ std::vector<TBadDocument> BadDocuments(const std::string& good, const std::strin
     write(".~lock.locked" + ext + "#", std::string(",") + (user ? user->pw_name : "") + "," + host +
                                            ",01.01.2027 08:00,file:///tmp/another-office-profile;");
     out.push_back({"locked", locked, "locked"});
-    fs::copy_file(encrypted, dir + "/encrypted" + ext, fs::copy_options::overwrite_existing);
-    out.push_back({"password-protected", dir + "/encrypted" + ext, "cannot open"});
+    if (!encrypted.empty()) {
+        fs::copy_file(encrypted, dir + "/encrypted" + ext, fs::copy_options::overwrite_existing);
+        out.push_back({"password-protected", dir + "/encrypted" + ext, "cannot open"});
+    }
     return out;
 }
 

@@ -78,8 +78,8 @@ void StoreWithPasswordAndClose(const Reference<css::uno::XInterface>& doc, const
 
 // Task documents that the office cannot load, each with the words that must name its cause: missing,
 // empty, cut to 1000 bytes and to half its length, a named pipe, a document of another kind, a text
-// file, one locked by another office, and the encrypted one given. Made in a folder of their own from
-// good (a document of the kind, named with ext) and other (one of another kind).
+// file, one locked by another office, and the encrypted one given (none: ""). Made in a folder of their own
+// from good (a document of the kind, named with ext) and other (one of another kind).
 struct TBadDocument {
     std::string Case;
     std::string Path;

@@ -361,9 +361,10 @@ class TWordParagraph final : public TUnoObject {
         std::vector<TTextSpan> all;
         AddParagraphs(FDoc->Body(), all);
         const Reference<text::XTextRange> at = SpanStart(FWithin);
-        const Reference<uno::XInterface> text(FWithin.Text, UNO_QUERY);
         for (std::size_t i = 0; i < all.size(); ++i) {
-            if (Reference<uno::XInterface>(all[i].Text, UNO_QUERY) != text || !Holds(all[i], at)) continue;
+            // An occurrence found in a cell may name the body as its text: the paragraph's own text
+            // tells.
+            if (!Holds(all[i], at)) continue;
             const std::int64_t to = static_cast<std::int64_t>(i) + n;
             if (to < 0 || to >= static_cast<std::int64_t>(all.size())) return Variant::Null();
             return Variant(
