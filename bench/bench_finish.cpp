@@ -65,16 +65,16 @@ TDemo& Demo() {
                             .c_str()) != 0)
             throw std::runtime_error("the demo could not be built");
         d.Dm = std::make_unique<TExamData>(Settings::Load(d.Dir + "/demo/quarnel.conf"));
-        dm = d.Dm.get();
-        SetSysConfig();
-        dm->kszkh = kZkh;
-        dm->ksxm = "张小明";
-        dm->kssj = 5400;
-        dm->ksStatus = 1;
-        dm->KsPath = dm->WorkFolderOf(kZkh);
-        StartExamSession();
+        TExamData& m = *d.Dm;
+        SetSysConfig(m);
+        m.kszkh = kZkh;
+        m.ksxm = "张小明";
+        m.kssj = 5400;
+        m.ksStatus = 1;
+        m.KsPath = m.WorkFolderOf(kZkh);
+        StartExamSession(m);
         // The model answers.
-        const fs::path base = fs::path(dm->KsPath) / "练习";
+        const fs::path base = fs::path(m.KsPath) / "练习";
         fs::create_directories(base / "成绩");
         fs::remove(base / "资料" / "旧文件.txt");
         shell::WriteFile(base / "笔记.txt", "计算机基础");
@@ -83,7 +83,7 @@ TDemo& Demo() {
                         fs::perm_options::remove);
         {
             uno::Reference<sheet::XSpreadsheetDocument> book(
-                office::lo::Load(dm->KsPath + "/Excelst.xls", office::DocKind::Spreadsheet),
+                office::lo::Load(m.KsPath + "/Excelst.xls", office::DocKind::Spreadsheet),
                 uno::UNO_QUERY_THROW);
             for (int row = 3; row <= 5; ++row)
                 ot::SetFormula(book, "D" + std::to_string(row),
@@ -96,10 +96,10 @@ TDemo& Demo() {
         }
         office::lo::EndStartedOffice();
         Convert(d.Dir, src + "/demo/powerpointst-answer.fodp", "ppt",
-                fs::path(dm->KsPath) / "powerpointst.ppt");
-        Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(dm->KsPath) / "wordst.doc");
+                fs::path(m.KsPath) / "powerpointst.ppt");
+        Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(m.KsPath) / "wordst.doc");
         // The folder task's pauses: one per grade point.
-        const auto rows = dm->ksconn.Select("select st_da1 from 考生试题 where st_no like 'D%'", {}, nullptr);
+        const auto rows = m.ksconn.Select("select st_da1 from 考生试题 where st_no like 'D%'", {}, nullptr);
         if (!rows.empty())
             d.WaitMs = 100 * static_cast<std::int64_t>(SplitLines(rows[0].Values[0].AsText()).size());
         d.Sections = static_cast<int>(FinalGradingKinds().size());
@@ -179,7 +179,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ot::EndOffice();
-    dm = nullptr;
     std::error_code ec;
     fs::remove_all(Demo().Dir, ec);
     return 0;

@@ -5,8 +5,9 @@
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
+#include "session/Session.h"
 
-#include <filesystem>
+#include <algorithm>
 
 namespace quarnel {
 
@@ -33,7 +34,7 @@ std::string TrimEntry(const QString& text) {
 }
 }  // namespace
 
-TResumeDialog::TResumeDialog(QWidget* parent) : ui::TFixedDialog(parent) {
+TResumeDialog::TResumeDialog(TExamData& exam, QWidget* parent) : ui::TFixedDialog(parent), FData(exam) {
     setObjectName("ExamTypeForm");
     setWindowTitle(QStringLiteral("请选择考试方式："));
     setFixedSize(350, 218);
@@ -77,21 +78,27 @@ TResumeDialog::TResumeDialog(QWidget* parent) : ui::TFixedDialog(parent) {
     connect(btContinue, &QPushButton::clicked, this, [this] { ui::Guard([this] { btContinueClick(); }); });
     connect(btExit, &QPushButton::clicked, this, [this] { ui::Guard([this] { btExitClick(); }); });
 
+    FLockout = new QTimer(this);
+    FLockout->setSingleShot(true);
+    connect(FLockout, &QTimer::timeout, this, [this] {
+        btRetry->setEnabled(true);
+        btContinue->setEnabled(FContinueAllowed);
+    });
+
     ui::CentreOver(this, nullptr);
 }
 
 void TResumeDialog::FormShow() {
-    if (std::filesystem::is_directory(std::filesystem::path(dm->KsPath))) {
-        btContinue->setEnabled(true);
+    const TResumeFacts facts = ReadResumeFacts(FData);
+    if (facts.CanContinue) {
+        btContinue->setEnabled(FContinueAllowed = true);
         Label3->setText(QStringLiteral("你可以继续上次中断的考试！") + Repeat(QChar(0x3000), 2));
     } else {
-        btContinue->setEnabled(false);
+        btContinue->setEnabled(FContinueAllowed = false);
         Label3->setText(Repeat(QChar(0x3000), 18));
     }
-    const std::int32_t zf = StrToIntStrict(dm->Decode(dm->TbKsxxk.FieldByName("zf").AsString()));
-    const std::int32_t zsj = dm->TbKsxxk.FieldByName("zsj").AsInteger();
     const QString done = QStringLiteral("你已成功完成了一次考试！") + Repeat(QChar(0x3000), 3);
-    if (zf > 0 || zsj < 300)
+    if (facts.TakenBefore)
         Label2->setText(done);
     else
         Label2->setText(Repeat(QLatin1Char(' '), 30));
@@ -103,14 +110,24 @@ int TResumeDialog::Execute() {
 }
 
 void TResumeDialog::CheckPassword(const std::string& password, int result) {
-    if (TrimEntry(edtPw->text()) == password)
+    if (FLockout->isActive()) return;
+    const bool right = TrimEntry(edtPw->text()) == password;
+    // Every try, right or wrong, with its time: the proctors see who tried what and when.
+    LogSessionEvent(FData, std::string(result == -1 ? "重考密码" : "续考密码") + (right ? "正确" : "错误"));
+    if (right) {
         CloseModal(result);
-    else
-        Label4->setText(QStringLiteral("密码错误！") + Repeat(QLatin1Char(' '), 4));
+        return;
+    }
+    Label4->setText(QStringLiteral("密码错误！") + Repeat(QLatin1Char(' '), 4));
+    constexpr int kLongestWaitDoublings = 6;  // at most 64 s
+    FLockout->start(1000 << std::min(FWrongTries, kLongestWaitDoublings));
+    ++FWrongTries;
+    btRetry->setEnabled(false);
+    btContinue->setEnabled(false);
 }
 
-void TResumeDialog::btRetryClick() { CheckPassword(dm->RetryPwd, -1); }
-void TResumeDialog::btContinueClick() { CheckPassword(dm->ContPwd, -2); }
+void TResumeDialog::btRetryClick() { CheckPassword(FData.RetryPwd, -1); }
+void TResumeDialog::btContinueClick() { CheckPassword(FData.ContPwd, -2); }
 void TResumeDialog::btExitClick() { CloseModal(-3); }
 
 }  // namespace quarnel

@@ -7,12 +7,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace quarnel {
 
+class TExamData;
+
 class TResumeDialog : public ui::TFixedDialog {
   public:
-    explicit TResumeDialog(QWidget* parent = nullptr);
+    explicit TResumeDialog(TExamData& exam, QWidget* parent = nullptr);
 
     QLabel* Image1;
     QLabel* Label2;
@@ -36,6 +39,12 @@ class TResumeDialog : public ui::TFixedDialog {
 
   private:
     void CheckPassword(const std::string& password, int result);
+    // Wrong tries so far; after each the buttons wait 1, 2, 4 … s (a timer: the loop and the clock go on).
+    int FWrongTries = 0;
+    bool FContinueAllowed = false;
+    QTimer* FLockout = nullptr;
+
+    TExamData& FData;
 };
 
 }  // namespace quarnel

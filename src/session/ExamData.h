@@ -1,10 +1,11 @@
 // The data module: session state, both connections, every table and query, and the exam clock.
-// It lives for the whole run and every window reaches it through the global `dm`.
+// The program entry makes one for the whole run and passes it to every window and function that needs it.
 #pragma once
 
 #include "common/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/text/Codepage.h"
+#include "session/SessionLease.h"
 
 #include <QTimer>
 
@@ -32,6 +33,8 @@ class TExamData {
     std::string KsPath;  // work root + "/" + kszkh
     std::int32_t kssj = 0;
     std::int32_t ksStatus = 0;
+    // This run's claim on the candidate (考试机).
+    TLease Lease = NewLease();
 
     db::Connection sysconn;
     db::Connection ksconn;
@@ -69,9 +72,6 @@ class TExamData {
     Settings FSettings;
     text::Codepage FCodepage;
 };
-
-// The one data module of the run; created before the first window.
-extern TExamData* dm;
 
 // Field lists that the datasets require of whatever database they open.
 namespace fields {

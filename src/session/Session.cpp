@@ -1,11 +1,14 @@
 #include "session/Session.h"
 
 #include "common/GradeLines.h"
+#include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLease.h"
+#include "session/SessionLog.h"
 
-#include <chrono>
-#include <ctime>
+#include <unistd.h>
+
 #include <filesystem>
 #include <iostream>
 
@@ -15,22 +18,21 @@ namespace {
 
 // Marks the session of the working folder complete: the status of the row that the build appended to the
 // candidate database. Until it is there, the folder is a build that did not finish.
-void MarkSessionComplete() {
-    db::Query mark(dm->ksconn, "update 考生信息 set status = :v_status where zkh = :v_zkh");
-    mark.SetParam("v_status", db::Value(dm->Encode(std::to_string(dm->ksStatus))));
-    mark.SetParam("v_zkh", db::Value(dm->kszkh));
-    if (mark.ExecSQL() < 1)
-        throw SessionError("the session of " + dm->kszkh + " could not be marked complete");
+void MarkSessionComplete(TExamData& m) {
+    db::Query mark(m.ksconn, "update 考生信息 set status = :v_status where zkh = :v_zkh");
+    mark.SetParam("v_status", db::Value(m.Encode(std::to_string(m.ksStatus))));
+    mark.SetParam("v_zkh", db::Value(m.kszkh));
+    if (mark.ExecSQL() < 1) throw SessionError("the session of " + m.kszkh + " could not be marked complete");
 }
 
 // The record's resets and the status: all of them or none.
-void ResetRecord() {
-    db::Connection& bank = dm->sysconn;
+void ResetRecord(TExamData& m) {
+    db::Connection& bank = m.sysconn;
     bank.BeginTransaction();
     try {
-        InitSectionScores();
-        WriteTotalScore(0);
-        WriteExamStatus(dm->ksStatus);
+        InitSectionScores(m);
+        WriteTotalScore(m, 0);
+        WriteExamStatus(m, m.ksStatus);
         bank.Commit();
     } catch (...) {
         try {
@@ -42,72 +44,51 @@ void ResetRecord() {
     }
 }
 
-std::string Blanked(std::string text) {
-    const Settings& s = dm->Config();
-    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &dm->RetryPwd,
-                                    &dm->ContPwd};
-    for (const std::string* secret : secrets) {
-        if (secret->size() < 3) continue;  // too short to tell from ordinary text
-        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;)
-            text.replace(p, secret->size(), "***");
-    }
-    return text;
-}
-
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 }  // namespace
 
-void SetSysConfig() {
-    db::Query q(dm->sysconn, "select * from sysconfig");
+void SetSysConfig(TExamData& m) {
+    db::Query q(m.sysconn, "select * from sysconfig");
     q.Open();
     if (q.IsEmpty()) return;
     q.First();
-    dm->ksName = q.FieldByName("名称").AsString();
-    dm->ksType = dm->Decode(q.FieldByName("类型").AsString());
-    dm->dispScore = dm->Decode(q.FieldByName("显示成绩").AsString());
-    dm->RetryPwd = dm->Decode(q.FieldByName("重考密码").AsString());
-    dm->ContPwd = dm->Decode(q.FieldByName("续考密码").AsString());
+    m.ksName = q.FieldByName("名称").AsString();
+    m.ksType = m.Decode(q.FieldByName("类型").AsString());
+    m.dispScore = m.Decode(q.FieldByName("显示成绩").AsString());
+    m.RetryPwd = m.Decode(q.FieldByName("重考密码").AsString());
+    m.ContPwd = m.Decode(q.FieldByName("续考密码").AsString());
 }
 
-bool SessionComplete() {
-    const std::string folder = SessionWorkFolder();
-    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / Settings::CandidateDatabaseName()))
-        return false;
-    dm->SetKsConnection();
+bool SessionComplete(TExamData& m) {
+    const std::string folder = SessionWorkFolder(m);
+    if (!shell::RegularFileIn(folder, Settings::CandidateDatabaseName())) return false;
+    m.SetKsConnection();
     try {
-        dm->ksconn.Connect();
-        const auto marks = dm->ksconn.Select("select status from 考生信息 where lower(zkh) = lower(:v_zkh)",
-                                             {{"v_zkh", db::Value(dm->kszkh)}}, nullptr);
+        m.ksconn.Connect();
+        const auto marks = m.ksconn.Select("select status from 考生信息 where lower(zkh) = lower(:v_zkh)",
+                                           {{"v_zkh", db::Value(m.kszkh)}}, nullptr);
         bool marked = false;
         for (const db::Row& r : marks) {
             try {
-                marked = marked || StrToIntStrict(dm->Decode(r.Values.at(0).AsText())) >= 1;
+                marked = marked || StrToIntStrict(m.Decode(r.Values.at(0).AsText())) >= 1;
             } catch (const std::exception&) {
                 // Not a mark.
             }
         }
-        const auto paper = dm->ksconn.Select("select count(*) from 考生试题", {}, nullptr);
+        const auto paper = m.ksconn.Select("select count(*) from 考生试题", {}, nullptr);
         if (marked && !paper.empty() && paper[0].Values.at(0).AsInteger() > 0) return true;
     } catch (const db::DbError&) {
         // A candidate database cut short by the interruption is no session either.
     }
-    dm->ksconn.Disconnect();
+    m.ksconn.Disconnect();
     return false;
 }
 
-void StartExamSession() {
-    TExamData& m = *dm;
+void StartExamSession(TExamData& m) {
+    // Before anything of the working folder or the record changes.
+    ClaimSession(m);
     if (m.ksStatus == -2) {
         // The interrupted session's candidate database, paper, answers and files are used as they are.
-        if (!SessionComplete())
+        if (!SessionComplete(m))
             throw IncompleteSessionError("the working folder of " + m.kszkh +
                                          " holds no completed session (its build was interrupted)");
         m.TbKsxxk.Close();
@@ -115,45 +96,108 @@ void StartExamSession() {
         m.TbKsxxk.Open();
         m.TbKsxxk.AppendRecord({db::Value(m.kszkh), db::Value(m.ksxm), db::Value(m.kssj)});
         m.ksStatus = 1;
-        WriteExamStatus(m.ksStatus);
+        WriteExamStatus(m, m.ksStatus);
     } else {
-        BuildExamSession();
-        SetupWindowsTask(m.KsPath);
-        PrepareOfficeTask("E%");
-        PrepareOfficeTask("F%");
-        PrepareOfficeTask("G%");
-        ResetRecord();
+        BuildExamSession(m);
+        SetupWindowsTask(m, m.KsPath);
+        PrepareOfficeTask(m, "E%");
+        PrepareOfficeTask(m, "F%");
+        PrepareOfficeTask(m, "G%");
+        ResetRecord(m);
         // Last: a build cut short anywhere before has no mark, and is never continued.
-        MarkSessionComplete();
+        MarkSessionComplete(m);
     }
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
+    RecordWorkstation(m);
 }
 
-void LogSessionFailure(const std::string& cause) {
+void RecordWorkstation(TExamData& m) {
+    if (m.Config().BankIsServer()) return;
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return;
+    try {
+        m.sysconn.Execute(
+            "create table if not exists 工作站 (主机 text not null, 工作目录 text not null, "
+            "时间 text, primary key (主机, 工作目录))");
+        m.sysconn.Execute(
+            "insert or replace into 工作站 (主机, 工作目录, 时间) values (:v_host, :v_root, :v_sj)",
+            {{"v_host", db::Value(std::string(host))},
+             {"v_root", db::Value(m.Config().WorkRoot)},
+             {"v_sj", db::Value(NowText())}});
+    } catch (const std::exception&) {
+        // Only a note for the administrator's check.
+    }
+}
+
+std::vector<std::string> BankWorkstations(db::Connection& bank) {
+    std::vector<std::string> out;
+    try {
+        bank.TableColumns("工作站");
+    } catch (const db::DbError&) {
+        return out;
+    }
+    for (const db::Row& r :
+         bank.Select("select 主机, 工作目录 from 工作站 order by 主机, 工作目录", {}, nullptr))
+        out.push_back(r.Values.at(0).AsText() + ":" + r.Values.at(1).AsText());
+    return out;
+}
+
+void LogSessionFailure(TExamData& m, const std::string& cause) {
     std::string text;
     try {
-        text = Blanked(cause);
+        text = BlankSecrets(m, cause);
     } catch (...) {
         text = "(the cause could not be read)";
     }
-    std::cerr << "quarnel-client: the session of " << dm->kszkh << " could not be started: " << text
+    std::cerr << "quarnel-client: the session of " << m.kszkh << " could not be started: " << text
               << std::endl;
+    LogSessionEvent(m, text);
+}
+
+void LogSessionEvent(TExamData& m, const std::string& text) {
     try {
-        if (dm->sysconn.Connected()) {
+        if (m.sysconn.Connected()) {
             try {
-                dm->sysconn.Rollback();  // a transaction the failure left open
+                m.sysconn.Rollback();  // a transaction a failure left open
             } catch (const std::exception&) {
                 // None was open.
             }
         }
-        dm->sysconn.Execute(
-            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-            {{"v_zkh", db::Value(dm->kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(text)}});
+        StoreLogEntry(m, text);
     } catch (const std::exception& e) {
-        std::cerr << "quarnel-client: the cause could not be stored in the bank: " << Blanked(e.what())
-                  << std::endl;
+        std::cerr << "quarnel-client: the log line could not be stored in the bank: "
+                  << BlankSecrets(m, e.what()) << std::endl;
     }
+}
+
+bool LocateCandidate(TExamData& m, const std::string& number) {
+    if (!m.TbKsxxk.Active()) m.TbKsxxk.Open();
+    return m.TbKsxxk.Locate("zkh", number);
+}
+
+void TakeLocatedCandidate(TExamData& m) {
+    db::Table& t = m.TbKsxxk;
+    m.kszkh = t.FieldByName("zkh").AsString();
+    m.ksxm = t.FieldByName("xm").AsString();
+    m.kssj = t.FieldByName("zsj").AsInteger();
+    m.KsPath = m.WorkFolderOf(m.kszkh);
+    m.Lease.LoginStatus = t.FieldByName("status").AsString();
+    m.ksStatus = StrToIntStrict(m.Decode(m.Lease.LoginStatus));
+    SetSysConfig(m);
+}
+
+TResumeFacts ReadResumeFacts(TExamData& m) {
+    TResumeFacts f;
+    f.CanContinue = std::filesystem::is_directory(std::filesystem::path(m.KsPath));
+    const std::int32_t zf = StrToIntStrict(m.Decode(m.TbKsxxk.FieldByName("zf").AsString()));
+    const std::int32_t zsj = m.TbKsxxk.FieldByName("zsj").AsInteger();
+    f.TakenBefore = zf > 0 || zsj < 300;
+    return f;
+}
+
+void OpenPaper(TExamData& m) {
+    if (!m.TbKsStk.Active()) m.TbKsStk.Open();
 }
 
 std::vector<TSessionLogEntry> ReadSessionLog(db::Connection& bank, const std::string& zkh) {

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/GradeLines.h"
 #include "platform/db/Engine.h"
+#include "platform/shell/DirHandle.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 
@@ -55,29 +56,30 @@ class FieldReader {
     std::size_t FPos = 0;
 };
 
-fs::path WorkFolder() { return SessionWorkFolder(); }
+fs::path WorkFolder(TExamData& m) { return SessionWorkFolder(m); }
 
-// A stored relative path below its base; one that would leave it makes the line malformed.
-fs::path StoredPath(const fs::path& base, const std::string& stored, const char* kind) {
+// A step on a stored relative path below the working folder; a path that would leave it, by its text
+// or through a link on the way, makes the line malformed.
+template <class Step>
+auto Below(const char* kind, Step step) {
     try {
-        return shell::ResolveBelow(base, stored);
+        return step();
     } catch (const shell::UnsafePathError& e) {
         throw ParseError(std::string(kind) + " names a path outside the working folder (" + e.what() + ")");
     }
 }
 
-// Unpacks the file of a 附加文件 record; false when no record has that number.
-bool SaveAttachedFile(std::int32_t guid, const fs::path& target) {
-    db::Table& files = dm->TbMainFile;
+// The file of a 附加文件 record; nothing when no record has that number.
+std::optional<std::string> AttachedFile(TExamData& m, std::int32_t guid) {
+    db::Table& files = m.TbMainFile;
     struct Closer {
         db::Table& t;
         ~Closer() { t.Close(); }
     } closer{files};
     files.Open();
-    if (!files.Locate("Guid", std::to_string(guid))) return false;
+    if (!files.Locate("Guid", std::to_string(guid))) return std::nullopt;
     const db::Blob bytes = files.FieldByName("Filestream").AsBlob();
-    shell::WriteFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return true;
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // Row numbers 1..n of the matching questions to take, in the order they are taken.
@@ -123,46 +125,53 @@ std::string LineLabel(const char* kind, std::size_t index) {
 
 }  // namespace
 
-std::string SessionWorkFolder() {
-    const std::string folder = dm->WorkFolderOf(dm->kszkh);  // refuses a number that is no folder name
-    if (dm->KsPath != folder)
-        throw SessionError("the working folder \"" + dm->KsPath + "\" is not that of the admission number");
+std::string SessionWorkFolder(TExamData& m) {
+    const std::string folder = m.WorkFolderOf(m.kszkh);  // refuses a number that is no folder name
+    if (m.KsPath != folder)
+        throw SessionError("the working folder \"" + m.KsPath + "\" is not that of the admission number");
     return folder;
 }
 
-void ClearWorkFolder() {
-    const fs::path folder = WorkFolder();
-    dm->ksconn.Disconnect();  // the candidate database may then go
-    if (!shell::EntryExists(folder)) return;
+void ClearWorkFolder(TExamData& m) {
+    const fs::path folder = WorkFolder(m);
+    m.ksconn.Disconnect();  // the candidate database may then go
     shell::DeleteTree(folder);
 }
 
-void BuildExamSession() {
-    const fs::path folder = WorkFolder();
-    if (shell::EntryExists(folder)) ClearWorkFolder();
-    // The candidate's own: no other account on the workstation reads or changes it. (A folder that could
-    // not be made fails the build below, where the template is written into it.)
-    if (shell::MakeFolder(folder)) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-    if (!SaveAttachedFile(1, folder / Settings::CandidateDatabaseName()))
+void BuildExamSession(TExamData& m) {
+    const fs::path folder = WorkFolder(m);
+    // The work root is the installation's and the candidate cannot change its entries; everything below
+    // it is the candidate's, who may plant links there at any moment, so each step goes through the
+    // descriptors of the root and of the folder made in it, never through a name looked up again.
+    const shell::DirHandle root = shell::DirHandle::Open(folder.parent_path());
+    const std::string name = folder.filename().string();
+    m.ksconn.Disconnect();  // the candidate database may then go
+    root.Remove(name);
+    // The candidate's own: no other account on the workstation reads or changes it.
+    const shell::DirHandle own = root.MakeChild(name, 0700);
+    const auto candidateTemplate = AttachedFile(m, 1);
+    if (!candidateTemplate)
         throw SessionError("the candidate database template (附加文件 record 1) is missing");
+    // A new file, never one that is there: the database library then opens it without following a link.
+    own.CreateFile(Settings::CandidateDatabaseName(), *candidateTemplate, 0600);
     // Keyed for this candidate before anything of the paper goes in.
-    KeyCandidateDatabase(dm->Config(), folder.string());
-    dm->SetKsConnection();
-    dm->ksconn.Connect();
+    KeyCandidateDatabase(m.Config(), folder.string());
+    m.SetKsConnection();
+    m.ksconn.Connect();
 
-    DrawExamPaper();
+    DrawExamPaper(m);
 
-    db::Table& info = dm->TbKsxxk;
+    db::Table& info = m.TbKsxxk;
     info.Close();
-    info.SetConnection(dm->ksconn);
+    info.SetConnection(m.ksconn);
     info.Open();
-    info.AppendRecord({db::Value(dm->kszkh), db::Value(dm->ksxm), db::Value(dm->kssj)});
+    info.AppendRecord({db::Value(m.kszkh), db::Value(m.ksxm), db::Value(m.kssj)});
     const std::string status = info.FieldByName("status").AsString();
-    dm->ksStatus = Trim(status).empty() ? 1 : StrToIntStrict(dm->Decode(status)) + 1;
+    m.ksStatus = Trim(status).empty() ? 1 : StrToIntStrict(m.Decode(status)) + 1;
 }
 
-std::optional<TStrings> LoadStrategy() {
-    db::Query q(dm->sysconn, "select 试题策略 from sysconfig limit 1");
+std::optional<TStrings> LoadStrategy(TExamData& m) {
+    db::Query q(m.sysconn, "select 试题策略 from sysconfig limit 1");
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
     try {
@@ -174,23 +183,23 @@ std::optional<TStrings> LoadStrategy() {
 
 // Each item draws by row key first and fetches only the drawn rows, so the bank's size costs one pass
 // over its keys, not the reading and deciphering of every matching question.
-void DrawExamPaper() {
-    db::Table& paper = dm->TbKsStk;
+void DrawExamPaper(TExamData& m) {
+    db::Table& paper = m.TbKsStk;
     paper.Open();
-    const auto strategy = LoadStrategy();
+    const auto strategy = LoadStrategy(m);
     if (!strategy) throw SessionError("the exam strategy cannot be read from sysconfig");
 
-    const std::string key = dm->sysconn.Engine().RowKey();
+    const std::string key = m.sysconn.Engine().RowKey();
     // No order in SQL, so the engine may answer from the index on st_no alone; sorted here by key, the
     // matches stand in the bank's order.
     const std::string matches = "select " + key + " from 试题 where st_no like :v_stno";
-    db::Query row(dm->sysconn, "select * from 试题 where " + key + " = :v_key");
+    db::Query row(m.sysconn, "select * from 试题 where " + key + " = :v_key");
     row.SetPersistentFields(fields::BankQuestion);
     // Items of one pattern draw from the same matches.
     std::map<std::string, std::vector<std::int64_t>> matchesOf;
 
     // The whole paper or none of it.
-    dm->ksconn.BeginTransaction();
+    m.ksconn.BeginTransaction();
     try {
         for (std::size_t i = 0; i < strategy->size(); ++i) {
             TStrategyLine line;
@@ -206,7 +215,7 @@ void DrawExamPaper() {
                 if (found == matchesOf.end()) {
                     std::vector<std::int64_t> keys;
                     for (const db::Row& k :
-                         dm->sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
+                         m.sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
                         keys.push_back(k.Values.at(0).AsInteger());
                     std::sort(keys.begin(), keys.end());
                     found = matchesOf.emplace(pattern, std::move(keys)).first;
@@ -221,9 +230,9 @@ void DrawExamPaper() {
                 }
             }
         }
-        dm->ksconn.Commit();
+        m.ksconn.Commit();
     } catch (...) {
-        dm->ksconn.Rollback();
+        m.ksconn.Rollback();
         throw;
     }
 }
@@ -245,8 +254,8 @@ TStrategyLine ParseStrategyLine(const std::string& line) {
     return rec;
 }
 
-void SetupWindowsTask(const std::string& workFolder) {
-    db::Query q(dm->ksconn, "select * from 考生试题 where st_no like :v_stno");
+void SetupWindowsTask(TExamData& m, const std::string& workFolder) {
+    db::Query q(m.ksconn, "select * from 考生试题 where st_no like :v_stno");
     q.SetParam("v_stno", db::Value("D%"));
     q.Open();
     if (q.IsEmpty()) return;
@@ -269,25 +278,50 @@ TEnvironmentInfo ParseEnvironmentInfo(const std::string& line) {
     return info;
 }
 
-void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo& info) {
-    if (info.ID != 1 && info.ID != 2) return;
-    const fs::path target = StoredPath(workFolder, info.Value1, "environment line");
-    if (info.ID == 1) {
-        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
-    } else {
-        shell::WriteFile(target, "abc");
-    }
+namespace {
+// Where the lines make something below the working folder (none: the line makes nothing).
+std::optional<std::string> EnvironmentTarget(const TEnvironmentInfo& info) {
+    if (info.ID == 1 || info.ID == 2) return info.Value1;
+    return std::nullopt;
+}
+std::optional<std::string> InstructionTarget(const TInstruction& fields) {
+    auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
+    if (field(1) == "md") return field(3);
+    if (field(1) == "file") return field(5);
+    return std::nullopt;
+}
+}  // namespace
+
+void CheckEnvironmentLine(const std::string& line) {
+    if (const auto target = EnvironmentTarget(ParseEnvironmentInfo(line)))
+        Below("environment line", [&] { return shell::StoredParts(*target); });
 }
 
-void PrepareOfficeTask(const std::string& pattern) {
-    db::Query& q = dm->FilterQuery;
+void CheckInstructionLine(const std::string& line) {
+    if (const auto target = InstructionTarget(SplitInstruction(line)))
+        Below("instruction line", [&] { return shell::StoredParts(*target); });
+}
+
+void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo& info) {
+    const std::optional<std::string> stored = EnvironmentTarget(info);
+    if (!stored) return;
+    Below("environment line", [&] {
+        if (info.ID == 1)
+            shell::MakeFolderBelow(workFolder, *stored);  // a failure is no error
+        else
+            shell::WriteBelow(workFolder, *stored, "abc");
+    });
+}
+
+void PrepareOfficeTask(TExamData& m, const std::string& pattern) {
+    db::Query& q = m.FilterQuery;
     q.Close();
     q.SetParam("v_stno", db::Value(pattern));
     q.Open();
     const TStrings lines = SplitLines(q.IsEmpty() ? std::string() : q.FieldByName("st_hj").AsString());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         try {
-            RunInstruction(SplitInstruction(lines[i]));
+            RunInstruction(m, SplitInstruction(lines[i]));
         } catch (const ParseError& e) {
             throw ParseError(LineLabel("instruction line", i) + " of " + pattern + ": " + e.what());
         }
@@ -310,14 +344,16 @@ TInstruction SplitInstruction(const std::string& line) {
     return fields;
 }
 
-void RunInstruction(const TInstruction& fields) {
+void RunInstruction(TExamData& m, const TInstruction& fields) {
     auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
     const std::string command = field(1);
+    const std::optional<std::string> stored = InstructionTarget(fields);
+    if (!stored) return;
     if (command == "md") {
-        const fs::path target = StoredPath(WorkFolder(), field(3), "instruction line");
-        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
-    } else if (command == "file") {
-        const fs::path target = StoredPath(WorkFolder(), field(5), "instruction line");
+        Below("instruction line",
+              [&] { return shell::MakeFolderBelow(WorkFolder(m), *stored); });  // a failure is no error
+    } else {
+        Below("instruction line", [&] { return shell::StoredParts(*stored); });
         // The number as a number ("02" and " 2" are record 2); a record that is not there would leave the
         // task without its document, so the session is not built.
         const std::string number = Trim(field(2));
@@ -328,8 +364,10 @@ void RunInstruction(const TInstruction& fields) {
             throw ParseError("instruction line: the record number \"" + field(2) +
                              "\" is not a decimal integer");
         }
-        if (!SaveAttachedFile(guid, target))
+        const auto document = AttachedFile(m, guid);
+        if (!document)
             throw SessionError("附加文件 has no record " + std::to_string(guid) + " for " + field(5));
+        Below("instruction line", [&] { shell::WriteBelow(WorkFolder(m), *stored, *document); });
     }
 }
 

@@ -139,24 +139,15 @@ class TTypeWorkspace : public TWorkspace {
     QWidget* Window() override { return &FForm; }
     void ShowModal() override { FForm.ShowModal(); }
     void ForcedExit() override { FForm.ExitBitBtnClick(); }
+    explicit TTypeWorkspace(TExamData& m) : FForm(m) {}
     TTypingWindow FForm;
-};
-template <class F, void (F::*Exit)()>
-class TFormWorkspace : public TWorkspace {
-  public:
-    explicit TFormWorkspace(F& f) : FForm(f) {}
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { (FForm.*Exit)(); }
-    F& FForm;
 };
 
 // One run of the client on a workstation: its data module and windows, wired as its entry wires them.
 class TClientRun {
   public:
     explicit TClientRun(const Settings& s) : FDm(s) {
-        dm = &FDm;
-        InstallExamClock();
+        InstallExamClock(FDm);
         InstallProgressWindow();
     }
     ~TClientRun() {
@@ -164,11 +155,10 @@ class TClientRun {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete FMain.data();
         FFloat.reset();
-        dm = nullptr;
     }
     // Login and confirm; retake or continue with a proctor's password when resume is given.
     void Login(const std::string& zkh, const char* resume = nullptr) {
-        TLoginWindow login;
+        TLoginWindow login{FDm};
         login.show();
         if (resume)
             test::WhenModal<TResumeDialog>([resume](TResumeDialog& d) {
@@ -179,16 +169,19 @@ class TClientRun {
         QTest::keyClick(login.userId, Qt::Key_Return);
         QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
         ASSERT_EQ(login.result(), ui::mrOk);
-        FMain = new TMainWindow;
-        SelectForm = new TObjectiveWindow(FMain);
-        FSelect =
-            std::make_unique<TFormWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn>>(*SelectForm);
+        FMain = new TMainWindow(FDm);
+        // The main window's child, as in the client.
+        FSelect = std::make_unique<TFormWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn>>(
+            *new TObjectiveWindow(FDm, FMain));
         Workspaces().SelectForm = FSelect.get();
-        FFloat = std::make_unique<TTaskStrip>();
-        FloatWindow = FFloat.get();
+        FFloat = std::make_unique<TTaskStrip>(FDm);
         FTasks = std::make_unique<TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>>(*FFloat);
         Workspaces().FloatWindow = FTasks.get();
-        Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
+        Workspaces().MakeTypeForm = [this] { return std::make_unique<TTypeWorkspace>(FDm); };
+        Workspaces().MakeScoreReport = [this] {
+            return std::make_unique<TFormWorkspace<TScoreReport, &TScoreReport::btnExitClick>>(
+                std::make_unique<TScoreReport>(FDm));
+        };
         FMain->show();
     }
     TMainWindow* Main() { return FMain; }
@@ -203,19 +196,19 @@ class TClientRun {
 };
 
 // The paper as drawn: the questions of a kind in the order the final grading reads them.
-std::vector<std::pair<std::string, std::string>> Objective(const char* prefix) {
+std::vector<std::pair<std::string, std::string>> Objective(TExamData& m, const char* prefix) {
     std::vector<std::pair<std::string, std::string>> out;
-    for (const db::Row& r : dm->ksconn.Select("select st_no, st_da from 考生试题 where st_no like :p",
-                                              {{"p", db::Value(std::string(prefix) + "%")}}, nullptr))
+    for (const db::Row& r : m.ksconn.Select("select st_no, st_da from 考生试题 where st_no like :p",
+                                            {{"p", db::Value(std::string(prefix) + "%")}}, nullptr))
         out.emplace_back(r.Values[0].AsText(), r.Values[1].AsText());
     return out;
 }
 
 // The candidate's answers: every single choice right but the third (wrong) and the fourth (left out);
 // the first multiple choice right, the second with one option too few.
-std::map<std::string, std::string> PlannedAnswers() {
+std::map<std::string, std::string> PlannedAnswers(TExamData& m) {
     std::map<std::string, std::string> a;
-    const auto single = Objective("A"), multiple = Objective("X");
+    const auto single = Objective(m, "A"), multiple = Objective(m, "X");
     for (std::size_t i = 0; i < single.size(); ++i) {
         if (i == 3) continue;
         a[single[i].first] =
@@ -380,9 +373,10 @@ class Exam : public ::testing::TestWithParam<test::Backend> {
                            text::Codepage(inst->Config().Codepage));
     }
     // The single and multiple choice lines the planned answers give.
-    std::string ObjectiveLines(const char* prefix, const std::map<std::string, std::string>& answers) {
+    std::string ObjectiveLines(TExamData& m, const char* prefix,
+                               const std::map<std::string, std::string>& answers) {
         std::string out;
-        for (const auto& [no, da] : Objective(prefix)) {
+        for (const auto& [no, da] : Objective(m, prefix)) {
             const auto a = answers.find(no);
             const std::string k = a == answers.end() ? "" : a->second;
             out += no + ",0,,0," + k + (k == da ? ",-1," : ",1,") + "\r\n";
@@ -399,9 +393,9 @@ class Exam : public ::testing::TestWithParam<test::Backend> {
             QTest::mouseClick(s.btnExit, Qt::LeftButton);
         });
     }
-    void CheckStored(const std::map<std::string, std::string>& answers, bool merged) {
-        EXPECT_EQ(Column("xz1_fs"), ObjectiveLines("A", answers));
-        EXPECT_EQ(Column("pd_fs"), ObjectiveLines("X", answers));
+    void CheckStored(TExamData& m, const std::map<std::string, std::string>& answers, bool merged) {
+        EXPECT_EQ(Column("xz1_fs"), ObjectiveLines(m, "A", answers));
+        EXPECT_EQ(Column("pd_fs"), ObjectiveLines(m, "X", answers));
         EXPECT_EQ(Column("win_fs"),
                   "D00001,2,新建文件夹“成绩”,20,-1,-1,\r\n"
                   "D00001,1,删除文件“旧文件.txt”,20,1,-1,\r\n"
@@ -427,11 +421,11 @@ TEST_P(Exam, FromLoginToTheReport) {
     test::TBoxScript boxes;
     boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
     client.Login(kZkh);
-    const auto answers = PlannedAnswers();
+    const auto answers = PlannedAnswers(client.FDm);
     InWorkspace<TObjectiveWindow>(client.Main()->btnKGT,
                                   [&](TObjectiveWindow& f) { AnswerObjective(f, answers); });
     InWorkspace<TTypingWindow>(client.Main()->btnDZT, TypeAll);
-    WorkInTheFolder(dm->KsPath);
+    WorkInTheFolder(client.FDm.KsPath);
     InWorkspace<TTaskStrip>(client.Main()->btnCZT, [](TTaskStrip& f) {
         WorkInTheDocument(f);
         WorkInThePresentation(f);
@@ -441,7 +435,8 @@ TEST_P(Exam, FromLoginToTheReport) {
     // in without saving.
     EXPECT_TRUE(NoWorkbookOpen());
     const auto book = uno::Reference<sheet::XSpreadsheetDocument>(
-        office::lo::Load(dm->KsPath + "/Excelst.xls", office::DocKind::Spreadsheet), uno::UNO_QUERY_THROW);
+        office::lo::Load(client.FDm.KsPath + "/Excelst.xls", office::DocKind::Spreadsheet),
+        uno::UNO_QUERY_THROW);
     MergeTitle(book);
 
     std::vector<std::string> report;
@@ -450,7 +445,7 @@ TEST_P(Exam, FromLoginToTheReport) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(client.Ended());
 
-    CheckStored(answers, true);
+    CheckStored(client.FDm, answers, true);
     EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
     // The title's four points right; the indents undone are wrong whatever they read.
     const TStrings lines = SplitLines(Column("word_fs"));
@@ -489,13 +484,13 @@ TEST_P(ExamOnFile, TheTimeOutInsideTheOperationWindow) {
     test::TBoxScript boxes;
     boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
     client.Login(kZkh);
-    WorkInTheFolder(dm->KsPath);
+    WorkInTheFolder(client.FDm.KsPath);
     std::vector<std::string> report;
     bool timedOut = false;
     InWorkspace<TTaskStrip>(client.Main()->btnCZT, [&](TTaskStrip& f) {
         WorkInTheWorkbook(f, false);
         ExpectReport(report);
-        dm->kssj = 2;
+        client.FDm.kssj = 2;
         QElapsedTimer waited;
         waited.start();
         while (!client.Ended() && waited.elapsed() < 120000) {
@@ -505,7 +500,7 @@ TEST_P(ExamOnFile, TheTimeOutInsideTheOperationWindow) {
         timedOut = client.Ended();
     });
     ASSERT_TRUE(timedOut);
-    CheckStored({}, false);
+    CheckStored(client.FDm, {}, false);
     EXPECT_EQ(Column("dz_fs"), "C0,1,type,0,,-1,");
     EXPECT_EQ(Column("zsj", false), "0");
     // 0 + 0 + 0 + 6 + 4
@@ -524,11 +519,11 @@ TEST(ExamChild, DISABLED_CandidateUntilKilled) {
     test::TBoxScript boxes;
     boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
     client.Login(kZkh);
-    const auto answers = PlannedAnswers();
+    const auto answers = PlannedAnswers(client.FDm);
     InWorkspace<TObjectiveWindow>(client.Main()->btnKGT,
                                   [&](TObjectiveWindow& f) { AnswerObjective(f, answers); });
     InWorkspace<TTypingWindow>(client.Main()->btnDZT, TypeAll);
-    WorkInTheFolder(dm->KsPath);
+    WorkInTheFolder(client.FDm.KsPath);
     InWorkspace<TTaskStrip>(client.Main()->btnCZT, [](TTaskStrip& f) { WorkInTheWorkbook(f); });
     std::ofstream(ready) << "ready\n";
     for (;;) QTest::qWait(100);
@@ -567,14 +562,14 @@ TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCount
     test::TBoxScript boxes;
     boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
     client.Login(kZkh, "continue");
-    EXPECT_EQ(dm->ksStatus, 1);
-    const auto answers = PlannedAnswers();
+    EXPECT_EQ(client.FDm.ksStatus, 1);
+    const auto answers = PlannedAnswers(client.FDm);
     std::vector<std::string> report;
     ExpectReport(report);
     QTest::mouseClick(client.Main()->btnJJ, Qt::LeftButton);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(client.Ended());
-    CheckStored(answers, false);
+    CheckStored(client.FDm, answers, false);
     EXPECT_EQ(Column("dz_fs"), "C00001,1,type,10,,-1,");
     EXPECT_EQ(Column("zf"), "24");
     ASSERT_FALSE(report.empty());

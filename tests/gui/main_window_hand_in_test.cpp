@@ -4,6 +4,7 @@
 #include "common/Progress.h"
 #include "gui/ExamEndWindow.h"
 #include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
 #include "gui/workspaces/ScoreReport.h"
 #include "session/RecordWrites.h"
 
@@ -47,24 +48,30 @@ class FinishExam : public test::FormsTest {
   protected:
     FinishExam() {
         Inst().AddCandidate(kZkh, "钱七", 5400);
-        dm->kszkh = kZkh;
-        dm->ksxm = "钱七";
-        dm->kssj = 5400;
+        Data().kszkh = kZkh;
+        Data().ksxm = "钱七";
+        Data().kssj = 5400;
         MakeCandidateDatabase();
-        InitSectionScores(*dm);
+        InitSectionScores(Data());
+        // The report as the client's entry registers it.
+        Workspaces().MakeScoreReport = [this] {
+            return std::make_unique<TFormWorkspace<TScoreReport, &TScoreReport::btnExitClick>>(
+                std::make_unique<TScoreReport>(Data()));
+        };
         FOld = TProcessManager::SetViewFactory([this] { return std::make_unique<TRecordingView>(progress); });
-        form = new TMainWindow;
+        form = new TMainWindow(Data());
         form->show();
-        dm->Timer1.stop();
+        Data().Timer1.stop();
     }
     ~FinishExam() override {
         TProcessManager::SetViewFactory(std::move(FOld));
+        Workspaces() = TExamWorkspaces{};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete form.data();
     }
     void Question(const std::string& no, const std::string& da, const std::string& ksda) {
-        dm->ksconn.Execute("insert into 考生试题 (st_no, st_da, ksda) values (:n, :a, :k)",
-                           {{"n", db::Value(no)}, {"a", db::Value(da)}, {"k", db::Value(ksda)}});
+        Data().ksconn.Execute("insert into 考生试题 (st_no, st_da, ksda) values (:n, :a, :k)",
+                              {{"n", db::Value(no)}, {"a", db::Value(da)}, {"k", db::Value(ksda)}});
     }
     // Hands in and gives the last window's text (the end message, or the report's total).
     std::vector<std::string> HandIn() {
@@ -102,14 +109,14 @@ TEST_F(FinishExam, AFormalExamShowsTheEndMessagePaddedOrTheZeroScoreWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         if (!form) {
-            form = new TMainWindow;
+            form = new TMainWindow(Data());
             form->show();
-            dm->Timer1.stop();
+            Data().Timer1.stop();
         }
-        dm->ksconn.Execute("delete from 考生试题");
+        Data().ksconn.Execute("delete from 考生试题");
         Question("A00001", "1", c.answer);
-        dm->ksType = "正式考试";
-        dm->dispScore = "客户端";
+        Data().ksType = "正式考试";
+        Data().dispScore = "客户端";
         test::TBoxScript boxes;
         EXPECT_EQ(HandIn(), std::vector<std::string>{c.message});
         EXPECT_TRUE(boxes.Seen().empty());
@@ -122,8 +129,8 @@ TEST_F(FinishExam, AMockExamOnTheClientShowsTheReportAndNoMessageBehindTheProgre
     Question("A00001", "1", "1");
     Question("A00002", "2", "2");
     Question("X00001", "12", "12");
-    dm->ksType = "模拟考试";
-    dm->dispScore = "客户端";
+    Data().ksType = "模拟考试";
+    Data().dispScore = "客户端";
     test::TBoxScript boxes;
     EXPECT_EQ(HandIn(), std::vector<std::string>{"report:总得分：4.0分"});
     EXPECT_TRUE(boxes.Seen().empty());
@@ -138,15 +145,19 @@ TEST_F(FinishExam, AMockExamOnTheClientShowsTheReportAndNoMessageBehindTheProgre
 TEST_F(FinishExam, OtherExamTypesEndWithoutAWindow) {
     for (const auto& [type, display] : {std::pair{"模拟考试", "服务器"}, std::pair{"其它", "客户端"}}) {
         if (!form) {
-            form = new TMainWindow;
+            form = new TMainWindow(Data());
             form->show();
-            dm->Timer1.stop();
+            Data().Timer1.stop();
         }
-        dm->ksType = type;
-        dm->dispScore = display;
+        Data().ksType = type;
+        Data().dispScore = display;
         test::TBoxScript boxes;
+        Data().kssj = 1234;
         EXPECT_TRUE(HandIn().empty()) << type << display;
         EXPECT_TRUE(boxes.Seen().empty());
+        // The seconds left at the hand-in are stored, for the results' 剩余秒数.
+        EXPECT_EQ(Inst().Bank().Select("select zsj from 考生信息", {}, nullptr)[0].Values[0].AsInteger(),
+                  1234);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull());
     }
@@ -155,9 +166,9 @@ TEST_F(FinishExam, OtherExamTypesEndWithoutAWindow) {
 // A section that fails: the rest is stored, the candidate sees the error, and the run still ends.
 TEST_F(FinishExam, AFailedSectionIsShownAndTheRunStillEnds) {
     Question("A00001", "1", "1");
-    dm->ksconn.Execute("insert into 考生试题 (st_no, st_da1) values ('D00001', 'broken')");
-    dm->ksType = "模拟考试";
-    dm->dispScore = "客户端";
+    Data().ksconn.Execute("insert into 考生试题 (st_no, st_da1) values ('D00001', 'broken')");
+    Data().ksType = "模拟考试";
+    Data().dispScore = "客户端";
     test::TBoxScript boxes;
     EXPECT_TRUE(HandIn().empty());
     ASSERT_EQ(boxes.Seen().size(), 1u);
