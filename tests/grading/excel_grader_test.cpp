@@ -381,6 +381,8 @@ TEST_F(ExcelGradeTest, ValuesAsTheObjectModelReportsThem) {
         {rules, 107, "F1", "17.14"},
         {rules, 107, "A1", "9.43"},
         {rules, 107, "A:B", ""},
+        {rules, 107, "10:10", ""},
+        {rules, 107, "G1:IV1", "9.43"},  // to the file's last column, all of the office's default
         {rules, 107, "D1", "0"},
         {rules, 107, "D:D", "0"},
         {rules, 151, "", "8.43"},

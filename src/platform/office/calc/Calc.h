@@ -33,6 +33,7 @@ namespace quarnel::office::lo {
 
 constexpr std::size_t kMaxCells = 1u << 20;  // per-cell reads stop here rather than hang
 constexpr sal_Int32 kLastRow = 1048575, kLastColumn = 16383;
+constexpr sal_Int32 kLastXlsColumn = 255;
 
 // The column sizes an Excel 97 file stores for a sheet, in Excel's units.
 struct TXlsColumns {

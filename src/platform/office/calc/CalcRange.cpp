@@ -238,6 +238,10 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         const auto whole = FData->Address();
         sal_Int32 first = width ? whole.StartColumn : whole.StartRow,
                   last = width ? whole.EndColumn : whole.EndRow;
+        auto& doc = *FData->Doc;
+        const auto& sheet = FData->Sheet;
+        // An Excel 97 sheet ends at its 256th column: a whole row of its file has no more.
+        if (width && doc.FileColumns(sheet)) last = std::min(last, kLastXlsColumn);
         std::vector<sal_Int32> lines;
         if (last - first + 1 > kEachLine) {
             const auto b = FData->Bound();
@@ -248,8 +252,6 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
         if (last >= first && static_cast<std::size_t>(last - first + 1) > kMaxCells)
             throw AutomationError("range too large");
         for (sal_Int32 i = first; i <= last; ++i) lines.push_back(i);
-        auto& doc = *FData->Doc;
-        const auto& sheet = FData->Sheet;
         std::optional<Variant> common;
         for (const sal_Int32 i : lines) {
             Variant v;
