@@ -5,7 +5,7 @@
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/SessionLease.h"
+#include "session/Room.h"
 
 #include <QLabel>
 
@@ -59,12 +59,7 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
 // The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
 bool gHandInBegun = false;
 
-// The heartbeat, then the time; a session taken over by another workstation stores nothing more.
-void SaveTime(TExamData& m) {
-    RenewLease(m);
-    if (m.Lease.Lost) return;
-    WriteRemainingTime(m, m.kssj);
-}
+void SaveTime(TExamData& m) { SaveRemainingTime(m); }
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {

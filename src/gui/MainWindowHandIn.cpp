@@ -8,6 +8,7 @@
 #include "gui/workspaces/ScoreReport.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
+#include "session/Room.h"
 #include "session/SessionLease.h"
 
 namespace quarnel {
@@ -34,6 +35,7 @@ void TMainWindow::FinishExam() {
     TExamData& m = *dm;
     // The clock's saves and warnings end here; anything else posted waits until the grading is done.
     StopExamClockForHandIn();
+    AppendAudit(m, m.kssj <= 0 ? "time-out: the exam time ran out, the paper is handed in" : "hand-in");
     TFinalGradingResult result;
     {
         ui::TBoxHold hold;
@@ -42,6 +44,7 @@ void TMainWindow::FinishExam() {
         result = RunFinalGrading(m, progress.Handle());
         SetLeaseState(m, result.Complete() ? TLeaseState::HandedIn : TLeaseState::GradingFailed);
     }
+    AuditGradingOutcome(m, result);
     // Whatever was graded is stored; what was not is logged for the proctor, and the candidate is told.
     if (!result.Complete())
         throw std::runtime_error("评分没有全部完成，请通知监考老师。\n" + result.Faults());

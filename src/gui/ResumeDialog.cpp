@@ -5,6 +5,7 @@
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
+#include "session/Room.h"
 
 #include <filesystem>
 
@@ -103,7 +104,11 @@ int TResumeDialog::Execute() {
 }
 
 void TResumeDialog::CheckPassword(const std::string& password, int result) {
-    if (TrimEntry(edtPw->text()) == password)
+    // Which password was tried and whether it was right; never the text typed.
+    const bool right = TrimEntry(edtPw->text()) == password;
+    AppendAudit(*dm, std::string(result == -1 ? "retake" : "continue") +
+                         " password tried: " + (right ? "right" : "wrong"));
+    if (right)
         CloseModal(result);
     else
         Label4->setText(QStringLiteral("密码错误！") + Repeat(QLatin1Char(' '), 4));

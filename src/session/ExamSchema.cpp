@@ -58,10 +58,17 @@ db::TableDef Workstations() {
             {{"考试机_zkh", "zkh", false, true}}};
 }
 
+db::TableDef ExtraTime() {
+    return {"加时",
+            {{"id", ColumnType::AutoInc, 0}, Text("zkh", 11), Int("seconds"), Text("sj", 19)},
+            {{"加时_zkh", "zkh", false}}};
+}
+
 db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
 
 std::vector<db::TableDef> SystemBank() {
-    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog(), Workstations()};
+    return {CandidateInfo(), Questions(),    AttachedFiles(), SysConfig(),
+            SessionLog(),    Workstations(), ExtraTime()};
 }
 
 std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {

@@ -15,6 +15,7 @@ db::TableDef AttachedFiles();   // 附加文件
 db::TableDef SysConfig();       // sysconfig
 db::TableDef CandidatePaper();  // 考生试题
 db::TableDef SessionLog();      // 考试日志: why a session could not be started (time, cause)
+db::TableDef ExtraTime();       // 加时: extra time given to a started session, until its client takes it
 db::TableDef Workstations();    // 考试机: each candidate's claim and heartbeat (see SessionLease.h)
 
 std::vector<db::TableDef> SystemBank();

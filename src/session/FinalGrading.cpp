@@ -6,6 +6,7 @@
 #include "platform/office/Services.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/Room.h"
 #include "session/Sections.h"
 #include "session/SessionLease.h"
 #include "session/Totals.h"
@@ -93,15 +94,6 @@ std::array<std::string, section::kCount> StoredSections(TExamData& m) {
     for (int kind = 0; kind < section::kCount; ++kind)
         decoded[static_cast<std::size_t>(kind)] = m.Decode(q.FieldByName(SectionColumn(kind)).AsString());
     return decoded;
-}
-
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
 }
 
 // Error texts can quote a connection; the installation's secrets never reach the log.
@@ -209,14 +201,7 @@ std::string TFinalGradingResult::Faults() const {
 void LogCandidateEvent(TExamData& m, const std::string& text) {
     const std::string line = Blanked(m, text);
     std::cerr << "quarnel: candidate " << m.kszkh << ": " << line << std::endl;
-    try {
-        m.sysconn.Execute(
-            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-            {{"v_zkh", db::Value(m.kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(line)}});
-    } catch (const std::exception& e) {
-        std::cerr << "quarnel: the entry could not be stored in the bank: " << Blanked(m, e.what())
-                  << std::endl;
-    }
+    AppendAudit(m, line);
 }
 
 TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle) {

@@ -3,6 +3,7 @@
 #include "common/GradeLines.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/Room.h"
 #include "session/SessionLease.h"
 
 #include <chrono>
@@ -55,15 +56,6 @@ std::string Blanked(std::string text) {
     return text;
 }
 
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 }  // namespace
 
 void SetSysConfig() {
@@ -108,6 +100,9 @@ void StartExamSession() {
     TExamData& m = *dm;
     // Before anything of the working folder or the record changes.
     ClaimSession(m);
+    const char* const done = m.ksStatus == -2   ? "session continued"
+                             : m.ksStatus == -1 ? "session built (retake)"
+                                                : "session built";
     if (m.ksStatus == -2) {
         // The interrupted session's candidate database, paper, answers and files are used as they are.
         if (!SessionComplete())
@@ -131,6 +126,7 @@ void StartExamSession() {
     }
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
+    AppendAudit(m, done);
 }
 
 void LogSessionFailure(const std::string& cause) {
@@ -150,9 +146,7 @@ void LogSessionFailure(const std::string& cause) {
                 // None was open.
             }
         }
-        dm->sysconn.Execute(
-            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-            {{"v_zkh", db::Value(dm->kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(text)}});
+        AppendAudit(*dm, text);
     } catch (const std::exception& e) {
         std::cerr << "quarnel-client: the cause could not be stored in the bank: " << Blanked(e.what())
                   << std::endl;

@@ -9,6 +9,7 @@
 #include "platform/text/Utf.h"
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
+#include "session/Room.h"
 #include "session/Sections.h"
 #include "session/SessionBuild.h"
 
@@ -771,7 +772,10 @@ class Preflight {
 }  // namespace
 
 std::vector<Finding> CheckInstallation(const Settings& s, db::Connection& bank) {
-    return Preflight(s, bank).Run();
+    std::vector<Finding> findings = Preflight(s, bank).Run();
+    for (const std::string& line : ContradictoryRecords(s, bank))
+        findings.push_back({line, "look at it with show, then reset it or finish it"});
+    return findings;
 }
 
 }  // namespace quarnel::admin

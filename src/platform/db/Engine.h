@@ -38,6 +38,11 @@ class Engine {
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+
+    // LISTEN/NOTIFY of a server: the socket that becomes readable when a notification may have come
+    // (-1: the engine has none), and the channels of those that came since the last call.
+    virtual int NotificationSocket() { return -1; }
+    virtual std::vector<std::string> TakeNotifications() { return {}; }
 };
 
 using EngineFactory = std::function<std::unique_ptr<Engine>()>;
