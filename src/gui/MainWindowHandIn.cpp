@@ -43,8 +43,8 @@ void TMainWindow::FinishExam() {
         SetLeaseState(m, TLeaseState::Grading);
         result = RunFinalGrading(m, progress.Handle());
         SetLeaseState(m, result.Complete() ? TLeaseState::HandedIn : TLeaseState::GradingFailed);
+        AuditGradingOutcome(m, result);
     }
-    AuditGradingOutcome(m, result);
     // Whatever was graded is stored; what was not is logged for the proctor, and the candidate is told.
     if (!result.Complete())
         throw std::runtime_error("评分没有全部完成，请通知监考老师。\n" + result.Faults());

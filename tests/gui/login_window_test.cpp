@@ -358,9 +358,11 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
         EXPECT_EQ(log.find(Inst().Config().BankPassword), std::string::npos);
     }
     // The cause is in the bank, for the proctor.
+    // After the login's own entry.
     const auto entries = ReadSessionLog(Bank(), "0101A000001");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_NE(entries[0].Text.find("record 99"), std::string::npos) << entries[0].Text;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0].Text.find("login: the candidate confirmed"), std::string::npos) << entries[0].Text;
+    EXPECT_NE(entries[1].Text.find("record 99"), std::string::npos) << entries[1].Text;
     EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
 
     // The task document is attached now; the candidate comes back with a status of 1 (an earlier session).
@@ -384,6 +386,14 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
     again.BtSubmitClick();
     EXPECT_EQ(again.result(), ui::mrOk);
     EXPECT_TRUE(SessionComplete());
+    // The audit trail: which password was tried with its result, never the password itself.
+    std::string trail;
+    for (const auto& e : ReadSessionLog(Bank(), "0101A000001")) trail += e.Text + "\n";
+    for (const char* entry :
+         {"continue password tried: right", "retake password tried: right", "session built (retake)"})
+        EXPECT_NE(trail.find(entry), std::string::npos) << entry << "\n" << trail;
+    EXPECT_EQ(trail.find("cont-pw"), std::string::npos) << trail;
+    EXPECT_EQ(trail.find("retry-pw"), std::string::npos) << trail;
 }
 
 TEST_F(Login, TheRetakesResetsOfTheRecordAreAllOrNothing) {
@@ -452,9 +462,10 @@ TEST_F(Login, ACandidateSittingAtAnotherWorkstationIsRefusedThereAndTheTryIsLogg
     EXPECT_FALSE(form.BtSubmit->isEnabled());
     EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
     EXPECT_FALSE(std::filesystem::exists(dm->KsPath));
+    // After the login's own entry.
     const auto entries = ReadSessionLog(Bank(), "0101A000001");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_NE(entries[0].Text.find("ws-other"), std::string::npos) << entries[0].Text;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[1].Text.find("ws-other"), std::string::npos) << entries[1].Text;
 }
 
 TEST_F(Login, CancelEndsWithMinusOneAndTheCloseBoxWithCancel) {
