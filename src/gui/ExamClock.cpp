@@ -3,6 +3,7 @@
 #include "gui/MainWindow.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/Room.h"
@@ -56,6 +57,9 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
     return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
 }
 
+// The main window, which shows the time and is closed at its end, while it exists.
+TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow()); }
+
 // The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
 bool gHandInBegun = false;
 
@@ -67,14 +71,13 @@ void SetExamClockSource(TClockSource source) {
     gCount = {};
 }
 
-void StartExamClock() {
+void StartExamClock(TExamData& m) {
     if (gHandInBegun) return;
-    gCount = {true, Now(), dm->kssj, dm->kssj};
-    dm->Timer1.start();
+    gCount = {true, Now(), m.kssj, m.kssj};
+    m.Timer1.start();
 }
 
-void Timer1Timer() {
-    TExamData& m = *dm;
+void Timer1Timer(TExamData& m) {
     if (gHandInBegun) return;
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
@@ -99,7 +102,7 @@ void Timer1Timer() {
     }
     const std::string shown = FormatExamTime(m.kssj);
     const QString text = QString::fromStdString(shown);
-    if (MainForm) MainForm->stTime->setText(text);
+    if (TMainWindow* main = MainWindow()) main->stTime->setText(text);
     TExamWorkspaces& ws = Workspaces();
     if (ws.FloatWindow) {
         SetText(ws.FloatWindow->Window(), "stTime", text);
@@ -119,18 +122,18 @@ void Timer1Timer() {
     if (Visible(ws.TypeForm)) Leave(ws.TypeForm);
     // A workspace's exit shows the main window again, whose showing would restart the clock.
     m.Timer1.stop();
-    if (MainForm) MainForm->CloseMarked();
+    if (TMainWindow* main = MainWindow()) main->CloseMarked();
 }
 
-void StopExamClockForHandIn() {
+void StopExamClockForHandIn(TExamData& m) {
     gHandInBegun = true;
-    dm->Timer1.stop();
+    m.Timer1.stop();
 }
 
 void ExamClockForNewExam() { gHandInBegun = false; }
 
-void InstallExamClock() {
-    dm->OnTimer1 = [] { ui::Guard(Timer1Timer); };
+void InstallExamClock(TExamData& m) {
+    m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };
 }
 
 }  // namespace quarnel

@@ -4,10 +4,11 @@
 #include "gui/ExamClock.h"
 #include "gui/ExamEndWindow.h"
 #include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
-#include "gui/workspaces/ScoreReport.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
+#include "session/RecordWrites.h"
 #include "session/Room.h"
 #include "session/SessionLease.h"
 
@@ -32,11 +33,18 @@ constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成
 }  // namespace
 
 void TMainWindow::FinishExam() {
-    TExamData& m = *dm;
+    TExamData& m = FData;
     // The clock's saves and warnings end here; anything else posted waits until the grading is done.
-    StopExamClockForHandIn();
+    StopExamClockForHandIn(m);
     AppendAudit(m, m.kssj <= 0 ? "time-out: the exam time ran out, the paper is handed in" : "hand-in");
     TFinalGradingResult result;
+    // The time left at a hand-in is kept with the record, not only the last whole minute's; when the time
+    // ran out, the clock stored it.
+    try {
+        if (m.kssj > 0) WriteRemainingTime(m, m.kssj);
+    } catch (const std::exception& e) {
+        LogCandidateEvent(m, std::string("hand-in: the remaining time could not be stored: ") + e.what());
+    }
     {
         ui::TBoxHold hold;
         TProgressShown progress;
@@ -49,10 +57,8 @@ void TMainWindow::FinishExam() {
     if (!result.Complete())
         throw std::runtime_error("评分没有全部完成，请通知监考老师。\n" + result.Faults());
     const std::int32_t z = StoredTotalScore(m);
-    if (m.IsMockOnClient()) {
-        TScoreReport ScoreForm;
-        ScoreForm.ShowModal();
-    }
+    const TExamWorkspaces& ws = Workspaces();
+    if (m.IsMockOnClient() && ws.MakeScoreReport) ws.MakeScoreReport()->ShowModal();
     if (m.ksType != "正式考试") return;
     TExamEndWindow frmExit;
     frmExit.Label1->setText(QString::fromUtf8(z != 0 ? kExamEndedText : kZeroScoreText));

@@ -6,13 +6,12 @@
 #include "platform/office/Services.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/Room.h"
 #include "session/Sections.h"
 #include "session/SessionLease.h"
+#include "session/SessionLog.h"
 #include "session/Totals.h"
 
 #include <array>
-#include <ctime>
 #include <iostream>
 
 namespace quarnel {
@@ -84,29 +83,10 @@ std::string SectionLines(TExamData& m, int kind, std::int32_t pbHandle) {
 }
 
 // The record's section columns, deciphered.
-std::array<std::string, section::kCount> StoredSections(TExamData& m) {
-    std::array<std::string, section::kCount> decoded;
-    db::Query q(m.sysconn, "select * from 考生信息 where zkh=:v_zkh");
-    q.SetParam("v_zkh", db::Value(m.kszkh));
-    q.Open();
-    q.First();
-    if (q.Eof()) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
-    for (int kind = 0; kind < section::kCount; ++kind)
-        decoded[static_cast<std::size_t>(kind)] = m.Decode(q.FieldByName(SectionColumn(kind)).AsString());
-    return decoded;
-}
-
-// Error texts can quote a connection; the installation's secrets never reach the log.
-std::string Blanked(const TExamData& m, std::string text) {
-    const Settings& s = m.Config();
-    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &m.RetryPwd,
-                                    &m.ContPwd};
-    for (const std::string* secret : secrets) {
-        if (secret->size() < 3) continue;
-        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;)
-            text.replace(p, secret->size(), "***");
-    }
-    return text;
+TSectionTexts StoredSections(TExamData& m) {
+    const std::optional<TSectionTexts> decoded = ReadSectionTexts(m);
+    if (!decoded) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
+    return *decoded;
 }
 
 const char* SectionTitle(int kind) {
@@ -199,9 +179,14 @@ std::string TFinalGradingResult::Faults() const {
 }
 
 void LogCandidateEvent(TExamData& m, const std::string& text) {
-    const std::string line = Blanked(m, text);
+    const std::string line = BlankSecrets(m, text);
     std::cerr << "quarnel: candidate " << m.kszkh << ": " << line << std::endl;
-    AppendAudit(m, line);
+    try {
+        StoreLogEntry(m, line);
+    } catch (const std::exception& e) {
+        std::cerr << "quarnel: the entry could not be stored in the bank: " << BlankSecrets(m, e.what())
+                  << std::endl;
+    }
 }
 
 TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle) {
@@ -232,7 +217,7 @@ TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle) {
         r.TotalError = "not every section was graded";
     } else {
         try {
-            std::array<std::string, section::kCount> lines = StoredSections(m);
+            TSectionTexts lines = StoredSections(m);
             for (const auto& [kind, text] : graded) lines[static_cast<std::size_t>(kind)] = text;
             total = ComputeTotal(lines);
         } catch (const std::exception& e) {

@@ -362,18 +362,21 @@ std::vector<std::string> ContradictoryRecords(const Settings& s, db::Connection&
     return out;
 }
 
+void StoreAuditEntry(db::Connection& bank, const std::string& zkh, const std::string& host,
+                     const std::string& text) {
+    bank.Execute("insert into 考试日志 (zkh, sj, nr) values (:v_zkh, " + BankTimeTextExpr(bank) + ", :v_nr)",
+                 {{"v_zkh", db::Value(zkh)}, {"v_nr", db::Value("[" + host + "] " + text)}});
+    NotifyRoom(bank);
+}
+
 void AppendAudit(db::Connection& bank, const std::string& zkh, const std::string& host,
                  const std::string& text) {
     try {
-        bank.Execute(
-            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, " + BankTimeTextExpr(bank) + ", :v_nr)",
-            {{"v_zkh", db::Value(zkh)}, {"v_nr", db::Value("[" + host + "] " + text)}});
+        StoreAuditEntry(bank, zkh, host, text);
     } catch (const std::exception& e) {
         std::cerr << "quarnel: the log entry of " << zkh << " could not be stored in the bank: " << e.what()
                   << std::endl;
-        return;
     }
-    NotifyRoom(bank);
 }
 
 void AppendAudit(TExamData& m, const std::string& text) {

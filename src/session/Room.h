@@ -90,8 +90,11 @@ void EndLease(db::Connection& bank, const std::string& zkh);
 // line each, naming the candidate.
 std::vector<std::string> ContradictoryRecords(const Settings& s, db::Connection& bank);
 
-// The audit trail: an entry in 考试日志 with the bank's time, "[host] text". Never raises; a failure is
-// on standard error. On a server bank the proctor's window is told (NotifyRoom).
+// The audit trail: an entry in 考试日志 with the bank's time, "[host] text"; on a server bank the
+// proctor's window is told (NotifyRoom). Errors pass.
+void StoreAuditEntry(db::Connection& bank, const std::string& zkh, const std::string& host,
+                     const std::string& text);
+// The same, never raising: a failure is on standard error.
 void AppendAudit(db::Connection& bank, const std::string& zkh, const std::string& host,
                  const std::string& text);
 // The same for a data module's candidate from its workstation.

@@ -29,28 +29,25 @@ class SelectFixture : public ::testing::Test {
   protected:
     void SetUp() override {
         FData = std::make_unique<TExamData>(FInst.Config());
-        dm = FData.get();
-        dm->sysconn.Connect();
-        dm->TbMainFile.Open();
-        ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
-        dm->kszkh = "T0000000001";
-        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
-        std::filesystem::create_directories(dm->KsPath);
-        dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/考生题库.dat");
-        KeyCandidateDatabase(dm->Config(), dm->KsPath);
-        dm->SetKsConnection();
-        dm->ksconn.Connect();
-        dm->TbKsStk.Open();
+        FData->sysconn.Connect();
+        FData->TbMainFile.Open();
+        ASSERT_TRUE(FData->TbMainFile.Locate("Guid", "1"));
+        FData->kszkh = "T0000000001";
+        FData->KsPath = FData->WorkFolderOf(FData->kszkh);
+        std::filesystem::create_directories(FData->KsPath);
+        FData->TbMainFile.FieldByName("Filestream").SaveToFile(FData->KsPath + "/考生题库.dat");
+        KeyCandidateDatabase(FData->Config(), FData->KsPath);
+        FData->SetKsConnection();
+        FData->ksconn.Connect();
+        FData->TbKsStk.Open();
     }
-    void TearDown() override {
-        dm = nullptr;
-        FData.reset();
-    }
+    void TearDown() override { FData.reset(); }
+    TExamData& Data() { return *FData; }
 
     void Add(const TPaperRow& r) {
-        dm->TbKsStk.AppendRecord({db::Value(r.st_no), db::Value(r.st_lr), db::Value(r.item1),
-                                  db::Value(r.item2), db::Value(r.item3), db::Value(r.item4), db::Value(),
-                                  db::Value(r.st_da), r.ksda, db::Value(), db::Value()});
+        FData->TbKsStk.AppendRecord({db::Value(r.st_no), db::Value(r.st_lr), db::Value(r.item1),
+                                     db::Value(r.item2), db::Value(r.item3), db::Value(r.item4), db::Value(),
+                                     db::Value(r.st_da), r.ksda, db::Value(), db::Value()});
     }
     // A paper of n single-choice and m multiple-choice questions, A001.. and X001.., all unanswered.
     void AddPaper(int n, int m) {
@@ -65,7 +62,7 @@ class SelectFixture : public ::testing::Test {
     // What the database file holds, read through a connection of its own: what a crash would leave.
     db::Value Stored(const std::string& stNo) {
         db::Connection other;
-        other.SetParams(dm->ksconn.Params());
+        other.SetParams(FData->ksconn.Params());
         other.Connect();
         std::vector<std::string> cols;
         auto rows =
@@ -76,7 +73,7 @@ class SelectFixture : public ::testing::Test {
     // Runs a statement on a connection of its own, as another program would.
     void ExecuteElsewhere(const std::string& sql) {
         db::Connection other;
-        other.SetParams(dm->ksconn.Params());
+        other.SetParams(FData->ksconn.Params());
         other.Connect();
         other.Execute(sql);
     }

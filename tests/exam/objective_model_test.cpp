@@ -15,7 +15,7 @@ TEST_F(SelectModelTest, BuildsBothGroupsFromTheirQuestionsOnly) {
     Add({"X001", "多一", "p", "q", "r", "s", "24", db::Value("13")});
     Add({"A002", "题二", "e", "f", "g", "h", "2", db::Value("")});
     Add({"D001", "Windows"});
-    TObjectiveModel m(*dm);
+    TObjectiveModel m(Data());
     m.Load();
 
     const auto& g = m.Groups();
@@ -152,7 +152,7 @@ TEST_F(SelectModelTest, StoresNonBlankAnswersOnlyAndSkipsQuestionsWithoutARow) {
     Add({"A003", "三"});
     Add({"X001", "多", "a", "b", "c", "d", "12", db::Value("")});
     Add({"X002", "多二"});
-    TObjectiveModel m(*dm);
+    TObjectiveModel m(Data());
     m.Load();
     auto& a = m.Groups()[0].Questions;
     auto& x = m.Groups()[1].Questions;
@@ -174,7 +174,7 @@ TEST_F(SelectModelTest, WritesFromTheLastRecordToTheFirstLocatingIgnoringCase) {
     // Two numbers that differ in case only: both find the first row, and the first record writes last.
     Add({"A001", "大写"});
     Add({"a001", "小写"});
-    TObjectiveModel m(*dm);
+    TObjectiveModel m(Data());
     m.Load();
     auto& a = m.Groups()[0].Questions;
     ASSERT_EQ(a.size(), 2u);
@@ -183,7 +183,7 @@ TEST_F(SelectModelTest, WritesFromTheLastRecordToTheFirstLocatingIgnoringCase) {
     a[1].Data->ksda = "2";
     m.StoreAndClear();
     db::Connection other;
-    other.SetParams(dm->ksconn.Params());
+    other.SetParams(Data().ksconn.Params());
     other.Connect();
     std::vector<std::string> cols;
     auto rows = other.Select("select st_no, ksda from 考生试题 order by rowid", {}, &cols);
@@ -196,7 +196,7 @@ TEST_F(SelectModelTest, SavingOnLeaveKeepsThePaperAsLeavingTheWindowWould) {
     Add({"X001", "多", "a", "b", "c", "d", "12"});                     // Null
     Add({"X002", "多二", "a", "b", "c", "d", "12", db::Value("")});    // empty text
     Add({"X003", "多三", "a", "b", "c", "d", "12", db::Value("23")});  // answered before
-    TObjectiveModel m(*dm);
+    TObjectiveModel m(Data());
     m.Load();
     auto& x = m.Groups()[1].Questions;
     for (auto& q : x) {
@@ -221,7 +221,7 @@ TEST_F(SelectModelTest, SavingOnLeaveKeepsThePaperAsLeavingTheWindowWould) {
 
 TEST_F(SelectModelTest, AFailedWriteKeepsEveryRecordForTheNextTry) {
     AddPaper(2, 1);
-    TObjectiveModel m(*dm);
+    TObjectiveModel m(Data());
     m.Load();
     m.Groups()[0].Questions[0].Data->ksda = "3";
     m.Groups()[1].Questions[0].Data->ksda = "12";

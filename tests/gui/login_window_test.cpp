@@ -36,7 +36,7 @@ class Login : public test::FormsTest {
         QTest::mouseClick(button, Qt::LeftButton);
     }
 
-    TLoginWindow form;
+    TLoginWindow form{Data()};
 };
 
 TEST_F(Login, ShowsItsControlsAndTakesOnlyElevenCharacters) {
@@ -55,8 +55,8 @@ TEST_F(Login, EnterWithTenCharactersDoesNothing) {
     TBoxScript boxes;
     Enter("0101A00000");
     EXPECT_TRUE(boxes.Seen().empty());
-    EXPECT_EQ(dm->kszkh, "");
-    EXPECT_FALSE(dm->TbKsxxk.Active());
+    EXPECT_EQ(Data().kszkh, "");
+    EXPECT_FALSE(Data().TbKsxxk.Active());
     EXPECT_FALSE(form.BtSubmit->isEnabled());
 }
 
@@ -68,18 +68,18 @@ TEST_F(Login, ANumberInOtherCaseIsFoundAndConfirmedWithCarriageReturns) {
     EXPECT_EQ(boxes.Seen()[0].Text, "你的姓名：张三\r\r准考证号：0101A000001\r");
     EXPECT_EQ(boxes.Seen()[0].Caption, "请确认:");
     EXPECT_EQ(boxes.Seen()[0].Buttons, ui::TButtons::YesNo);
-    EXPECT_EQ(dm->kszkh, "0101A000001");
-    EXPECT_EQ(dm->ksxm, "张三");
-    EXPECT_EQ(dm->kssj, 4200);
-    EXPECT_EQ(dm->KsPath, Inst().Config().WorkRoot + "/0101A000001");
-    EXPECT_EQ(dm->ksStatus, 1);  // status 0 or less goes straight to a new session
+    EXPECT_EQ(Data().kszkh, "0101A000001");
+    EXPECT_EQ(Data().ksxm, "张三");
+    EXPECT_EQ(Data().kssj, 4200);
+    EXPECT_EQ(Data().KsPath, Inst().Config().WorkRoot + "/0101A000001");
+    EXPECT_EQ(Data().ksStatus, 1);  // status 0 or less goes straight to a new session
     EXPECT_TRUE(form.BtSubmit->isEnabled());
     // The exam configuration came with it.
-    EXPECT_EQ(dm->ksName, "测试考试");
-    EXPECT_EQ(dm->ksType, "模拟考试");
-    EXPECT_EQ(dm->dispScore, "客户端");
-    EXPECT_EQ(dm->RetryPwd, "retry-pw");
-    EXPECT_EQ(dm->ContPwd, "cont-pw");
+    EXPECT_EQ(Data().ksName, "测试考试");
+    EXPECT_EQ(Data().ksType, "模拟考试");
+    EXPECT_EQ(Data().dispScore, "客户端");
+    EXPECT_EQ(Data().RetryPwd, "retry-pw");
+    EXPECT_EQ(Data().ContPwd, "cont-pw");
 }
 
 TEST_F(Login, NoRefusesAndAWrongNumberLeavesTheEarlierCandidateConfirmed) {
@@ -97,8 +97,8 @@ TEST_F(Login, NoRefusesAndAWrongNumberLeavesTheEarlierCandidateConfirmed) {
     EXPECT_EQ(boxes.Seen().back().Caption, "请确认:");
     EXPECT_EQ(boxes.Seen().back().Buttons, ui::TButtons::Ok);
     EXPECT_TRUE(form.BtSubmit->isEnabled());
-    EXPECT_EQ(dm->kszkh, "0101A000001");
-    EXPECT_EQ(dm->ksStatus, 1);
+    EXPECT_EQ(Data().kszkh, "0101A000001");
+    EXPECT_EQ(Data().ksStatus, 1);
 }
 
 TEST_F(Login, AStatusThatIsNoNumberReportsTheErrorAndDisablesTheStart) {
@@ -140,8 +140,8 @@ TEST_P(Resume, TheDialogsChoiceSetsStatusTimeAndTheStartButton) {
         Password(d, QString::fromUtf8(c.password), d.findChild<QPushButton*>(c.button));
     });
     EXPECT_TRUE(shown);
-    EXPECT_EQ(dm->ksStatus, c.status);
-    EXPECT_EQ(dm->kssj, c.seconds);
+    EXPECT_EQ(Data().ksStatus, c.status);
+    EXPECT_EQ(Data().kssj, c.seconds);
     EXPECT_EQ(form.BtSubmit->isEnabled(), c.startEnabled);
 }
 
@@ -173,16 +173,16 @@ TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) 
     EXPECT_EQ(continueTip, QString(18, QChar(0x3000)));
     EXPECT_EQ(afterWrong, "密码错误！    ");
     EXPECT_TRUE(stillOpen);
-    EXPECT_EQ(dm->ksStatus, -3);
+    EXPECT_EQ(Data().ksStatus, -3);
 }
 
 TEST_F(Login, AnEmptyRetakePasswordAcceptsBlanks) {
     SetBankColumn("0101A000001", "status", "1");
-    Bank().Execute("update sysconfig set 重考密码 = :p", {{"p", db::Value(dm->Encode(""))}});
+    Bank().Execute("update sysconfig set 重考密码 = :p", {{"p", db::Value(Data().Encode(""))}});
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
     EnterWithResume("0101A000001", [&](TResumeDialog& d) { Password(d, "   ", d.btRetry); });
-    EXPECT_EQ(dm->ksStatus, -1);
+    EXPECT_EQ(Data().ksStatus, -1);
     EXPECT_TRUE(form.BtSubmit->isEnabled());
 }
 
@@ -198,11 +198,11 @@ TEST_P(ResumeTexts, TellAFinishedExamFromAnInterruptedOne) {
     const ShowCase& c = GetParam();
     SetBankColumn("0101A000001", "zf", c.zf);
     Bank().Execute("update 考生信息 set zsj = :s where zkh = '0101A000001'", {{"s", db::Value(c.zsj)}});
-    dm->KsPath = Inst().Config().WorkRoot + "/0101A000001";
-    std::filesystem::create_directories(dm->KsPath);
-    dm->TbKsxxk.Open();
-    ASSERT_TRUE(dm->TbKsxxk.Locate("zkh", "0101A000001"));
-    TResumeDialog d;
+    Data().KsPath = Inst().Config().WorkRoot + "/0101A000001";
+    std::filesystem::create_directories(Data().KsPath);
+    Data().TbKsxxk.Open();
+    ASSERT_TRUE(Data().TbKsxxk.Locate("zkh", "0101A000001"));
+    TResumeDialog d{Data()};
     d.FormShow();
     EXPECT_EQ(d.Label2->text(), c.finished ? QString("你已成功完成了一次考试！　　　") : QString(30, ' '));
     EXPECT_EQ(d.Label3->text(), "你可以继续上次中断的考试！　　");
@@ -240,9 +240,9 @@ TEST_F(Login, StartingANewSessionBuildsItWritesScoresAndStatusAndClosesWithOk) {
     EXPECT_EQ(BankColumn("0101A000001", "status"), "1");
     EXPECT_EQ(BankColumn("0101A000001", "dz_fs"), "C0,1,type,0,,-1,");
     EXPECT_EQ(BankColumn("0101A000001", "xz1_fs"), "NULL");
-    EXPECT_FALSE(dm->TbKsxxk.Active());
-    EXPECT_FALSE(dm->TbMainFile.Active());
-    EXPECT_TRUE(std::filesystem::exists(dm->KsPath + "/考生题库.dat"));
+    EXPECT_FALSE(Data().TbKsxxk.Active());
+    EXPECT_FALSE(Data().TbMainFile.Active());
+    EXPECT_TRUE(std::filesystem::exists(Data().KsPath + "/考生题库.dat"));
 }
 
 TEST_F(Login, ContinuingReopensTheInterruptedSessionWithTheTimeLastSaved) {
@@ -258,24 +258,24 @@ TEST_F(Login, ContinuingReopensTheInterruptedSessionWithTheTimeLastSaved) {
     Restart();
     Bank().Execute("update 考生信息 set zsj = 1800 where zkh = '0101A000001'");
     // A later run on the same workstation.
-    TLoginWindow again;
+    TLoginWindow again{Data()};
     again.show();
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
     test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "cont-pw", d.btContinue); });
     QTest::keyClicks(again.userId, "0101A000001");
     QTest::keyClick(again.userId, Qt::Key_Return);
-    ASSERT_EQ(dm->ksStatus, -2);
+    ASSERT_EQ(Data().ksStatus, -2);
     QTest::mouseClick(again.BtSubmit, Qt::LeftButton);
     EXPECT_EQ(again.result(), ui::mrOk);
-    EXPECT_EQ(dm->ksStatus, 1);
-    EXPECT_EQ(dm->kssj, 1800);
+    EXPECT_EQ(Data().ksStatus, 1);
+    EXPECT_EQ(Data().kssj, 1800);
     EXPECT_EQ(BankColumn("0101A000001", "status"), "1");
     // The candidate database got a second session row; the paper is the one drawn before.
-    const auto rows = dm->ksconn.Select("select zsj from 考生信息 order by rowid", {}, nullptr);
+    const auto rows = Data().ksconn.Select("select zsj from 考生信息 order by rowid", {}, nullptr);
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Values[0].AsInteger(), 1800);
-    EXPECT_EQ(dm->ksconn.Select("select st_no from 考生试题", {}, nullptr).size(), 2u);
+    EXPECT_EQ(Data().ksconn.Select("select st_no from 考生试题", {}, nullptr).size(), 2u);
 }
 
 TEST_F(Login, ANumberThatClimbsOutOfTheWorkRootIsRefusedAtTheLookup) {
@@ -284,15 +284,15 @@ TEST_F(Login, ANumberThatClimbsOutOfTheWorkRootIsRefusedAtTheLookup) {
     Bank().Execute("insert into 考生信息 (zkh, xm, zsj, status, zf) values (:z, :x, 3000, :s, :f)",
                    {{"z", db::Value(climbing)},
                     {"x", db::Value("王五")},
-                    {"s", db::Value(dm->Encode("1"))},
-                    {"f", db::Value(dm->Encode("0"))}});
+                    {"s", db::Value(Data().Encode("1"))},
+                    {"f", db::Value(Data().Encode("0"))}});
     TBoxScript boxes;
     boxes.Then(ui::mrOk);
     Enter(QString::fromStdString(climbing));
     ASSERT_EQ(boxes.Seen().size(), 1u);
     EXPECT_EQ(boxes.Seen()[0].Kind, ui::TBoxKind::Error);
     EXPECT_FALSE(form.BtSubmit->isEnabled());
-    EXPECT_FALSE(dm->ksconn.Connected());
+    EXPECT_FALSE(Data().ksconn.Connected());
     EXPECT_EQ(BankColumn(climbing, "status"), "1");
 }
 
@@ -308,27 +308,27 @@ TEST_F(Login, AContinueOfABuildThatDidNotCompleteTellsTheCandidateToRetakeAndCha
         {"a paper without the mark",
          [this] {
              MakeCandidateDatabase();
-             dm->ksconn.Execute("insert into 考生试题 (st_no) values ('A00001')");
+             Data().ksconn.Execute("insert into 考生试题 (st_no) values ('A00001')");
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Restart();
-        dm->kszkh = "0101A000001";
-        std::filesystem::remove_all(dm->WorkFolderOf(dm->kszkh));
-        std::filesystem::create_directories(dm->WorkFolderOf(dm->kszkh));
+        Data().kszkh = "0101A000001";
+        std::filesystem::remove_all(Data().WorkFolderOf(Data().kszkh));
+        std::filesystem::create_directories(Data().WorkFolderOf(Data().kszkh));
         c.leave();
-        dm->ksconn.Disconnect();
+        Data().ksconn.Disconnect();
         SetBankColumn("0101A000001", "status", "1");
         SetBankColumn("0101A000001", "xz1_fs", "earlier lines");
-        TLoginWindow again;
+        TLoginWindow again{Data()};
         again.show();
         TBoxScript boxes;
         boxes.Then(ui::mrYes).Then(ui::mrOk);
         test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "cont-pw", d.btContinue); });
         QTest::keyClicks(again.userId, "0101A000001");
         QTest::keyClick(again.userId, Qt::Key_Return);
-        ASSERT_EQ(dm->ksStatus, -2);
+        ASSERT_EQ(Data().ksStatus, -2);
         again.BtSubmitClick();
         ASSERT_EQ(boxes.Seen().size(), 2u);
         EXPECT_EQ(boxes.Seen()[1].Text, "上次的考试环境没有完整生成，不能续考，请向监考老师申请重考！");
@@ -369,7 +369,7 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
     Bank().Execute("update 试题 set st_hj = '' where st_no = 'F00001'");
     SetBankColumn("0101A000001", "status", "1");
     Restart();
-    TLoginWindow again;
+    TLoginWindow again{Data()};
     again.show();
     TBoxScript boxes;
     boxes.Then(ui::mrYes).Then(ui::mrOk);
@@ -382,10 +382,10 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
     boxes.Then(ui::mrYes);
     test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "retry-pw", d.btRetry); });
     QTest::keyClick(again.userId, Qt::Key_Return);
-    ASSERT_EQ(dm->ksStatus, -1);
+    ASSERT_EQ(Data().ksStatus, -1);
     again.BtSubmitClick();
     EXPECT_EQ(again.result(), ui::mrOk);
-    EXPECT_TRUE(SessionComplete());
+    EXPECT_TRUE(SessionComplete(Data()));
     // The audit trail: which password was tried with its result, never the password itself.
     std::string trail;
     for (const auto& e : ReadSessionLog(Bank(), "0101A000001")) trail += e.Text + "\n";
@@ -422,7 +422,7 @@ TEST_F(Login, TheRetakesResetsOfTheRecordAreAllOrNothing) {
 
     Bank().Execute("drop trigger refuse");
     Restart();
-    TLoginWindow again;
+    TLoginWindow again{Data()};
     again.show();
     retake(again);
     ASSERT_EQ(again.result(), ui::mrOk);
@@ -461,7 +461,7 @@ TEST_F(Login, ACandidateSittingAtAnotherWorkstationIsRefusedThereAndTheTryIsLogg
     EXPECT_TRUE(form.isVisible());
     EXPECT_FALSE(form.BtSubmit->isEnabled());
     EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
-    EXPECT_FALSE(std::filesystem::exists(dm->KsPath));
+    EXPECT_FALSE(std::filesystem::exists(Data().KsPath));
     // After the login's own entry.
     const auto entries = ReadSessionLog(Bank(), "0101A000001");
     ASSERT_EQ(entries.size(), 2u);
@@ -471,7 +471,7 @@ TEST_F(Login, ACandidateSittingAtAnotherWorkstationIsRefusedThereAndTheTryIsLogg
 TEST_F(Login, CancelEndsWithMinusOneAndTheCloseBoxWithCancel) {
     QTest::mouseClick(form.BtCancel, Qt::LeftButton);
     EXPECT_EQ(form.result(), -1);
-    TLoginWindow other;
+    TLoginWindow other{Data()};
     other.show();
     QTest::keyClick(&other, Qt::Key_Escape);  // Escape is not a way out
     EXPECT_TRUE(other.isVisible());

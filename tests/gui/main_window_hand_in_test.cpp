@@ -4,11 +4,14 @@
 #include "common/Progress.h"
 #include "gui/ExamEndWindow.h"
 #include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
 #include "gui/workspaces/ScoreReport.h"
 #include "session/RecordWrites.h"
 
 #include <QPointer>
 #include <QTest>
+
+#include <memory>
 
 namespace quarnel {
 namespace {
@@ -47,35 +50,44 @@ class FinishExam : public test::FormsTest {
   protected:
     FinishExam() {
         Inst().AddCandidate(kZkh, "钱七", 5400);
-        dm->kszkh = kZkh;
-        dm->ksxm = "钱七";
-        dm->kssj = 5400;
+        Data().kszkh = kZkh;
+        Data().ksxm = "钱七";
+        Data().kssj = 5400;
         MakeCandidateDatabase();
-        InitSectionScores(*dm);
+        InitSectionScores(Data());
+        // The report as the client's entry registers it.
+        Workspaces().MakeScoreReport = [this] {
+            return std::make_unique<TFormWorkspace<TScoreReport, &TScoreReport::btnExitClick>>(
+                std::make_unique<TScoreReport>(Data()));
+        };
         FOld = TProcessManager::SetViewFactory([this] { return std::make_unique<TRecordingView>(progress); });
-        form = new TMainWindow;
+        form = new TMainWindow(Data());
         form->show();
-        dm->Timer1.stop();
+        Data().Timer1.stop();
     }
     ~FinishExam() override {
         TProcessManager::SetViewFactory(std::move(FOld));
+        Workspaces() = TExamWorkspaces{};
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete form.data();
     }
     void Question(const std::string& no, const std::string& da, const std::string& ksda) {
-        dm->ksconn.Execute("insert into 考生试题 (st_no, st_da, ksda) values (:n, :a, :k)",
-                           {{"n", db::Value(no)}, {"a", db::Value(da)}, {"k", db::Value(ksda)}});
+        Data().ksconn.Execute("insert into 考生试题 (st_no, st_da, ksda) values (:n, :a, :k)",
+                              {{"n", db::Value(no)}, {"a", db::Value(da)}, {"k", db::Value(ksda)}});
     }
     // Hands in and gives the last window's text (the end message, or the report's total).
     std::vector<std::string> HandIn() {
-        std::vector<std::string> windows;
-        auto watch = [&windows](auto self) -> void {
-            test::WhenModal<QDialog>([&windows, self](QDialog& d) {
+        // The watch of one hand-in ends with it: a later hand-in's windows are its own watch's.
+        auto windows = std::make_shared<std::vector<std::string>>();
+        auto alive = std::make_shared<bool>(true);
+        auto watch = [windows, alive](auto self) -> void {
+            test::WhenModal<QDialog>([windows, alive, self](QDialog& d) {
+                if (!*alive) return;
                 if (auto* e = dynamic_cast<TExamEndWindow*>(&d)) {
-                    windows.push_back("exit:" + e->Label1->text().toStdString());
+                    windows->push_back("exit:" + e->Label1->text().toStdString());
                     QTest::mouseClick(e->Button1, Qt::LeftButton);
                 } else if (auto* s = dynamic_cast<TScoreReport*>(&d)) {
-                    windows.push_back("report:" + s->lblTotal->text().toStdString());
+                    windows->push_back("report:" + s->lblTotal->text().toStdString());
                     QTest::mouseClick(s->btnExit, Qt::LeftButton);
                 }
                 self(self);
@@ -83,7 +95,8 @@ class FinishExam : public test::FormsTest {
         };
         watch(watch);
         form->CloseMarked();
-        return windows;
+        *alive = false;
+        return *windows;
     }
 
     TProgressLog progress;
@@ -102,14 +115,14 @@ TEST_F(FinishExam, AFormalExamShowsTheEndMessagePaddedOrTheZeroScoreWarning) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answer);
         if (!form) {
-            form = new TMainWindow;
+            form = new TMainWindow(Data());
             form->show();
-            dm->Timer1.stop();
+            Data().Timer1.stop();
         }
-        dm->ksconn.Execute("delete from 考生试题");
+        Data().ksconn.Execute("delete from 考生试题");
         Question("A00001", "1", c.answer);
-        dm->ksType = "正式考试";
-        dm->dispScore = "客户端";
+        Data().ksType = "正式考试";
+        Data().dispScore = "客户端";
         test::TBoxScript boxes;
         EXPECT_EQ(HandIn(), std::vector<std::string>{c.message});
         EXPECT_TRUE(boxes.Seen().empty());
@@ -122,8 +135,8 @@ TEST_F(FinishExam, AMockExamOnTheClientShowsTheReportAndNoMessageBehindTheProgre
     Question("A00001", "1", "1");
     Question("A00002", "2", "2");
     Question("X00001", "12", "12");
-    dm->ksType = "模拟考试";
-    dm->dispScore = "客户端";
+    Data().ksType = "模拟考试";
+    Data().dispScore = "客户端";
     test::TBoxScript boxes;
     EXPECT_EQ(HandIn(), std::vector<std::string>{"report:总得分：4.0分"});
     EXPECT_TRUE(boxes.Seen().empty());
@@ -138,12 +151,12 @@ TEST_F(FinishExam, AMockExamOnTheClientShowsTheReportAndNoMessageBehindTheProgre
 TEST_F(FinishExam, OtherExamTypesEndWithoutAWindow) {
     for (const auto& [type, display] : {std::pair{"模拟考试", "服务器"}, std::pair{"其它", "客户端"}}) {
         if (!form) {
-            form = new TMainWindow;
+            form = new TMainWindow(Data());
             form->show();
-            dm->Timer1.stop();
+            Data().Timer1.stop();
         }
-        dm->ksType = type;
-        dm->dispScore = display;
+        Data().ksType = type;
+        Data().dispScore = display;
         test::TBoxScript boxes;
         EXPECT_TRUE(HandIn().empty()) << type << display;
         EXPECT_TRUE(boxes.Seen().empty());
@@ -155,9 +168,9 @@ TEST_F(FinishExam, OtherExamTypesEndWithoutAWindow) {
 // A section that fails: the rest is stored, the candidate sees the error, and the run still ends.
 TEST_F(FinishExam, AFailedSectionIsShownAndTheRunStillEnds) {
     Question("A00001", "1", "1");
-    dm->ksconn.Execute("insert into 考生试题 (st_no, st_da1) values ('D00001', 'broken')");
-    dm->ksType = "模拟考试";
-    dm->dispScore = "客户端";
+    Data().ksconn.Execute("insert into 考生试题 (st_no, st_da1) values ('D00001', 'broken')");
+    Data().ksType = "模拟考试";
+    Data().dispScore = "客户端";
     test::TBoxScript boxes;
     EXPECT_TRUE(HandIn().empty());
     ASSERT_EQ(boxes.Seen().size(), 1u);

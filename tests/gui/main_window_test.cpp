@@ -49,13 +49,13 @@ class MainWindow : public test::FormsTest {
   protected:
     MainWindow() {
         Inst().AddCandidate("0101A000001", "张三", 5400);
-        dm->kszkh = "0101A000001";
-        dm->ksxm = "张三";
-        dm->kssj = 5400;
+        Data().kszkh = "0101A000001";
+        Data().ksxm = "张三";
+        Data().kssj = 5400;
         MakeCandidateDatabase();
         // The count follows this clock; a tick driven by the test is one second of it.
         SetExamClockSource([this] { return FNow; });
-        form = new TMainWindow;
+        form = new TMainWindow(Data());
     }
     ~MainWindow() override {
         SetExamClockSource({});
@@ -66,13 +66,13 @@ class MainWindow : public test::FormsTest {
     void Show() {
         form->show();
         // Real ticks would race the test's own; the tests drive the tick directly.
-        dm->Timer1.stop();
+        Data().Timer1.stop();
     }
     std::int32_t SavedTime() { return std::stoi(BankColumn("0101A000001", "zsj", false)); }
     void Tick(int times = 1) {
         for (int i = 0; i < times; ++i) {
             FNow += std::chrono::seconds(1);
-            Timer1Timer();
+            Timer1Timer(Data());
         }
         // What the tick left to be shown after it.
         QCoreApplication::processEvents();
@@ -86,13 +86,13 @@ TEST_F(MainWindow, ShowsTheCandidateAndStartsTheClock) {
     EXPECT_EQ(form->windowTitle(), "Halvarn：Quarnel");
     EXPECT_FALSE(form->windowFlags() & Qt::WindowSystemMenuHint);
     form->show();
-    EXPECT_TRUE(dm->Timer1.isActive());
-    dm->Timer1.stop();
+    EXPECT_TRUE(Data().Timer1.isActive());
+    Data().Timer1.stop();
     EXPECT_EQ(form->findChild<QLabel*>("stUserName")->text(), "张三");
     EXPECT_EQ(form->findChild<QLabel*>("stUserID")->text(), "0101A000001");
     EXPECT_EQ(form->findChild<QLabel*>("stTime")->text(), "90");
     EXPECT_EQ(form->findChild<QLabel*>("Label3")->text(), "准考号：     ");
-    EXPECT_TRUE(dm->TbKsStk.Active());
+    EXPECT_TRUE(Data().TbKsStk.Active());
     // Workspaces that do not exist yet cannot be entered.
     EXPECT_FALSE(form->findChild<QAbstractButton*>("btnKGT")->isEnabled());
     EXPECT_FALSE(form->findChild<QAbstractButton*>("btnCZT")->isEnabled());
@@ -115,7 +115,7 @@ TEST_F(MainWindow, TheClockCountsDownAndSavesOnEveryWholeMinute) {
             saved.push_back(z);
     }
     EXPECT_EQ(saved, (std::vector<std::int32_t>{5340, 5280, 5220}));
-    EXPECT_EQ(dm->kssj, 5215);
+    EXPECT_EQ(Data().kssj, 5215);
     EXPECT_EQ(form->stTime->text(), "86:55");
 }
 
@@ -123,7 +123,7 @@ TEST_F(MainWindow, WarnsOnceAtFiveMinutesAboveTopmostWindows) {
     Show();
     QWidget topmost(nullptr, Qt::Window | Qt::WindowStaysOnTopHint);
     topmost.show();
-    dm->kssj = 302;
+    Data().kssj = 302;
     TBoxScript boxes;
     bool suspended = false;
     boxes.OnBox = [&](const ui::TBoxRequest&) {
@@ -141,13 +141,13 @@ TEST_F(MainWindow, WarnsOnceAtFiveMinutesAboveTopmostWindows) {
 TEST_F(MainWindow, AStartAtZeroOrLessEndsTheExamOnTheFirstTick) {
     for (const std::int32_t start : {0, -7}) {
         SCOPED_TRACE(start);
-        if (!form) form = new TMainWindow;
+        if (!form) form = new TMainWindow(Data());
         Show();
-        dm->kssj = start;
-        dm->Timer1.start();
+        Data().kssj = start;
+        Data().Timer1.start();
         TBoxScript boxes;
         Tick();
-        EXPECT_FALSE(dm->Timer1.isActive());
+        EXPECT_FALSE(Data().Timer1.isActive());
         ASSERT_TRUE(form);
         EXPECT_EQ(form->Finished(), 1);
         EXPECT_FALSE(form->isVisible());
@@ -159,7 +159,7 @@ TEST_F(MainWindow, AStartAtZeroOrLessEndsTheExamOnTheFirstTick) {
 
 TEST_F(MainWindow, SavesZeroAtTheTimeOut) {
     Show();
-    dm->kssj = 1;
+    Data().kssj = 1;
     Tick();
     EXPECT_EQ(SavedTime(), 0);
     EXPECT_EQ(form->stTime->text(), "00:00");
@@ -191,7 +191,7 @@ TEST_F(MainWindow, HandInAsksFirstAndClosesOnce) {
     EXPECT_EQ(form->Finished(), 1);
     EXPECT_FALSE(form->isVisible());
     // After the hand-in the clock is over: a later time-out neither closes nor asks again.
-    dm->kssj = 1;
+    Data().kssj = 1;
     Tick();
     EXPECT_EQ(form->Finished(), 1);
     EXPECT_EQ(form->CloseCount(), 1);
@@ -201,7 +201,7 @@ TEST_F(MainWindow, ATimeOutInsideTheHandInQuestionClosesOnce) {
     Show();
     TBoxScript boxes;
     boxes.OnBox = [&](const ui::TBoxRequest&) {
-        dm->kssj = 1;
+        Data().kssj = 1;
         Tick();  // the clock's tick arriving while the question is open
         return ui::mrYes;
     };
@@ -218,7 +218,7 @@ TEST_F(MainWindow, ATimeOutInsideAWorkspaceLeavesItAndClosesEverythingOnce) {
     std::string texts;
     tasks.InLoop = [&] {
         EXPECT_FALSE(form->isVisible());  // hidden while the workspace is open
-        dm->kssj = 1;
+        Data().kssj = 1;
         Tick();
         texts = tasks.stTime->text().toStdString() + "|" + tasks.stTime1->text().toStdString();
     };
@@ -231,13 +231,14 @@ TEST_F(MainWindow, ATimeOutInsideAWorkspaceLeavesItAndClosesEverythingOnce) {
     EXPECT_EQ(form->Finished(), 1);
     EXPECT_FALSE(form->isVisible());
     // The exit showed the main window again; the clock must stay stopped all the same.
-    EXPECT_FALSE(dm->Timer1.isActive());
+    EXPECT_FALSE(Data().Timer1.isActive());
 }
 
 // A real workspace behind the main window's button, with work done inside its modal loop.
 template <class Form, void (Form::*Exit)()>
 class TLoopWorkspace : public TFormWorkspace<Form, Exit> {
   public:
+    using TFormWorkspace<Form, Exit>::TFormWorkspace;
     void ShowModal() override {
         if (InLoop) QTimer::singleShot(0, InLoop);
         TFormWorkspace<Form, Exit>::ShowModal();
@@ -248,8 +249,8 @@ class TLoopWorkspace : public TFormWorkspace<Form, Exit> {
 // The main window, which holds the clock, is hidden while a workspace is open: the workspace shows the
 // exam's remaining time itself, tick by tick.
 TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
-    dm->TbKsStk.Open();
-    dm->TbKsStk.AppendRecord({db::Value("C0001"), db::Value("abc"), {}, {}, {}, {}, {}, {}, {}, {}});
+    Data().TbKsStk.Open();
+    Data().TbKsStk.AppendRecord({db::Value("C0001"), db::Value("abc"), {}, {}, {}, {}, {}, {}, {}, {}});
     const auto shownInside = [this](QWidget* window) {
         auto* label = window->findChild<QLabel*>("stExamTime");
         if (!label || !label->isVisible()) return std::string("no visible stExamTime");
@@ -258,7 +259,8 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
         return before + "|" + label->text().toStdString();
     };
     std::string objective, typed;
-    TLoopWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn> select;
+    TLoopWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn> select(
+        std::make_unique<TObjectiveWindow>(Data()));
     select.InLoop = [&] {
         objective = shownInside(&select.Dialog());
         select.ForcedExit();
@@ -266,7 +268,8 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
     Workspaces().SelectForm = &select;
     // The typing window is made anew on every entry.
     Workspaces().MakeTypeForm = [&]() -> std::unique_ptr<TWorkspace> {
-        auto w = std::make_unique<TLoopWorkspace<TTypingWindow, &TTypingWindow::ExitBitBtnClick>>();
+        auto w = std::make_unique<TLoopWorkspace<TTypingWindow, &TTypingWindow::ExitBitBtnClick>>(
+            std::make_unique<TTypingWindow>(Data()));
         w->InLoop = [&, raw = w.get()] {
             typed = shownInside(&raw->Dialog());
             raw->ForcedExit();
@@ -283,15 +286,15 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
 
 TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMinuteSavesAgain) {
     Show();
-    InstallExamClock();
-    dm->kssj = 241;
+    InstallExamClock(Data());
+    Data().kssj = 241;
     Tick();
     ASSERT_EQ(SavedTime(), 240);
     // The bank becomes unreachable.
-    const std::string bank = dm->sysconn.Params().ToText();
-    dm->sysconn.Disconnect();
-    dm->sysconn.SetConnectionText("Provider=sqlcipher;Data Source=" + Inst().Dir() +
-                                  "/gone/bank.db;Password=x");
+    const std::string bank = Data().sysconn.Params().ToText();
+    Data().sysconn.Disconnect();
+    Data().sysconn.SetConnectionText("Provider=sqlcipher;Data Source=" + Inst().Dir() +
+                                     "/gone/bank.db;Password=x");
     TBoxScript boxes;
     std::string shownBehindTheBox;
     boxes.OnBox = [&](const ui::TBoxRequest&) {
@@ -308,7 +311,7 @@ TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMin
     EXPECT_EQ(SavedTime(), 240);
 
     // Back again: the next minute's save goes through.
-    dm->sysconn.SetConnectionText(bank);
+    Data().sysconn.SetConnectionText(bank);
     Tick(59);
     EXPECT_EQ(SavedTime(), 60);
     EXPECT_EQ(boxes.Seen().size(), 1u);
@@ -316,21 +319,21 @@ TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMin
 
 TEST_F(MainWindow, ALateTickLosesNoSecondAndGainsNone) {
     Show();
-    dm->kssj = 125;
+    Data().kssj = 125;
     Tick();  // 124
     // The window thread stood for seven seconds (a bank that did not answer): one tick, seven seconds.
     FNow += std::chrono::seconds(6);
     Tick();
-    EXPECT_EQ(dm->kssj, 117);
+    EXPECT_EQ(Data().kssj, 117);
     EXPECT_EQ(SavedTime(), 117) << "the minute passed inside the jump is saved";
     EXPECT_EQ(form->stTime->text(), "01:57");
     // A tick that comes early counts nothing.
     FNow -= std::chrono::milliseconds(700);
-    Timer1Timer();
-    EXPECT_EQ(dm->kssj, 117);
+    Timer1Timer(Data());
+    EXPECT_EQ(Data().kssj, 117);
     FNow += std::chrono::milliseconds(700);
     Tick();
-    EXPECT_EQ(dm->kssj, 116);
+    EXPECT_EQ(Data().kssj, 116);
 }
 
 // A real loop with the real timer: the box stays open while the candidate works on, as a person's would.
@@ -338,9 +341,9 @@ TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
     const auto start = std::chrono::steady_clock::now();
     // A hundred exam seconds to the real second, so the last five minutes pass in three.
     SetExamClockSource([start] { return start + (std::chrono::steady_clock::now() - start) * 100; });
-    InstallExamClock();
-    dm->kssj = 303;
-    dm->Timer1.setInterval(10);
+    InstallExamClock(Data());
+    Data().kssj = 303;
+    Data().Timer1.setInterval(10);
     TBoxScript boxes;
     std::vector<std::int32_t> saved;
     bool endedBehindTheBox = false;
@@ -348,18 +351,19 @@ TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
         EXPECT_EQ(r.Text, "还有5分钟考试结束，请保存好文档");
         QElapsedTimer waited;
         waited.start();
-        while (dm->Timer1.isActive() && waited.elapsed() < 20000) {
+        while (Data().Timer1.isActive() && waited.elapsed() < 20000) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
             if (const std::int32_t z = SavedTime(); z != 5400 && (saved.empty() || saved.back() != z))
                 saved.push_back(z);
         }
-        endedBehindTheBox = !dm->Timer1.isActive() && dm->kssj <= 0;
+        endedBehindTheBox = !Data().Timer1.isActive() && Data().kssj <= 0;
         return ui::mrOk;
     };
     form->show();
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Seen().size() == 1u; }, 10000));
     EXPECT_TRUE(endedBehindTheBox);
-    EXPECT_EQ(MainForm ? MainForm->Finished() : 1, 1);
+    auto* main = dynamic_cast<TMainWindow*>(ui::MainWindow());
+    EXPECT_EQ(main ? main->Finished() : 1, 1);
     // 300 (the tick of the warning), 240, 180, 120, 60 and 0, or the second that a late tick reached.
     ASSERT_EQ(saved.size(), 6u);
     for (std::size_t i = 0; i < saved.size(); ++i) {
@@ -373,24 +377,24 @@ TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
 TEST_F(MainWindow, AHandInJustBeforeTheWarningEndsTheClocksBoxesAndSaves) {
     const auto start = std::chrono::steady_clock::now();
     SetExamClockSource([start] { return start + (std::chrono::steady_clock::now() - start) * 100; });
-    InstallExamClock();
-    dm->kssj = 303;
-    dm->Timer1.setInterval(10);
+    InstallExamClock(Data());
+    Data().kssj = 303;
+    Data().Timer1.setInterval(10);
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
     form->show();
-    ASSERT_TRUE(dm->Timer1.isActive());
+    ASSERT_TRUE(Data().Timer1.isActive());
     QTest::mouseClick(form->btnJJ, Qt::LeftButton);
     ASSERT_EQ(form->Finished(), 1);
     const std::int32_t savedAtHandIn = SavedTime();
     // Five exam minutes of a running event loop.
     QTest::qWait(3500);
-    EXPECT_FALSE(dm->Timer1.isActive());
+    EXPECT_FALSE(Data().Timer1.isActive());
     for (const auto& b : boxes.Seen()) EXPECT_NE(b.Text, "还有5分钟考试结束，请保存好文档");
     EXPECT_EQ(SavedTime(), savedAtHandIn);
     // A show of the main window cannot start it again.
-    StartExamClock();
-    EXPECT_FALSE(dm->Timer1.isActive());
+    StartExamClock(Data());
+    EXPECT_FALSE(Data().Timer1.isActive());
 }
 
 TEST_F(MainWindow, BoxesPostedWhileHeldWaitAndOpenInOrderWhenTheHoldEnds) {
@@ -421,9 +425,9 @@ TEST_F(MainWindow, TheTypingTestIsRefusedOnceItsBudgetIsSpent) {
     for (const Case c :
          {Case{"", true}, Case{"5", true}, Case{"900", true}, Case{"4", false}, Case{"0", false}}) {
         SCOPED_TRACE(c.left);
-        dm->ksconn.Execute("delete from 考生试题");
-        dm->ksconn.Execute("insert into 考生试题 (st_no, st_da) values ('C00001', :d)",
-                           {{"d", db::Value(c.left)}});
+        Data().ksconn.Execute("delete from 考生试题");
+        Data().ksconn.Execute("insert into 考生试题 (st_no, st_da) values ('C00001', :d)",
+                              {{"d", db::Value(c.left)}});
         int made = 0, shown = 0;
         Workspaces().MakeTypeForm = [&] {
             ++made;

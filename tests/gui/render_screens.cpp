@@ -49,9 +49,8 @@ int main(int argc, char** argv) {
         test::Installation inst;
         inst.AddCandidate("01010000001", "张小明", 5400);
         TExamData m(inst.Config());
-        dm = &m;
 
-        TLoginWindow login;
+        TLoginWindow login{m};
         login.userId->setText("01010000001");
         Save(login, out + "/login.png");
 
@@ -62,7 +61,7 @@ int main(int argc, char** argv) {
         std::filesystem::create_directories(m.KsPath);
         m.TbKsxxk.Open();
         m.TbKsxxk.Locate("zkh", m.kszkh);
-        TResumeDialog resume;
+        TResumeDialog resume{m};
         resume.FormShow();
         resume.edtPw->setText("secret");
         Save(resume, out + "/resume.png");
@@ -74,7 +73,7 @@ int main(int argc, char** argv) {
         KeyCandidateDatabase(m.Config(), m.KsPath);
         m.SetKsConnection();
         m.ksconn.Connect();
-        auto* main = new TMainWindow;
+        auto* main = new TMainWindow(m);
         main->resize(1024, 700);
         main->show();
         m.Timer1.stop();
@@ -91,7 +90,6 @@ int main(int argc, char** argv) {
              Grade(3, "页边距上下各2.5厘米", 10, 0), Grade(4, "插入页眉“一级考试”", 5, 1)},
             ',');
         Save(*answer, out + "/answer.png");
-        dm = nullptr;
     } catch (const std::exception& e) {
         std::cerr << "render_screens: " << e.what() << '\n';
         return 1;

@@ -27,15 +27,14 @@ class SessionBuildTest : public ::testing::Test {
   protected:
     void SetUp() override {
         FDm = std::make_unique<TExamData>(FInst.Config());
-        dm = FDm.get();
-        dm->kszkh = "0101A000001";
-        dm->ksxm = "张三";
-        dm->kssj = 5400;
-        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
+        FDm->kszkh = "0101A000001";
+        FDm->ksxm = "张三";
+        FDm->kssj = 5400;
+        FDm->KsPath = FDm->WorkFolderOf(FDm->kszkh);
     }
     void TearDown() override { FDm.reset(); }
 
-    fs::path Work() const { return dm->KsPath; }
+    fs::path Work() const { return FDm->KsPath; }
     fs::path Root() const { return FInst.Config().WorkRoot; }
 
     void AddQuestion(const std::string& no, const std::string& hj = "", const std::string& da1 = "") {
@@ -62,7 +61,7 @@ class SessionBuildTest : public ::testing::Test {
             .AsInteger();
     }
     std::vector<std::string> Paper() {
-        db::Query q(dm->ksconn, "select st_no from 考生试题");
+        db::Query q(FDm->ksconn, "select st_no from 考生试题");
         q.Open();
         std::vector<std::string> out;
         for (q.First(); !q.Eof(); q.Next()) out.push_back(q.FieldByName("st_no").AsString());
@@ -105,10 +104,10 @@ TEST_F(SessionBuildTest, BuildsFolderDatabasePaperAndTaskFiles) {
         "3,空,0,\r\n"
         "4,操作,5,1,D%,1,1,E%,1,1,F%,1,1,G%,1,1,A01,0,\r\n");
 
-    BuildExamSession();
-    EXPECT_EQ(dm->ksStatus, 1);  // the template's status is blank
+    BuildExamSession(*FDm);
+    EXPECT_EQ(FDm->ksStatus, 1);  // the template's status is blank
     EXPECT_TRUE(shell::FileExists(Work() / "考生题库.dat"));
-    ASSERT_TRUE(dm->ksconn.Connected());
+    ASSERT_TRUE(FDm->ksconn.Connected());
 
     const auto paper = Paper();
     ASSERT_EQ(paper.size(), 5u + 2 + 3 + 4);
@@ -126,7 +125,7 @@ TEST_F(SessionBuildTest, BuildsFolderDatabasePaperAndTaskFiles) {
               (std::vector<std::string>{"D01", "E01", "F01", "G01"}));
 
     // The columns of a bank question, in the paper's order, the answer not yet given.
-    db::Query q(dm->ksconn, "select * from 考生试题 where st_no = 'D01'");
+    db::Query q(FDm->ksconn, "select * from 考生试题 where st_no = 'D01'");
     q.Open();
     EXPECT_EQ(q.FieldByName("st_lr").AsString(), "题目D01");
     EXPECT_EQ(q.FieldByName("st_item4").AsString(), "d");
@@ -136,20 +135,20 @@ TEST_F(SessionBuildTest, BuildsFolderDatabasePaperAndTaskFiles) {
     EXPECT_EQ(q.FieldByName("st_da1").AsString(), "1,a,-1,d,10,,0,");
 
     // The session's row in the candidate database.
-    ASSERT_EQ(dm->TbKsxxk.GetConnection(), &dm->ksconn);
-    EXPECT_EQ(dm->TbKsxxk.FieldByName("zkh").AsString(), "0101A000001");
-    EXPECT_EQ(dm->TbKsxxk.FieldByName("xm").AsString(), "张三");
-    EXPECT_EQ(dm->TbKsxxk.FieldByName("zsj").AsInteger(), 5400);
+    ASSERT_EQ(FDm->TbKsxxk.GetConnection(), &FDm->ksconn);
+    EXPECT_EQ(FDm->TbKsxxk.FieldByName("zkh").AsString(), "0101A000001");
+    EXPECT_EQ(FDm->TbKsxxk.FieldByName("xm").AsString(), "张三");
+    EXPECT_EQ(FDm->TbKsxxk.FieldByName("zsj").AsInteger(), 5400);
 
-    SetupWindowsTask(dm->KsPath);
-    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
+    SetupWindowsTask(*FDm, FDm->KsPath);
+    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(*FDm, kind);
     EXPECT_EQ(Tree(Work()),
               (std::vector<std::string>{"Excelst.xls", "wordst.doc", "我的文件夹", "我的文件夹/子",
                                         "我的文件夹/说明.txt", "文档", "考生题库.dat"}));
     EXPECT_EQ(shell::ReadFile(Work() / "我的文件夹/说明.txt"), "abc");
     EXPECT_EQ(shell::ReadFile(Work() / "wordst.doc"), "word-bytes");
     EXPECT_EQ(shell::ReadFile(Work() / "Excelst.xls"), "excel-bytes");
-    EXPECT_TRUE(dm->FilterQuery.Active());
+    EXPECT_TRUE(FDm->FilterQuery.Active());
 }
 
 TEST_F(SessionBuildTest, FewerThanMatchDrawsDistinctQuestionsAtRandom) {
@@ -157,7 +156,7 @@ TEST_F(SessionBuildTest, FewerThanMatchDrawsDistinctQuestionsAtRandom) {
     SetStrategy("1,单选,1,1,A%,6,\r\n");
     std::set<std::vector<std::string>> papers;
     for (int run = 0; run < 4; ++run) {
-        BuildExamSession();
+        BuildExamSession(*FDm);
         const auto paper = Paper();
         ASSERT_EQ(paper.size(), 6u);
         EXPECT_EQ(std::set<std::string>(paper.begin(), paper.end()).size(), 6u);
@@ -169,7 +168,7 @@ TEST_F(SessionBuildTest, FewerThanMatchDrawsDistinctQuestionsAtRandom) {
 TEST_F(SessionBuildTest, MoreThanMatchTakesEachMatchOnceAndNoMatchAddsNothing) {
     for (const char* no : {"A02", "A01", "B01"}) AddQuestion(no);
     SetStrategy("1,x,4,1,A%,5,1,Q%,3,1,B%,0,1,B%,-2,\r\n");
-    BuildExamSession();
+    BuildExamSession(*FDm);
     EXPECT_EQ(Paper(), (std::vector<std::string>{"A02", "A01"}));
 }
 
@@ -189,13 +188,13 @@ TEST_F(SessionBuildTest, StatusIsTheAppendedRowsStatusPlusOne) {
         c.SetParams(p);
         c.Connect();
         c.Execute("create trigger s after insert on 考生信息 begin update 考生信息 set status = '" +
-                  dm->Encode("4") + "' where rowid = new.rowid; end");
+                  FDm->Encode("4") + "' where rowid = new.rowid; end");
     }
     FInst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1",
                          {{"b", Value(Blob(*shell::ReadFile(scratch)))}});
     AddQuestion("A01");
-    BuildExamSession();
-    EXPECT_EQ(dm->ksStatus, 5);
+    BuildExamSession(*FDm);
+    EXPECT_EQ(FDm->ksStatus, 5);
 }
 
 TEST_F(SessionBuildTest, ARetakeStartsFromAnEmptyFolder) {
@@ -203,8 +202,8 @@ TEST_F(SessionBuildTest, ARetakeStartsFromAnEmptyFolder) {
     AddQuestion("D01", "1,旧,,\r\n");
     SetStrategy("1,x,2,1,A%,1,1,D%,1,\r\n");
     shell::WriteFile(Root() / "outside.txt", "kept");
-    BuildExamSession();
-    SetupWindowsTask(dm->KsPath);
+    BuildExamSession(*FDm);
+    SetupWindowsTask(*FDm, FDm->KsPath);
     // What the earlier session left: answers, documents, a locked folder, a link out.
     shell::WriteFile(Work() / "wordst.doc", "answered");
     fs::create_directories(Work() / "旧/深/更深");
@@ -212,7 +211,7 @@ TEST_F(SessionBuildTest, ARetakeStartsFromAnEmptyFolder) {
     fs::create_symlink(Root() / "outside.txt", Work() / "link");
 
     SetStrategy("1,x,1,1,A%,1,\r\n");
-    BuildExamSession();
+    BuildExamSession(*FDm);
     EXPECT_EQ(Tree(Work()), (std::vector<std::string>{"考生题库.dat"}));
     EXPECT_EQ(Paper(), (std::vector<std::string>{"A01"}));
     EXPECT_EQ(shell::ReadFile(Root() / "outside.txt"), "kept");
@@ -221,42 +220,43 @@ TEST_F(SessionBuildTest, ARetakeStartsFromAnEmptyFolder) {
 TEST_F(SessionBuildTest, MalformedLinesFailNamingTheLine) {
     AddQuestion("A01");
     SetStrategy("1,单选,1,1,A%,1,\r\n2,坏,1,1,A%,\r\n");
-    EXPECT_EQ(ErrorOf(BuildExamSession),
+    EXPECT_EQ(ErrorOf([this] { BuildExamSession(*FDm); }),
               "strategy line 2: strategy line has no comma after item Points: \"2,坏,1,1,A%,\"");
     EXPECT_TRUE(Paper().empty());  // none of the paper is kept
 
     SetStrategy("1,单选,1,1,A%,1,\r\n1,ok,x,\r\n");
-    EXPECT_NE(ErrorOf(BuildExamSession).find("strategy line 2: strategy line: ItemCount \"x\""),
-              std::string::npos);
+    EXPECT_NE(
+        ErrorOf([this] { BuildExamSession(*FDm); }).find("strategy line 2: strategy line: ItemCount \"x\""),
+        std::string::npos);
 
     AddQuestion("D01", "1,ok,,\r\n\r\n2,f.txt,,");
     AddQuestion("E01", "md,,a,,,\r\n\r\nfile,2,,,b.doc");
     SetStrategy("1,x,2,1,D%,1,1,E%,1,\r\n");
-    BuildExamSession();
-    EXPECT_EQ(ErrorOf([] { SetupWindowsTask(dm->KsPath); }),
+    BuildExamSession(*FDm);
+    EXPECT_EQ(ErrorOf([this] { SetupWindowsTask(*FDm, FDm->KsPath); }),
               "environment line 2: environment line has no comma after ID: \"\"");
     EXPECT_EQ(
-        ErrorOf([] { PrepareOfficeTask("E%"); }),
+        ErrorOf([this] { PrepareOfficeTask(*FDm, "E%"); }),
         "instruction line 3 of E%: instruction line has no comma after its last field: \"file,2,,,b.doc\"");
     EXPECT_TRUE(shell::FolderExists(Work() / "a"));  // the lines before it have run
 }
 
 TEST_F(SessionBuildTest, StoredPathsThatLeaveTheWorkingFolderAreMalformed) {
     AddQuestion("A01");
-    BuildExamSession();
+    BuildExamSession(*FDm);
     const auto before = Tree(Root());
     for (const char* value :
          {"..\\out", "a\\..\\..\\out", "\\..\\out", "\\\\server\\out", "C:\\out", "D:out"}) {
         for (std::int32_t id : {1, 2})
-            EXPECT_THROW(ApplyEnvironmentInfo(dm->KsPath, {id, value, ""}), ParseError) << id << value;
-        EXPECT_THROW(RunInstruction({"md", "", value, "", ""}), ParseError) << value;
-        EXPECT_THROW(RunInstruction({"file", "1", "", "", value}), ParseError) << value;
+            EXPECT_THROW(ApplyEnvironmentInfo(FDm->KsPath, {id, value, ""}), ParseError) << id << value;
+        EXPECT_THROW(RunInstruction(*FDm, {"md", "", value, "", ""}), ParseError) << value;
+        EXPECT_THROW(RunInstruction(*FDm, {"file", "1", "", "", value}), ParseError) << value;
     }
     EXPECT_EQ(Tree(Root()), before);
     // Inside it, a climb that stays is fine, and a leading backslash starts at the working folder.
-    RunInstruction({"md", "", "a\\..\\b", "", ""});
+    RunInstruction(*FDm, {"md", "", "a\\..\\b", "", ""});
     EXPECT_TRUE(shell::FolderExists(Work() / "b"));
-    RunInstruction({"md", "", "\\c", "", ""});
+    RunInstruction(*FDm, {"md", "", "\\c", "", ""});
     EXPECT_TRUE(shell::FolderExists(Work() / "c"));
 }
 
@@ -264,80 +264,81 @@ TEST_F(SessionBuildTest, AdmissionNumbersThatAreNoFolderNameAreRefusedBeforeAnyt
     shell::WriteFile(Root() / "sentinel", "s");
     AddQuestion("A01");
     for (const char* zkh : {"", ".", "..", "a/b", "..\\x", "a\nb"}) {
-        dm->kszkh = zkh;
-        EXPECT_THROW(dm->WorkFolderOf(zkh), SessionError) << zkh;
-        dm->KsPath = dm->Config().WorkRoot + "/" + zkh;
-        EXPECT_THROW(BuildExamSession(), SessionError) << zkh;
-        EXPECT_THROW(ClearWorkFolder(), SessionError) << zkh;
+        FDm->kszkh = zkh;
+        EXPECT_THROW(FDm->WorkFolderOf(zkh), SessionError) << zkh;
+        FDm->KsPath = FDm->Config().WorkRoot + "/" + zkh;
+        EXPECT_THROW(BuildExamSession(*FDm), SessionError) << zkh;
+        EXPECT_THROW(ClearWorkFolder(*FDm), SessionError) << zkh;
         EXPECT_EQ(Tree(Root()), (std::vector<std::string>{"sentinel"})) << zkh;
     }
     // A working folder that is not the admission number's folder below the work root.
-    dm->kszkh = "0101A000001";
-    dm->KsPath = Root().string();
-    EXPECT_THROW(ClearWorkFolder(), SessionError);
+    FDm->kszkh = "0101A000001";
+    FDm->KsPath = Root().string();
+    EXPECT_THROW(ClearWorkFolder(*FDm), SessionError);
     EXPECT_TRUE(shell::FileExists(Root() / "sentinel"));
 }
 
 TEST_F(SessionBuildTest, WithoutTemplateOrStrategyTheBuildFails) {
     AddQuestion("A01");
     FInst.Bank().Execute("delete from sysconfig");
-    EXPECT_EQ(LoadStrategy(), std::nullopt);
-    EXPECT_THROW(BuildExamSession(), SessionError);
+    EXPECT_EQ(LoadStrategy(*FDm), std::nullopt);
+    EXPECT_THROW(BuildExamSession(*FDm), SessionError);
 
     FInst.Bank().Execute("delete from 附加文件 where Guid = 1");
-    EXPECT_THROW(BuildExamSession(), SessionError);
+    EXPECT_THROW(BuildExamSession(*FDm), SessionError);
     EXPECT_FALSE(shell::EntryExists(Work() / "考生题库.dat"));
 }
 
 TEST_F(SessionBuildTest, AMissingWorkRootFailsTheBuild) {
     AddQuestion("A01");
     fs::remove_all(Root());
-    EXPECT_THROW(BuildExamSession(), shell::ShellError);
+    EXPECT_THROW(BuildExamSession(*FDm), shell::ShellError);
     EXPECT_FALSE(shell::EntryExists(Root()));
 }
 
 TEST_F(SessionBuildTest, InstructionsAndEnvironmentLinesChangeOnlyWhatTheySay) {
     AddQuestion("A01");
-    BuildExamSession();
+    BuildExamSession(*FDm);
     const auto doc = AddFile("w.doc", "new");
     shell::WriteFile(Work() / "keep.txt", "old");
     shell::WriteFile(Work() / "Wordst.DOC", "old");
     fs::create_directory(Work() / "Dir");
     shell::WriteFile(Work() / "Dir/in.txt", "x");
 
-    RunInstruction({"copy", "1", "x", "y", "keep.txt"});
-    RunInstruction({"MD", "", "upper", "", ""});                          // commands are compared exactly
-    RunInstruction({"md", "", "dir", "", ""});                            // exists, in another letter case
-    RunInstruction({"md", "", "no\\such\\deep", "", ""});                 // one level only, and no error
-    RunInstruction({"file", std::to_string(doc), "", "", "wordst.doc"});  // replaces, as Windows finds it
-    ApplyEnvironmentInfo(dm->KsPath, {1, "DIR", ""});
-    ApplyEnvironmentInfo(dm->KsPath, {3, "other", ""});
-    ApplyEnvironmentInfo(dm->KsPath, {2, "keep.TXT", "ignored"});
+    RunInstruction(*FDm, {"copy", "1", "x", "y", "keep.txt"});
+    RunInstruction(*FDm, {"MD", "", "upper", "", ""});           // commands are compared exactly
+    RunInstruction(*FDm, {"md", "", "dir", "", ""});             // exists, in another letter case
+    RunInstruction(*FDm, {"md", "", "no\\such\\deep", "", ""});  // one level only, and no error
+    RunInstruction(*FDm,
+                   {"file", std::to_string(doc), "", "", "wordst.doc"});  // replaces, as Windows finds it
+    ApplyEnvironmentInfo(FDm->KsPath, {1, "DIR", ""});
+    ApplyEnvironmentInfo(FDm->KsPath, {3, "other", ""});
+    ApplyEnvironmentInfo(FDm->KsPath, {2, "keep.TXT", "ignored"});
     EXPECT_EQ(Tree(Work()),
               (std::vector<std::string>{"Dir", "Dir/in.txt", "Wordst.DOC", "keep.txt", "考生题库.dat"}));
     EXPECT_EQ(shell::ReadFile(Work() / "Wordst.DOC"), "new");
     EXPECT_EQ(shell::ReadFile(Work() / "keep.txt"), "abc");
     // A file that cannot be made is an error.
-    EXPECT_THROW(ApplyEnvironmentInfo(dm->KsPath, {2, "no\\such\\f.txt", ""}), shell::ShellError);
+    EXPECT_THROW(ApplyEnvironmentInfo(FDm->KsPath, {2, "no\\such\\f.txt", ""}), shell::ShellError);
 }
 
 TEST_F(SessionBuildTest, AFileInstructionReadsItsRecordAsANumberAndARecordThatIsNotThereFailsTheBuild) {
     AddQuestion("A01");
-    BuildExamSession();
+    BuildExamSession(*FDm);
     const std::string doc = std::to_string(AddFile("w.doc", "word-bytes"));
     for (const std::string& written : {doc, "0" + doc, " " + doc, doc + " "}) {
         SCOPED_TRACE("\"" + written + "\"");
         fs::remove(Work() / "wordst.doc");
-        RunInstruction({"file", written, "", "", "wordst.doc"});
+        RunInstruction(*FDm, {"file", written, "", "", "wordst.doc"});
         EXPECT_EQ(shell::ReadFile(Work() / "wordst.doc"), "word-bytes");
     }
     try {
-        RunInstruction({"file", "9999", "", "", "none.doc"});
+        RunInstruction(*FDm, {"file", "9999", "", "", "none.doc"});
         ADD_FAILURE() << "a missing record was taken for done";
     } catch (const SessionError& e) {
         EXPECT_NE(std::string(e.what()).find("9999"), std::string::npos) << e.what();
     }
-    EXPECT_THROW(RunInstruction({"file", "two", "", "", "none.doc"}), ParseError);
+    EXPECT_THROW(RunInstruction(*FDm, {"file", "two", "", "", "none.doc"}), ParseError);
     EXPECT_FALSE(shell::EntryExists(Work() / "none.doc"));
 }
 
@@ -347,11 +348,10 @@ class PaperDraw : public ::testing::TestWithParam<test::Backend> {
     PaperDraw() : FInst(GetParam()) {}
     void SetUp() override {
         FDm = std::make_unique<TExamData>(FInst.Config());
-        dm = FDm.get();
-        dm->kszkh = "0101A000001";
-        dm->ksxm = "张三";
-        dm->kssj = 5400;
-        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
+        FDm->kszkh = "0101A000001";
+        FDm->ksxm = "张三";
+        FDm->kssj = 5400;
+        FDm->KsPath = FDm->WorkFolderOf(FDm->kszkh);
     }
     void TearDown() override { FDm.reset(); }
     void AddQuestions(const std::vector<std::string>& numbers) {
@@ -366,7 +366,7 @@ class PaperDraw : public ::testing::TestWithParam<test::Backend> {
     }
     // The paper's question numbers and texts in the order they were drawn.
     std::vector<std::pair<std::string, std::string>> Drawn() {
-        db::Query q(dm->ksconn, "select st_no, st_lr from 考生试题 order by rowid");
+        db::Query q(FDm->ksconn, "select st_no, st_lr from 考生试题 order by rowid");
         q.Open();
         std::vector<std::pair<std::string, std::string>> out;
         for (q.First(); !q.Eof(); q.Next())
@@ -387,7 +387,7 @@ TEST_P(PaperDraw, IsUniformOverTheMatchesAndFetchesTheDrawnRowsWhole) {
     std::string strategy = "1,单选," + std::to_string(kDraws) + ",";
     for (int d = 0; d < kDraws; ++d) strategy += "1,A%,2,";
     SetStrategy(strategy + "\r\n");
-    BuildExamSession();
+    BuildExamSession(*FDm);
     const auto paper = Drawn();
     ASSERT_EQ(paper.size(), 2u * kDraws);
     std::map<std::pair<std::string, std::string>, int> pairs;
@@ -410,7 +410,7 @@ TEST_P(PaperDraw, IsUniformOverTheMatchesAndFetchesTheDrawnRowsWhole) {
 TEST_P(PaperDraw, AskingForAllTakesTheMatchesInTheBanksOrder) {
     AddQuestions({"A2", "X1", "A1", "A3"});
     SetStrategy("1,单选,2,1,A%,3,1,X%,5,\r\n");
-    BuildExamSession();
+    BuildExamSession(*FDm);
     std::vector<std::string> numbers;
     for (const auto& q : Drawn()) numbers.push_back(q.first);
     EXPECT_EQ(numbers, (std::vector<std::string>{"A2", "A1", "A3", "X1"}));

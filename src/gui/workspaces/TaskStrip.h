@@ -3,6 +3,7 @@
 // that saves and closes every office document first.
 #pragma once
 
+#include "exam/PaperAccess.h"
 #include "gui/toolkit/Windows.h"
 
 #include <QPoint>
@@ -16,6 +17,8 @@ class QTabBar;
 class QFrame;
 
 namespace quarnel {
+
+class TExamData;
 
 // What one tab selects: its task's question pattern, how its open button reads, and the section whose
 // grader and document (none: the working folder itself) it works with.
@@ -31,7 +34,7 @@ class TTaskStrip : public ui::TFixedDialog {
     static constexpr int kTabCount = 4;
     static const TFloatTab& Tab(int index);
 
-    explicit TTaskStrip(QWidget* parent = nullptr);
+    explicit TTaskStrip(TExamData& exam, QWidget* parent = nullptr);
     ~TTaskStrip() override;
 
     // Shown modally by the main window, which hides itself first.
@@ -86,11 +89,10 @@ class TTaskStrip : public ui::TFixedDialog {
     // Raises the strip above a window that the office has just brought up.
     void KeepAbove();
 
+    TExamData& FData;
+    TOperationTask FTask;  // the task of the tab shown, as loaded
     QPoint FPos;
     bool FLoadFailed = false;  // an activation does not repeat the box of a load that keeps failing
 };
-
-// The window of the session, created after the login.
-extern TTaskStrip* FloatWindow;
 
 }  // namespace quarnel

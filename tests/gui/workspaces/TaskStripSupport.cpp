@@ -26,16 +26,16 @@ Settings BuildDemo(const std::string& dir) {
     return Settings::Load(inst + "/quarnel.conf");
 }
 
-void StartDemoSession() {
-    dm->kszkh = "01010000001";
-    dm->ksxm = "张小明";
-    dm->kssj = 5400;
-    dm->ksType = "模拟考试";
-    dm->dispScore = "客户端";
-    dm->KsPath = dm->WorkFolderOf(dm->kszkh);
-    BuildExamSession();
-    SetupWindowsTask(dm->KsPath);
-    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
+void StartDemoSession(TExamData& m) {
+    m.kszkh = "01010000001";
+    m.ksxm = "张小明";
+    m.kssj = 5400;
+    m.ksType = "模拟考试";
+    m.dispScore = "客户端";
+    m.KsPath = m.WorkFolderOf(m.kszkh);
+    BuildExamSession(m);
+    SetupWindowsTask(m, m.KsPath);
+    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(m, kind);
 }
 
 }  // namespace quarnel::test

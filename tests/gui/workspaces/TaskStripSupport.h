@@ -7,14 +7,18 @@
 
 #include <string>
 
+namespace quarnel {
+class TExamData;
+}
+
 namespace quarnel::test {
 
 // Builds the demo installation in dir with its own script (the real office converts its documents).
 // Raises with the script's output when it fails.
 Settings BuildDemo(const std::string& dir);
 
-// A first start of the demo's first candidate on dm, as the login builds it: working folder, candidate
+// A first start of the demo's first candidate on m, as the login builds it: working folder, candidate
 // database, paper, the folders of the file task and the task documents.
-void StartDemoSession();
+void StartDemoSession(TExamData& m);
 
 }  // namespace quarnel::test

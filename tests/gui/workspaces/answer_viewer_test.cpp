@@ -31,9 +31,9 @@ class AnswerViewer : public test::FormsTest {
   protected:
     AnswerViewer() {
         Inst().AddCandidate("0101A000001", "张三");
-        dm->kszkh = "0101A000001";
+        Data().kszkh = "0101A000001";
         MakeCandidateDatabase();
-        dm->ksconn.Execute(
+        Data().ksconn.Execute(
             "insert into 考生试题 (st_no, st_da, st_da1) values ('X00007', '24', '注意：两项都对')");
     }
 };
@@ -42,7 +42,7 @@ TEST_F(AnswerViewer, StandardAnswerModeShowsLettersAndTheNote) {
     node n;
     n.st_no = "X00007";
     n.stda = "24";
-    auto w = TAnswerViewer::ForNode(n);
+    auto w = TAnswerViewer::ForNode(Data(), n);
     EXPECT_EQ(w->windowTitle(), "试题答案：");
     EXPECT_EQ(w->lblCaption->text(), "标准答案：");
     EXPECT_EQ(w->lblAnswer->text(), "BD");
@@ -52,7 +52,7 @@ TEST_F(AnswerViewer, StandardAnswerModeShowsLettersAndTheNote) {
 
     node missing;
     missing.st_no = "A00099";  // no row: the note stays empty
-    auto empty = TAnswerViewer::ForNode(missing);
+    auto empty = TAnswerViewer::ForNode(Data(), missing);
     EXPECT_EQ(empty->lblAnswer->text(), "");
     EXPECT_EQ(empty->memoComment->toPlainText(), "");
 }

@@ -24,8 +24,8 @@ class SelectFormTest : public test::SelectFixture {
   protected:
     void SetUp() override {
         SelectFixture::SetUp();
-        dm->ksType = "正式考试";
-        dm->dispScore = "客户端";
+        Data().ksType = "正式考试";
+        Data().dispScore = "客户端";
         FPrevHook = ui::SetMessageBoxHook([this](const ui::TBoxRequest& r) {
             Boxes.push_back(r);
             if (During) During();
@@ -45,7 +45,7 @@ class SelectFormTest : public test::SelectFixture {
 
     // What the main window does: hide itself, then show the window.
     void Open() {
-        if (!Form) Form = std::make_unique<TObjectiveWindow>();
+        if (!Form) Form = std::make_unique<TObjectiveWindow>(Data());
         Main->hide();
         Form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
@@ -102,7 +102,7 @@ class SelectFormTest : public test::SelectFixture {
 
 TEST_F(SelectFormTest, AllAnsweredReturnsWithoutAskingAndStores) {
     AddPaper(2, 1);
-    Form = std::make_unique<TObjectiveWindow>();
+    Form = std::make_unique<TObjectiveWindow>(Data());
     int result = -1;
     bool driven = false;
     // Driven inside the modal loop, as the candidate would.
@@ -276,8 +276,8 @@ TEST_F(SelectFormTest, TheAnswerButtonOnlyInAMockExamShownOnTheClient) {
     };
     for (const Case& c : {Case{"模拟考试", "客户端", true}, Case{"正式考试", "客户端", false},
                           Case{"模拟考试", "考点", false}}) {
-        dm->ksType = c.type;
-        dm->dispScore = c.display;
+        Data().ksType = c.type;
+        Data().dispScore = c.display;
         Open();
         EXPECT_EQ(Form->btnAnswer->isVisible(), c.shown) << c.type << c.display;
         Return();
@@ -287,7 +287,7 @@ TEST_F(SelectFormTest, TheAnswerButtonOnlyInAMockExamShownOnTheClient) {
 TEST_F(SelectFormTest, TheAnswerButtonShowsTheSelectedQuestionsStandardAnswer) {
     Add({"A001", "题", "a", "b", "c", "d", "3"});
     ExecuteElsewhere("update 考生试题 set st_da1 = '见教材第三章' where st_no = 'A001'");
-    dm->ksType = "模拟考试";
+    Data().ksType = "模拟考试";
     Open();
     std::vector<std::pair<QString, QString>> viewers;
     // Closes every viewer that opens, noting what it showed.

@@ -38,9 +38,8 @@ int main(int argc, char** argv) {
             std::filesystem::create_directories(out);
             test::TempDir dir;
             TExamData m(test::BuildDemo(dir.Path()));
-            dm = &m;
-            test::StartDemoSession();
-            TTaskStrip strip;
+            test::StartDemoSession(m);
+            TTaskStrip strip(m);
             strip.show();
             if (!QTest::qWaitForWindowExposed(&strip)) throw std::runtime_error("the strip was not shown");
             strip.Tc1Tabs->setCurrentIndex(2);
@@ -55,7 +54,6 @@ int main(int argc, char** argv) {
                 throw std::runtime_error("cannot write " + file);
             std::cout << file << '\n';
             strip.ExitBitBtnClick();
-            dm = nullptr;
         } catch (const std::exception& e) {
             std::cerr << "render_task_strip: " << e.what() << '\n';
             rc = 1;

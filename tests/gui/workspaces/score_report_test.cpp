@@ -25,10 +25,10 @@ class ScoreReport : public test::FormsTest {
   protected:
     ScoreReport() {
         Inst().AddCandidate(kZkh, "赵六");
-        dm->kszkh = kZkh;
-        dm->sysconn.Connect();
+        Data().kszkh = kZkh;
+        Data().sysconn.Connect();
     }
-    void Stored(int kind, const std::string& text) { WriteSectionScore(*dm, kind, text); }
+    void Stored(int kind, const std::string& text) { WriteSectionScore(Data(), kind, text); }
     // The mark glyphs of a box, in their order.
     static std::vector<QToolButton*> Glyphs(QGroupBox* box) {
         std::vector<QToolButton*> out;
@@ -52,7 +52,7 @@ TEST_F(ScoreReport, ShowsEverySectionTheMarksAndTheTotalFromTheStoredLines) {
     Stored(4, "");
     Stored(5, "");
     Stored(6, "");
-    TScoreReport f;
+    TScoreReport f(Data());
     f.show();
     EXPECT_EQ(f.windowTitle(), "成绩");
     EXPECT_EQ(f.gbSingle->title(), " 单项选择题得分：20分 ");
@@ -122,7 +122,7 @@ TEST_F(ScoreReport, TypingAndOperationPointsCountOnlyRightLines) {
         {"F1~1~a~15~~-1~\r\nF1~2~b~25~~-1~", '~', "40分", "4.0分"},
         {"", ',', "0分", "0.0分"},
     };
-    TScoreReport f;
+    TScoreReport f(Data());
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         f.ShowTypingScore(f.lblType, SplitLines(c.lines), c.sep);
@@ -135,7 +135,7 @@ TEST_F(ScoreReport, TypingAndOperationPointsCountOnlyRightLines) {
 }
 
 TEST_F(ScoreReport, FortySingleAndTenMultipleChoiceMarksFitTheirBoxes) {
-    TScoreReport f;
+    TScoreReport f(Data());
     f.ShowObjectiveMarks(0, f.gbSingle, SplitLines(Objective(40, 40, 'A')));
     f.ShowObjectiveMarks(1, f.gbMulti, SplitLines(Objective(10, 0, 'X')));
     EXPECT_EQ(f.gbSingle->title(), " 单项选择题得分：40分 ");

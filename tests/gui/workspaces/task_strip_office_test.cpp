@@ -102,11 +102,9 @@ class FloatOffice : public ::testing::Test {
 
     FloatOffice() {
         FDm = std::make_unique<TExamData>(*gDemo);
-        dm = FDm.get();
-        test::StartDemoSession();
-        Main = new TMainWindow;
-        Strip = std::make_unique<TTaskStrip>();
-        FloatWindow = Strip.get();
+        test::StartDemoSession(*FDm);
+        Main = new TMainWindow(*FDm);
+        Strip = std::make_unique<TTaskStrip>(*FDm);
         Tasks = std::make_unique<TFloatWorkspace>(*Strip);
         Workspaces().FloatWindow = Tasks.get();
         FPrevious = ui::SetMessageBoxHook([this](const ui::TBoxRequest& r) {
@@ -117,20 +115,19 @@ class FloatOffice : public ::testing::Test {
     ~FloatOffice() override {
         ui::SetMessageBoxHook(FPrevious);
         SetExamClockSource({});
-        dm->Timer1.stop();
+        FDm->Timer1.stop();
         Workspaces() = TExamWorkspaces{};
         Strip.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         delete Main.data();
         lo::EndStartedOffice();
-        dm = nullptr;
     }
 
-    std::string Workbook() const { return (fs::path(dm->KsPath) / "Excelst.xls").string(); }
+    std::string Workbook() const { return (fs::path(FDm->KsPath) / "Excelst.xls").string(); }
     // Enters the operation tasks from the main window; action runs inside the strip's modal loop.
     void Enter(std::function<void(TTaskStrip&)> action) {
         Main->show();
-        dm->Timer1.stop();
+        FDm->Timer1.stop();
         test::WhenModal<TTaskStrip>([action](TTaskStrip& w) {
             action(w);
             // A failed check inside must not leave the test waiting in the modal loop.
@@ -155,10 +152,10 @@ class FloatOffice : public ::testing::Test {
 TEST_F(FloatOffice, OpensTheWorkbookGradesTheEditOnTheSpotAndLeavesItSavedWithTheOfficeEnded) {
     const std::string path = Workbook();
     // The stored grade lines of the Excel task: D3, D4, D5, A1 bold, A1:D1 merged.
-    dm->FilterQuery.Close();
-    dm->FilterQuery.SetParam("v_stno", db::Value("F%"));
-    dm->FilterQuery.Open();
-    const TStrings key = SplitLines(dm->FilterQuery.FieldByName("st_da1").AsString());
+    FDm->FilterQuery.Close();
+    FDm->FilterQuery.SetParam("v_stno", db::Value("F%"));
+    FDm->FilterQuery.Open();
+    const TStrings key = SplitLines(FDm->FilterQuery.FieldByName("st_da1").AsString());
     ASSERT_EQ(key.size(), 5u);
     ASSERT_EQ(Verdicts(path, key)[0], 0) << "the task starts undone";
 
@@ -203,7 +200,7 @@ TEST_F(FloatOffice, OpensTheWorkbookGradesTheEditOnTheSpotAndLeavesItSavedWithTh
 
 TEST_F(FloatOffice, TwoWorkbooksOpenWhenLeavingAreBothSaved) {
     const std::string first = Workbook();
-    const std::string second = (fs::path(dm->KsPath) / "备份.xls").string();
+    const std::string second = (fs::path(FDm->KsPath) / "备份.xls").string();
     fs::copy_file(first, second);
     const TStrings d3{"10~D3~165~张三的总分~10~~0~"};
     Enter([&](TTaskStrip& w) {
@@ -233,21 +230,17 @@ TEST_F(FloatOffice, TheTimeOutLeavesThroughTheReturnSavesTheDocumentsAndHandsInO
         auto doc = OpenWorkbook(path);
         ASSERT_TRUE(doc.is());
         SetValue(doc, "D3", 165);
-        InstallExamClock();
-        dm->kssj = 2;
-        dm->Timer1.setInterval(50);
+        InstallExamClock(*FDm);
+        FDm->kssj = 2;
+        FDm->Timer1.setInterval(50);
         const auto start = std::chrono::steady_clock::now();
         SetExamClockSource([start] { return start + (std::chrono::steady_clock::now() - start) * 20; });
         // The hand-in's final grading runs too; its score report is not this test's business.
-        dm->dispScore = "服务器";
-        StartExamClock();
+        FDm->dispScore = "服务器";
+        StartExamClock(*FDm);
     });
-    // A build without the word processor's grader tells the candidate that the demo's document was not
-    // graded.
-    if (!HasGrader(section::Word) && Boxes.size() == 1 && Boxes[0].starts_with("评分没有全部完成"))
-        Boxes.clear();
     EXPECT_TRUE(Boxes.empty()) << (Boxes.empty() ? "" : Boxes.front());
-    EXPECT_FALSE(dm->Timer1.isActive());
+    EXPECT_FALSE(FDm->Timer1.isActive());
     EXPECT_FALSE(Strip->isVisible());
     ASSERT_TRUE(Main);
     EXPECT_EQ(Main->Finished(), 1);

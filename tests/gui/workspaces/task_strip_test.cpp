@@ -47,30 +47,28 @@ class FloatForm : public ::testing::Test {
         Strip.reset();
         ui::SetMainWindow(nullptr);
         FDm.reset();
-        dm = nullptr;
     }
 
     // A built session of the candidate: the candidate database from the template, one task per kind.
     void Start(Settings settings, const char* type = "模拟考试", const char* display = "客户端") {
         Strip.reset();
         FDm = std::make_unique<TExamData>(std::move(settings));
-        dm = FDm.get();
-        dm->kszkh = "01010000001";
-        dm->kssj = 5400;
-        dm->ksType = type;
-        dm->dispScore = display;
-        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
-        fs::create_directories(dm->KsPath);
-        dm->sysconn.Connect();
-        dm->TbMainFile.Open();
-        ASSERT_TRUE(dm->TbMainFile.Locate("Guid", "1"));
-        dm->TbMainFile.FieldByName("Filestream")
-            .SaveToFile(dm->KsPath + "/" + Settings::CandidateDatabaseName());
-        KeyCandidateDatabase(dm->Config(), dm->KsPath);
-        dm->TbMainFile.Close();
-        dm->SetKsConnection();
-        dm->ksconn.Connect();
-        dm->ksconn.Execute("delete from 考生试题");
+        FDm->kszkh = "01010000001";
+        FDm->kssj = 5400;
+        FDm->ksType = type;
+        FDm->dispScore = display;
+        FDm->KsPath = FDm->WorkFolderOf(FDm->kszkh);
+        fs::create_directories(FDm->KsPath);
+        FDm->sysconn.Connect();
+        FDm->TbMainFile.Open();
+        ASSERT_TRUE(FDm->TbMainFile.Locate("Guid", "1"));
+        FDm->TbMainFile.FieldByName("Filestream")
+            .SaveToFile(FDm->KsPath + "/" + Settings::CandidateDatabaseName());
+        KeyCandidateDatabase(FDm->Config(), FDm->KsPath);
+        FDm->TbMainFile.Close();
+        FDm->SetKsConnection();
+        FDm->ksconn.Connect();
+        FDm->ksconn.Execute("delete from 考生试题");
         const std::pair<const char*, const char*> tasks[] = {
             {"A00001", ""},
             {"D00001",
@@ -80,12 +78,12 @@ class FloatForm : public ::testing::Test {
             {"F00001", "10~D3~165~张三的总分~10~~0~\r\n"},
             {"G00001", "90,1-1,计算机基础,第一张幻灯片的标题,10,,0,\r\n"}};
         for (const auto& [no, da1] : tasks)
-            dm->ksconn.Execute(
+            FDm->ksconn.Execute(
                 "insert into 考生试题 (st_no, st_lr, st_da1, ksda) values (:n, :l, :d, '')",
                 {{"n", db::Value(no)}, {"l", db::Value(std::string("题目") + no)}, {"d", db::Value(da1)}});
-        dm->TbKsStk.Open();
+        FDm->TbKsStk.Open();
         ui::SetMainWindow(&FMain);
-        Strip = std::make_unique<TTaskStrip>();
+        Strip = std::make_unique<TTaskStrip>(*FDm);
     }
     // The strip shown modally, with action run inside its loop.
     void Modal(std::function<void(TTaskStrip&)> action) {
@@ -98,7 +96,7 @@ class FloatForm : public ::testing::Test {
         Strip->ShowModal();
     }
     std::string Memo() const { return Strip->stlrMemo->toPlainText().toStdString(); }
-    std::string CurrentTask() const { return dm->FilterQuery.FieldByName("st_no").AsString(); }
+    std::string CurrentTask() const { return FDm->FilterQuery.FieldByName("st_no").AsString(); }
 
     test::Installation FInst;
     std::unique_ptr<TExamData> FDm;
@@ -141,16 +139,16 @@ TEST_F(FloatForm, LeavingShowsTheMainWindowAndComingBackRerunsTheSelectedTabsQue
     EXPECT_FALSE(Strip->isVisible());
     EXPECT_TRUE(FMain.isVisible());
     // Meanwhile another window runs the shared query for its own questions, and the paper changes.
-    dm->FilterQuery.Close();
-    dm->FilterQuery.SetParam("v_stno", db::Value("A%"));
-    dm->FilterQuery.Open();
-    const std::string row = dm->TbKsStk.FieldByName("st_no").AsString();
-    dm->ksconn.Execute("update 考生试题 set ksda = 'x' where st_no = :n", {{"n", db::Value(row)}});
+    FDm->FilterQuery.Close();
+    FDm->FilterQuery.SetParam("v_stno", db::Value("A%"));
+    FDm->FilterQuery.Open();
+    const std::string row = FDm->TbKsStk.FieldByName("st_no").AsString();
+    FDm->ksconn.Execute("update 考生试题 set ksda = 'x' where st_no = :n", {{"n", db::Value(row)}});
     std::string task, memo, ksda;
     Modal([&](TTaskStrip& w) {
         task = CurrentTask();
         memo = Memo();
-        ksda = dm->TbKsStk.FieldByName("ksda").AsString();
+        ksda = FDm->TbKsStk.FieldByName("ksda").AsString();
         QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
     });
     EXPECT_EQ(task, "F00001");
@@ -167,9 +165,9 @@ TEST_F(FloatForm, EveryActivationSetsTheSharedQueryBackToItsTab) {
     FMain.show();
     FMain.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&FMain));
-    dm->FilterQuery.Close();
-    dm->FilterQuery.SetParam("v_stno", db::Value("A%"));
-    dm->FilterQuery.Open();
+    FDm->FilterQuery.Close();
+    FDm->FilterQuery.SetParam("v_stno", db::Value("A%"));
+    FDm->FilterQuery.Open();
     Strip->activateWindow();
     // The activation arrives through the event loop.
     (void)QTest::qWaitFor([&] { return CurrentTask() == "G00001"; }, 5000);
@@ -196,8 +194,8 @@ TEST_F(FloatForm, OnlyAMockExamShownOnTheClientGradesOnTheSpot) {
 }
 
 TEST_F(FloatForm, GradesTheFileTaskOnTheSpotAndStoresNothing) {
-    fs::create_directories(fs::path(dm->KsPath) / "练习" / "成绩");
-    std::ofstream(dm->KsPath + "/练习/旧文件.txt") << "x";  // not deleted yet
+    fs::create_directories(fs::path(FDm->KsPath) / "练习" / "成绩");
+    std::ofstream(FDm->KsPath + "/练习/旧文件.txt") << "x";  // not deleted yet
     Strip->show();
     std::vector<std::string> shown;
     test::WhenModal<TAnswerViewer>([&](TAnswerViewer& v) {
@@ -207,7 +205,7 @@ TEST_F(FloatForm, GradesTheFileTaskOnTheSpotAndStoresNothing) {
     });
     QTest::mouseClick(Strip->btnGrade, Qt::LeftButton);
     EXPECT_EQ(shown, (std::vector<std::string>{"正确", "错", "2.0分"}));
-    const auto stored = dm->ksconn.Select("select st_da1 from 考生试题 where st_no = 'D00001'", {}, nullptr);
+    const auto stored = FDm->ksconn.Select("select st_da1 from 考生试题 where st_no = 'D00001'", {}, nullptr);
     EXPECT_EQ(stored.at(0).Values.at(0).AsText().substr(0, 2), "2,");
     EXPECT_NE(stored.at(0).Values.at(0).AsText().find(",,0,"), std::string::npos);
     const auto bank =
@@ -273,12 +271,12 @@ TEST_F(FloatForm, TheFolderOpensThroughTheSettingsCommandAndAFailureIsTold) {
                 QTest::qWaitFor([&] { return fs::exists(opened) && fs::file_size(opened) > 0; }, 10000));
             std::string line;
             std::getline(std::ifstream(opened), line);
-            EXPECT_EQ(line, dm->KsPath + "|" + dm->KsPath);
+            EXPECT_EQ(line, FDm->KsPath + "|" + FDm->KsPath);
             QTest::qWait(100);
             EXPECT_TRUE(boxes.Seen().empty());
         } else {
             (void)QTest::qWaitFor([&] { return !boxes.Seen().empty(); }, 10000);
-            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"无法打开考生文件夹：" + dm->KsPath});
+            EXPECT_EQ(boxes.Texts(), std::vector<std::string>{"无法打开考生文件夹：" + FDm->KsPath});
         }
         EXPECT_TRUE(Strip->isVisible());
     }
@@ -300,12 +298,12 @@ TEST_F(FloatForm, OpensTheTabsDocumentWhateverItsLetterCaseAndTellsAMissingOne) 
         if (id != "excel.application") throw AutomationError("no office for " + id);
         return excel;
     });
-    std::ofstream(dm->KsPath + "/EXCELST.XLS") << "x";
+    std::ofstream(FDm->KsPath + "/EXCELST.XLS") << "x";
     Strip->show();
     TBoxScript boxes;
     Strip->Tc1Tabs->setCurrentIndex(2);
     QTest::mouseClick(Strip->OpenBitBtn, Qt::LeftButton);
-    EXPECT_EQ(opened, std::vector<std::string>{dm->KsPath + "/EXCELST.XLS"});
+    EXPECT_EQ(opened, std::vector<std::string>{FDm->KsPath + "/EXCELST.XLS"});
     EXPECT_TRUE(excel->Value("Visible").AsBool());
     EXPECT_EQ(book->Log(), std::vector<std::string>{"Call Activate"});
     // No document for the word processor's task, and an office that cannot open the workbook.

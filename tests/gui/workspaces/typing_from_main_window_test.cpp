@@ -26,6 +26,7 @@ class TTypeWorkspace : public TWorkspace {
     QWidget* Window() override { return &FForm; }
     void ShowModal() override { FForm.ShowModal(); }
     void ForcedExit() override { FForm.ExitBitBtnClick(); }
+    explicit TTypeWorkspace(TExamData& m) : FForm(m) {}
     TTypingWindow FForm;
 };
 
@@ -34,7 +35,6 @@ class TypingFromMainWindow : public ::testing::Test {
     void SetUp() override {
         inst.AddCandidate("T0000000009", "赵六", 5400);
         m = std::make_unique<TExamData>(inst.Config());
-        dm = m.get();
         m->kszkh = "T0000000009";
         m->ksxm = "赵六";
         m->kssj = 5400;
@@ -49,15 +49,14 @@ class TypingFromMainWindow : public ::testing::Test {
         m->SetKsConnection();
         m->ksconn.Connect();
         m->ksconn.Execute("insert into 考生试题 (st_no, st_lr, st_da) values ('C0001', 'abc', '6')");
-        Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
-        main = new TMainWindow;
+        Workspaces().MakeTypeForm = [this] { return std::make_unique<TTypeWorkspace>(*m); };
+        main = new TMainWindow(*m);
         main->show();
         m->Timer1.stop();  // the test drives the typing clock itself
     }
     void TearDown() override {
         Workspaces() = TExamWorkspaces{};
         delete main.data();
-        dm = nullptr;
         EXPECT_EQ(boxes.Unexpected(), 0);
     }
     std::string Budget() {

@@ -33,7 +33,6 @@ class TypingForm : public ::testing::Test {
     void SetUp() override {
         inst.AddCandidate(kZkh, "王五", 5400);
         m = std::make_unique<TExamData>(inst.Config());
-        dm = m.get();
         m->kszkh = kZkh;
         m->KsPath = m->WorkFolderOf(kZkh);
         std::filesystem::create_directories(m->KsPath);
@@ -51,7 +50,6 @@ class TypingForm : public ::testing::Test {
     }
     void TearDown() override {
         form.reset();
-        dm = nullptr;
         EXPECT_EQ(boxes.Unexpected(), 0) << "a message box nobody expected";
     }
 
@@ -82,7 +80,7 @@ class TypingForm : public ::testing::Test {
     }
 
     TTypingWindow& Open() {
-        form = std::make_unique<TTypingWindow>();
+        form = std::make_unique<TTypingWindow>(*m);
         form->show();
         return *form;
     }

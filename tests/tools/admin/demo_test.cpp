@@ -44,16 +44,15 @@ TEST(Demo, BuildsAndAFirstStartGetsTheWholePaperAndItsFiles) {
 
     // What the client does for a first start of the first candidate.
     auto module = std::make_unique<TExamData>(s);
-    dm = module.get();
-    dm->kszkh = "01010000001";
-    dm->ksxm = "张小明";
-    dm->kssj = 5400;
-    dm->KsPath = dm->WorkFolderOf(dm->kszkh);
-    BuildExamSession();
-    SetupWindowsTask(dm->KsPath);
-    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
+    module->kszkh = "01010000001";
+    module->ksxm = "张小明";
+    module->kssj = 5400;
+    module->KsPath = module->WorkFolderOf(module->kszkh);
+    BuildExamSession(*module);
+    SetupWindowsTask(*module, module->KsPath);
+    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(*module, kind);
 
-    db::Query paper(dm->ksconn, "select st_no from 考生试题 order by st_no");
+    db::Query paper(module->ksconn, "select st_no from 考生试题 order by st_no");
     paper.Open();
     std::string kinds;
     for (paper.First(); !paper.Eof(); paper.Next())
@@ -61,9 +60,8 @@ TEST(Demo, BuildsAndAFirstStartGetsTheWholePaperAndItsFiles) {
     EXPECT_EQ(kinds, "AAAACDEFGXX");
     for (const char* f :
          {"wordst.doc", "Excelst.xls", "powerpointst.ppt", "练习/说明.txt", "练习/资料/旧文件.txt"})
-        EXPECT_TRUE(fs::is_regular_file(fs::path(dm->KsPath) / f)) << f;
-    EXPECT_TRUE(fs::is_directory(fs::path(dm->KsPath) / "练习"));
-    dm = nullptr;
+        EXPECT_TRUE(fs::is_regular_file(fs::path(module->KsPath) / f)) << f;
+    EXPECT_TRUE(fs::is_directory(fs::path(module->KsPath) / "练习"));
 }
 
 }  // namespace

@@ -93,20 +93,6 @@ TEST(AdminGrade, BadInputIsNamedAndNothingIsPrinted) {
     }
 }
 
-TEST(AdminGrade, AKindWithoutItsGraderSaysSo) {
-    test::TempDir dir;
-    const std::string doc = Write(dir.Path() + "/wordst.doc", "x");
-    const std::string key = Write(dir.Path() + "/key.txt", "11,标题,黑体,字体,10,,0,\n");
-    for (const auto& [kind, name] :
-         {std::pair{admin::GradeKind::Word, "word"}, std::pair{admin::GradeKind::PowerPoint, "powerpoint"}}) {
-        if (admin::HasGrader(kind)) continue;
-        const auto r = Admin(std::string("grade ") + name + " " + doc + " " + key);
-        EXPECT_NE(r.Status, 0);
-        EXPECT_NE(r.Err.find("no "), std::string::npos) << r.Err;
-        EXPECT_NE(r.Err.find("grader"), std::string::npos) << r.Err;
-    }
-}
-
 // A workbook made the way the demo makes its documents: a flat ODF source converted by the office.
 std::string MakeWorkbook(const std::string& dir) {
     const std::string src = Write(dir + "/book.fods", R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -134,12 +134,9 @@ std::string WithValue(const std::string& line, char sep, const std::string& valu
     return FormatGradeInfo(g, sep);
 }
 
-bool Graded(const std::string& kind) { return admin::HasGrader(admin::ParseGradeKind(kind)); }
-
 TEST(MakeKey, EmptyValuesFilledFromTheModelGiveTheHandMadeKey) {
     for (const KindCase& c : Cases()) {
         SCOPED_TRACE(c.Kind);
-        if (!Graded(c.Kind)) continue;
         const char sep = Separator(c.Kind);
         TStrings empty;
         for (const auto& l : c.Hand) empty.push_back(WithValue(l, sep, ""));
@@ -178,7 +175,6 @@ TEST(MakeKey, EmptyValuesFilledFromTheModelGiveTheHandMadeKey) {
 TEST(CheckKey, FindsEveryPlantedFaultAndPassesARightKey) {
     for (const KindCase& c : Cases()) {
         SCOPED_TRACE(c.Kind);
-        if (!Graded(c.Kind)) continue;
         const char sep = Separator(c.Kind);
         const std::string dir = Docs::Get().Dir() + "/check-" + c.Kind;
         const std::string task = "'" + c.Task + "' '" + c.Model + "' ";

@@ -108,16 +108,14 @@ TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
     // The untouched tasks: what a first start gives the candidate.
     const Settings s = Settings::Load(inst + "/quarnel.conf");
     auto module = std::make_unique<TExamData>(s);
-    dm = module.get();
-    dm->kszkh = "01010000001";
-    dm->ksxm = "张小明";
-    dm->kssj = 5400;
-    dm->KsPath = dm->WorkFolderOf(dm->kszkh);
-    BuildExamSession();
-    SetupWindowsTask(dm->KsPath);
-    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
-    const std::string work = dm->KsPath;
-    dm = nullptr;
+    module->kszkh = "01010000001";
+    module->ksxm = "张小明";
+    module->kssj = 5400;
+    module->KsPath = module->WorkFolderOf(module->kszkh);
+    BuildExamSession(*module);
+    SetupWindowsTask(*module, module->KsPath);
+    for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(*module, kind);
+    const std::string work = module->KsPath;
     module.reset();
 
     db::Connection bank;
@@ -132,7 +130,6 @@ TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
                  {"powerpoint", "G00001", inst + "/models/powerpointst-answer.ppt"}};
     for (const auto& t : tasks) {
         SCOPED_TRACE(t.Kind);
-        if (!admin::HasGrader(admin::ParseGradeKind(t.Kind))) continue;
         const std::string lines = Write(dir.Path() + "/" + t.Kind + ".txt", Key(bank, t.Number));
         const std::string task = SectionTarget(FindSection(t.Kind)->Kind, work);
         const auto r =

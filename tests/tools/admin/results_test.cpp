@@ -25,32 +25,31 @@ class Results : public ::testing::TestWithParam<test::Backend> {
         inst.AddCandidate("01010000002", "李四");
         inst.AddCandidate("01010000003", "王五", 3000);
         module = std::make_unique<TExamData>(inst.Config());
-        dm = module.get();
-        dm->sysconn.Connect();
+        module->sysconn.Connect();
 
         // A finished exam: what the session start, the typing test and the final grading write.
         As("01010000001");
-        InitSectionScores();
-        WriteExamStatus(1);
-        WriteSectionScore(0, JoinLines({"A00001,0,,0,2,-1,", "A00002,0,,0,,1,", "A00003,0,,0,3,-1,"}));
-        WriteSectionScore(1, JoinLines({"X00001,0,,0,13,-1,", "X00002,0,,0,1,1,"}));
-        WriteSectionScore(2, "C00001,1,type,7,,-1,");
-        WriteSectionScore(3, JoinLines({"D00001,2,建立文件夹,20,-1,-1,", "D00001,1,删除文件,10,-1,1,"}));
-        WriteSectionScore(4, "E00001,11,标题字体,15,黑体,-1,");
-        WriteSectionScore(5, JoinLines({"F00001~100~求和~25~=B2+C2~-1~", "F00001~15~加粗~10~False~0~"}));
-        WriteSectionScore(6, "G00001,90,标题,5,数据处理,-1,");
-        WriteTotalScore(17);
+        InitSectionScores(*module);
+        WriteExamStatus(*module, 1);
+        WriteSectionScore(*module, 0,
+                          JoinLines({"A00001,0,,0,2,-1,", "A00002,0,,0,,1,", "A00003,0,,0,3,-1,"}));
+        WriteSectionScore(*module, 1, JoinLines({"X00001,0,,0,13,-1,", "X00002,0,,0,1,1,"}));
+        WriteSectionScore(*module, 2, "C00001,1,type,7,,-1,");
+        WriteSectionScore(*module, 3,
+                          JoinLines({"D00001,2,建立文件夹,20,-1,-1,", "D00001,1,删除文件,10,-1,1,"}));
+        WriteSectionScore(*module, 4, "E00001,11,标题字体,15,黑体,-1,");
+        WriteSectionScore(*module, 5,
+                          JoinLines({"F00001~100~求和~25~=B2+C2~-1~", "F00001~15~加粗~10~False~0~"}));
+        WriteSectionScore(*module, 6, "G00001,90,标题,5,数据处理,-1,");
+        WriteTotalScore(*module, 17);
 
         // An exam still running: started, typing not taken, nothing graded.
         As("01010000002");
-        InitSectionScores();
-        WriteExamStatus(1);
+        InitSectionScores(*module);
+        WriteExamStatus(*module, 1);
     }
-    void TearDown() override {
-        dm = nullptr;
-        module.reset();
-    }
-    void As(const std::string& zkh) { dm->kszkh = zkh; }
+    void TearDown() override { module.reset(); }
+    void As(const std::string& zkh) { module->kszkh = zkh; }
 
     test::AnyInstallation inst{GetParam()};
     std::unique_ptr<TExamData> module;
@@ -114,11 +113,11 @@ TEST_P(Results, ACorruptRecordIsNamedAndTheOthersAreStillShown) {
 TEST_P(Results, ValuesBeyondRangeOrCipherAreShownAsSuch) {
     // Typing points are whole marks: three lines of the largest 32-bit number overflow a 32-bit total.
     As("01010000003");
-    InitSectionScores();
-    WriteExamStatus(1);
-    for (int k : {0, 1, 3, 4, 5, 6}) WriteSectionScore(k, "");
+    InitSectionScores(*module);
+    WriteExamStatus(*module, 1);
+    for (int k : {0, 1, 3, 4, 5, 6}) WriteSectionScore(*module, k, "");
     const std::string big = "C00001,1,type,2147483647,,-1,";
-    WriteSectionScore(2, JoinLines({big, big, big}));
+    WriteSectionScore(*module, 2, JoinLines({big, big, big}));
     inst.Bank().Execute("update 考生信息 set zf = :v where zkh = :z",
                         {{"v", db::Value("not hex")}, {"z", db::Value("01010000003")}});
     const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
@@ -196,8 +195,8 @@ TEST_P(Results, ResetLetsTheCandidateStartAfresh) {
 
     // The client's next session start writes over the reset record as over a new one.
     As("01010000001");
-    InitSectionScores();
-    WriteExamStatus(1);
+    InitSectionScores(*module);
+    WriteExamStatus(*module, 1);
     EXPECT_EQ(admin::CollectResults(inst.Config(), inst.Bank())[0].Status, "1");
 
     EXPECT_NE(Admin(ConfigArg(inst.Config().File) + " reset 09090909090 --yes").Status, 0);

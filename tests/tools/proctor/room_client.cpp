@@ -32,7 +32,6 @@ int main(int argc, char** argv) {
     }
     try {
         TExamData m(Settings::Load(argv[1]));
-        dm = &m;
         m.Lease.Host = argv[3];
         const int speed = std::atoi(argv[4]);
         m.sysconn.Connect();
@@ -46,15 +45,15 @@ int main(int argc, char** argv) {
         m.KsPath = m.WorkFolderOf(m.kszkh);
         m.Lease.LoginStatus = m.TbKsxxk.FieldByName("status").AsString();
         m.ksStatus = m.Decode(m.Lease.LoginStatus) == "0" ? 1 : -2;
-        SetSysConfig();
-        StartExamSession();
+        SetSysConfig(m);
+        StartExamSession(m);
         SetLeaseState(m, TLeaseState::Typing);
 
         const auto start = std::chrono::steady_clock::now();
         SetExamClockSource(
             [start, speed] { return start + (std::chrono::steady_clock::now() - start) * speed; });
-        InstallExamClock();
-        StartExamClock();
+        InstallExamClock(m);
+        StartExamClock(m);
 
         QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(&input, &QSocketNotifier::activated, [&] {
@@ -67,7 +66,7 @@ int main(int argc, char** argv) {
                 std::cout << "time " << m.kssj << std::endl;
             } else if (line == "handin") {
                 // The hand-in as the main window runs it.
-                StopExamClockForHandIn();
+                StopExamClockForHandIn(m);
                 AppendAudit(m, "hand-in");
                 SetLeaseState(m, TLeaseState::Grading);
                 const TFinalGradingResult r = RunFinalGrading(m, 0);
