@@ -38,7 +38,7 @@ struct Settings {
     db::ConnectionParams Bank = DefaultBank();
     static db::ConnectionParams DefaultBank() {
         db::ConnectionParams p;
-        p.SslMode = "prefer";
+        p.SslMode = "verify-full";
         return p;
     }
 

@@ -342,26 +342,6 @@ void EndLease(db::Connection& bank, const std::string& zkh) {
     NotifyRoom(bank);
 }
 
-std::vector<std::string> ContradictoryRecords(const Settings& s, db::Connection& bank) {
-    const text::Codepage cp(s.Codepage);
-    std::vector<std::string> out;
-    for (const db::Row& r :
-         bank.Select("select " + RecordColumns() + " from 考生信息 order by zkh", {}, nullptr)) {
-        const TRecord rec = ReadRecord(s, cp, r);
-        if (!rec.Readable || Started(rec.Status)) continue;
-        std::string marks;
-        for (const TSection& sec : Sections()) {
-            const std::string& v = rec.Sections[static_cast<std::size_t>(sec.Kind)];
-            if (!v.empty() && v != "NULL" && v != sec.InitialText) marks += std::string(" ") + sec.Column;
-        }
-        if (!rec.Total.empty() && rec.Total != "0") marks += " zf (" + rec.Total + ")";
-        if (!marks.empty())
-            out.push_back("candidate " + r.Values.at(0).AsText() +
-                          ": the record says not started (状态 0) but holds marks:" + marks);
-    }
-    return out;
-}
-
 void StoreAuditEntry(db::Connection& bank, const std::string& zkh, const std::string& host,
                      const std::string& text) {
     bank.Execute("insert into 考试日志 (zkh, sj, nr) values (:v_zkh, " + BankTimeTextExpr(bank) + ", :v_nr)",

@@ -86,10 +86,6 @@ std::optional<std::string> LiveSessionOf(const Settings& s, db::Connection& bank
 // for the room. Used before the tool writes over a record (reset, finish).
 void EndLease(db::Connection& bank, const std::string& zkh);
 
-// Records whose parts contradict each other: marks or a total on a record that says not started. One
-// line each, naming the candidate.
-std::vector<std::string> ContradictoryRecords(const Settings& s, db::Connection& bank);
-
 // The audit trail: an entry in 考试日志 with the bank's time, "[host] text"; on a server bank the
 // proctor's window is told (NotifyRoom). Errors pass.
 void StoreAuditEntry(db::Connection& bank, const std::string& zkh, const std::string& host,

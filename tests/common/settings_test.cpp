@@ -59,11 +59,11 @@ TEST(SettingsFile, TheBanksBoundsAndTlsModeHaveDefaultsAndReachTheConnection) {
     EXPECT_EQ(d.ConnectTimeout, 5);
     EXPECT_EQ(d.StatementTimeout, 5);
     EXPECT_EQ(d.UserTimeout, 10);
-    EXPECT_EQ(d.SslMode, "prefer");
-    Settings s = Settings::Load(
-        Write(dir, std::string(kComplete) + "[bank]\nconnect_timeout = 3\nstatement_timeout = 20\n"
-                                            "keepalive_idle = 30\nuser_timeout = 0\nsslmode = verify-full\n"
-                                            "sslrootcert = /etc/quarnel/root.crt\n"));
+    EXPECT_EQ(d.SslMode, "verify-full");
+    Settings s = Settings::Load(Write(dir, std::string(kComplete) +
+                                               "[bank]\nconnect_timeout = 3\nstatement_timeout = 20\n"
+                                               "keepalive_idle = 30\nuser_timeout = 0\nsslmode = verify-ca\n"
+                                               "sslrootcert = /etc/quarnel/root.crt\n"));
     const std::string saved = dir.Path() + "/saved.conf";
     s.Save(saved);
     const db::ConnectionParams p = db::ConnectionParams::Parse(Settings::Load(saved).BankConnectionText());
@@ -71,7 +71,7 @@ TEST(SettingsFile, TheBanksBoundsAndTlsModeHaveDefaultsAndReachTheConnection) {
     EXPECT_EQ(p.StatementTimeout, 20);
     EXPECT_EQ(p.KeepaliveIdle, 30);
     EXPECT_EQ(p.UserTimeout, 0);
-    EXPECT_EQ(p.SslMode, "verify-full");
+    EXPECT_EQ(p.SslMode, "verify-ca");
     EXPECT_EQ(p.SslRootCert, "/etc/quarnel/root.crt");
     EXPECT_EQ(p.Password, "s;ecret=1");
 }

@@ -4,7 +4,9 @@
 #include "session/Session.h"
 #include "session/SessionLease.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -174,6 +176,51 @@ TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) 
     EXPECT_EQ(afterWrong, "密码错误！    ");
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Data().ksStatus, -3);
+}
+
+// A wrong try makes the buttons wait, twice as long each time, while the loop goes on (the exam clock
+// ticks); every try is in the candidate's log with its time, and none holds what was typed.
+TEST_F(Login, WrongPasswordsWaitLongerEachTimeWithoutStoppingTheLoopAndEveryTryIsLogged) {
+    SetBankColumn("0101A000001", "status", "1");
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes);
+    std::vector<qint64> waits;
+    int ticks = 0;
+    bool refusedWhileWaiting = true;
+    EnterWithResume("0101A000001", [&](TResumeDialog& d) {
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(100);
+        for (int i = 0; i < 2; ++i) {
+            Password(d, "wrong-try", d.btRetry);
+            QElapsedTimer waited;
+            waited.start();
+            d.edtPw->setText("retry-pw");
+            d.btRetryClick();  // a click that the disabled button would not pass on: still refused
+            refusedWhileWaiting = refusedWhileWaiting && d.isVisible();
+            const bool back = QTest::qWaitFor([&] { return d.btRetry->isEnabled(); }, 5000);
+            refusedWhileWaiting = refusedWhileWaiting && back;
+            waits.push_back(waited.elapsed());
+        }
+        Password(d, "retry-pw", d.btRetry);
+    });
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_GE(waits[0], 900);
+    EXPECT_LT(waits[0], 1900);
+    EXPECT_GE(waits[1], 1900);
+    EXPECT_GE(ticks, 20) << "the loop stood still during the waits";
+    EXPECT_TRUE(refusedWhileWaiting);
+    EXPECT_EQ(Data().ksStatus, -1);
+    std::vector<std::string> log;
+    for (const TSessionLogEntry& e : ReadSessionLog(Data().sysconn, "0101A000001")) {
+        EXPECT_FALSE(e.Time.empty());
+        EXPECT_EQ(e.Text.find("wrong-try"), std::string::npos);
+        // Each entry names its workstation first.
+        ASSERT_TRUE(e.Text.starts_with("[")) << e.Text;
+        log.push_back(e.Text.substr(e.Text.find("] ") + 2));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"login: the candidate confirmed (status 1)", "重考密码错误",
+                                             "重考密码错误", "重考密码正确"}));
 }
 
 TEST_F(Login, AnEmptyRetakePasswordAcceptsBlanks) {
@@ -389,8 +436,7 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
     // The audit trail: which password was tried with its result, never the password itself.
     std::string trail;
     for (const auto& e : ReadSessionLog(Bank(), "0101A000001")) trail += e.Text + "\n";
-    for (const char* entry :
-         {"continue password tried: right", "retake password tried: right", "session built (retake)"})
+    for (const char* entry : {"续考密码正确", "重考密码正确", "session built (retake)"})
         EXPECT_NE(trail.find(entry), std::string::npos) << entry << "\n" << trail;
     EXPECT_EQ(trail.find("cont-pw"), std::string::npos) << trail;
     EXPECT_EQ(trail.find("retry-pw"), std::string::npos) << trail;

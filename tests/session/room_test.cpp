@@ -189,19 +189,6 @@ TEST_P(Room, AToolTakesTheCandidateFromALiveSessionWhichThenStoresNothing) {
     EXPECT_EQ(zsj.at(0).Values.at(0).AsInteger(), 3000);
 }
 
-TEST_P(Room, NamesMarksOnARecordThatSaysNotStarted) {
-    EXPECT_TRUE(ContradictoryRecords(inst.Config(), inst.Bank()).empty());
-    auto m = Sit(kSitting, "ws-02");
-    WriteSectionScore(*m, 0, "A00001,0,,0,1,-1,\r\n");
-    WriteTotalScore(*m, 1);
-    EXPECT_TRUE(ContradictoryRecords(inst.Config(), inst.Bank()).empty());
-    WriteExamStatus(*m, 0);
-    const auto found = ContradictoryRecords(inst.Config(), inst.Bank());
-    ASSERT_EQ(found.size(), 1u);
-    EXPECT_NE(found[0].find(kSitting), std::string::npos) << found[0];
-    EXPECT_NE(found[0].find("xz1_fs"), std::string::npos) << found[0];
-}
-
 QUARNEL_ON_BOTH_BACKENDS(Room);
 
 }  // namespace

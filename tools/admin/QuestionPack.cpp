@@ -321,6 +321,26 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
     return out;
 }
 
+void RefuseStoredNumbers(db::Connection& bank, const std::vector<PackQuestion>& questions,
+                         const std::string& sourceName) {
+    std::string faults;
+    std::size_t n = 0;
+    for (const PackQuestion& q : questions)
+        if (!bank.Select("select st_no from 试题 where st_no = :v_stno", {{"v_stno", db::Value(q.st_no)}},
+                         nullptr)
+                 .empty()) {
+            faults += "\n    " + sourceName + ", line " + std::to_string(q.Line) + ": number " + q.st_no +
+                      " is in the bank already";
+            ++n;
+        }
+    if (n)
+        throw AdminError(
+            std::to_string(n) + (n == 1 ? " question" : " questions") +
+            " of the pack in the bank already, nothing stored (--replace puts the pack's in their "
+            "place):" +
+            faults);
+}
+
 std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions,
                                         bool replace, const std::string& sourceName) {
     auto opt = [](const std::string& v) { return v.empty() ? db::Value() : db::Value(v); };

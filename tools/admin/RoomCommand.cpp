@@ -85,7 +85,11 @@ std::optional<int> RunRoomCommands(const RoomCommands& c, const Settings& s, std
     db::Connection bank;
     ConnectBank(s, bank);
     if (*c.Extend) {
-        out << GiveExtraTime(s, bank, c.Zkh, c.Minutes, ThisHost() + " quarnel-admin") << "\n";
+        try {
+            out << GiveExtraTime(s, bank, c.Zkh, c.Minutes, ThisHost() + " quarnel-admin") << "\n";
+        } catch (const RoomError& e) {
+            throw AdminError(e.what());  // refused, nothing changed
+        }
         return 0;
     }
     for (int n = 1;; ++n) {

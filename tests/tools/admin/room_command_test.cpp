@@ -109,17 +109,6 @@ TEST_P(RoomCommand, FinishAndResetSkipALiveSessionUnlessForced) {
     EXPECT_FALSE(LiveSessionOf(inst.Config(), inst.Bank(), kSitting));
 }
 
-TEST_P(RoomCommand, CheckNamesMarksOnANotStartedRecord) {
-    auto m = Sit();
-    WriteTotalScore(*m, 1);
-    WriteExamStatus(*m, 0);
-    const test::AdminRun check = test::Admin(config + " check");
-    EXPECT_EQ(check.Status, 1);
-    EXPECT_NE(check.Out.find("candidate " + std::string(kSitting) + ": the record says not started"),
-              std::string::npos)
-        << check.Out;
-}
-
 QUARNEL_ON_BOTH_BACKENDS(RoomCommand);
 
 }  // namespace
