@@ -58,6 +58,7 @@ const char* const kKnownKeys[] = {
     "office.pipe",
     "office.call_timeout",
     "office.load_timeout",
+    "proctor.no_contact",
     "session.lease_timeout",
     "shell.open_folder",
 };
@@ -193,6 +194,7 @@ Settings Settings::Load(const std::string& path) {
     if (s.OfficeLoadTimeout < s.OfficeCallTimeout)
         throw SettingsError("settings file " + path +
                             ": key office.load_timeout must be at least office.call_timeout");
+    seconds("proctor.no_contact", s.NoContactAfter, 1);
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
     static const char* const kSslModes[] = {"disable", "allow",     "prefer",
@@ -238,6 +240,8 @@ void Settings::Save(const std::string& path) const {
     const Settings standard;
     if (OfficeCallTimeout != standard.OfficeCallTimeout) o << "call_timeout = " << OfficeCallTimeout << "\n";
     if (OfficeLoadTimeout != standard.OfficeLoadTimeout) o << "load_timeout = " << OfficeLoadTimeout << "\n";
+    if (NoContactAfter != standard.NoContactAfter)
+        o << "\n[proctor]\nno_contact = " << NoContactAfter << "\n";
     if (LeaseTimeout != standard.LeaseTimeout) o << "\n[session]\nlease_timeout = " << LeaseTimeout << "\n";
     if (FolderOpener != standard.FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
     // Created owner-only before the secrets are written into it.
