@@ -49,3 +49,9 @@ add_executable(office_locale_test office/locale_test.cpp)
 target_link_libraries(office_locale_test PRIVATE quarnel_office_testsupport GTest::gtest_main)
 add_test(NAME office_locale_test COMMAND office_locale_test)
 set_tests_properties(office_locale_test PROPERTIES TIMEOUT 300 LABELS office PROCESSORS 2)
+
+# The exam office of a run: its process record, lock files of a killed office, the profile's settings.
+add_executable(office_exam_test office/exam_office_test.cpp)
+target_link_libraries(office_exam_test PRIVATE quarnel_office_testsupport quarnel_test_support GTest::gtest_main)
+add_test(NAME office_exam_test COMMAND office_exam_test)
+set_tests_properties(office_exam_test PROPERTIES TIMEOUT 400 LABELS office PROCESSORS 2)

@@ -26,7 +26,7 @@ struct Settings {
     std::string OfficeProgram = "soffice";
     std::string OfficePipe = "quarnel-office";
     // Opens the working folder in the desktop's file manager; the folder is its last argument.
-    std::string FolderOpener = "xdg-open";
+    std::string FolderOpener = "pcmanfm";  // the exam session's file manager
     // How long the bank may hold the client, and a server bank's TLS ([bank] connect_timeout,
     // statement_timeout, keepalive_idle, keepalive_interval, keepalive_count, user_timeout, sslmode,
     // sslrootcert); the connection's own fields are unused here.

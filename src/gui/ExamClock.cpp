@@ -6,6 +6,7 @@
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <limits>
@@ -50,12 +51,22 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Whether a whole minute (0 included) lies in [after, before).
-bool PassesMinute(std::int32_t before, std::int32_t after) {
-    return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
+// Seconds between two saves of the remaining time: what a killed client can lose of the clock. A room of
+// 500 workstations then writes some 33 rows a second, far below what the room benchmark's stress run
+// (minute_ms:100, 5000 a second) shows the bank takes.
+constexpr std::int64_t kSaveEvery = 15;
+
+// Whether a whole save interval (0 included) lies in [after, before).
+bool PassesSave(std::int32_t before, std::int32_t after) {
+    return FloorDiv(std::int64_t{before} - 1, kSaveEvery) != FloorDiv(std::int64_t{after} - 1, kSaveEvery);
 }
 
-void SaveTime(TExamData& m) { WriteRemainingTime(m, m.kssj); }
+std::int32_t gSaved = std::numeric_limits<std::int32_t>::min();
+
+void SaveTime(TExamData& m) {
+    WriteRemainingTime(m, m.kssj);
+    gSaved = m.kssj;
+}
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
@@ -83,11 +94,11 @@ void Timer1Timer() {
         static_cast<std::int32_t>(std::max<std::int64_t>(target, std::numeric_limits<std::int32_t>::min()));
     gCount.Last = m.kssj;
 
-    if (PassesMinute(before, m.kssj)) {
+    if (PassesSave(before, m.kssj)) {
         try {
             SaveTime(m);
         } catch (const std::exception& e) {
-            // The exam goes on; the next minute saves again. One box however long the bank is away.
+            // The exam goes on; the next interval saves again. One box however long the bank is away.
             ui::PostError(kSaveBox, e.what());
         }
     }
@@ -118,6 +129,19 @@ void Timer1Timer() {
 
 void InstallExamClock() {
     dm->OnTimer1 = [] { ui::Guard(Timer1Timer); };
+    // A window change (a workspace, the office, a box) saves too, once per second of the clock at most:
+    // a kill right after it loses nothing of the time.
+    static QMetaObject::Connection saveOnChange;
+    QObject::disconnect(saveOnChange);
+    saveOnChange = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
+        TExamData* m = dm;
+        if (!m || !m->Timer1.isActive() || m->kssj == gSaved) return;
+        try {
+            SaveTime(*m);
+        } catch (const std::exception& e) {
+            ui::PostError(kSaveBox, e.what());
+        }
+    });
 }
 
 }  // namespace quarnel

@@ -51,6 +51,7 @@ ui::TPictureButton* MakeButton(QWidget* parent, const char* name, QRect r, ui::T
 }  // namespace
 
 TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent, ui::PlainTitleBar(Qt::Window)) {
+    ui::FrameWithoutButtons(this);
     setObjectName("MainForm");
     setWindowTitle(QStringLiteral("Halvarn：Quarnel"));
     resize(kDesignWidth, kDesignHeight);

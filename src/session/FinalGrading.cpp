@@ -1,8 +1,11 @@
 #include "session/FinalGrading.h"
 
+#include "platform/office/ExamOffice.h"
+
 #include "common/GradeLines.h"
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
+#include "platform/office/ExamOffice.h"
 #include "platform/office/Services.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
@@ -55,6 +58,8 @@ void GradeOperation(TExamData& m, int kind, std::int32_t pbHandle) {
             const std::string stNo = q.FieldByName("st_no").AsString();
             TStrings lines = SplitLines(q.FieldByName("st_da1").AsString());
             q.Close();
+            // A grader that cannot reach the office grades nothing: the section fails, never "all wrong".
+            if (*s.Document) office::RequireOffice();
             GradeSection(kind, lines, SectionTarget(kind, m.KsPath), pbHandle, TGradeContext{m.Codepage()});
             std::optional<TStrings> made = MakeScoreLines(stNo, lines, s.Separator);
             if (!made) throw ParseError("a graded line of " + stNo + " is no grade line");

@@ -2,6 +2,8 @@
 
 #include "common/GradeLines.h"
 #include "session/ExamData.h"
+#include "session/ExamOfficeRecord.h"
+#include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
 
 #include <chrono>
@@ -63,6 +65,23 @@ std::string NowText() {
     return buf;
 }
 
+// A retake makes the folder anew: an office of the earlier run is ended first, what it held stored and
+// logged, so that nothing of it is lost without a word or writes into the new folder.
+void HandOverBeforeRetake() {
+    const std::string folder = SessionWorkFolder();
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / Settings::CandidateDatabaseName()))
+        return;
+    dm->SetKsConnection();
+    try {
+        dm->ksconn.Connect();
+        HandOverEarlierOffice(*dm);
+    } catch (const db::DbError& e) {
+        LogCandidateEvent(*dm,
+                          std::string("the earlier run's candidate database could not be read: ") + e.what());
+    }
+    dm->ksconn.Disconnect();
+}
+
 }  // namespace
 
 void SetSysConfig() {
@@ -110,6 +129,8 @@ void StartExamSession() {
         if (!SessionComplete())
             throw IncompleteSessionError("the working folder of " + m.kszkh +
                                          " holds no completed session (its build was interrupted)");
+        // The killed run's office keeps the candidate's unsaved work: stored before anything opens.
+        HandOverEarlierOffice(m);
         m.TbKsxxk.Close();
         m.TbKsxxk.SetConnection(m.ksconn);
         m.TbKsxxk.Open();
@@ -117,6 +138,7 @@ void StartExamSession() {
         m.ksStatus = 1;
         WriteExamStatus(m.ksStatus);
     } else {
+        if (m.ksStatus == -1) HandOverBeforeRetake();
         BuildExamSession();
         SetupWindowsTask(m.KsPath);
         PrepareOfficeTask("E%");
@@ -126,6 +148,7 @@ void StartExamSession() {
         // Last: a build cut short anywhere before has no mark, and is never continued.
         MarkSessionComplete();
     }
+    ConfigureExamOffice(m);
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
 }

@@ -281,7 +281,7 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
     Workspaces() = TExamWorkspaces{};
 }
 
-TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMinuteSavesAgain) {
+TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextIntervalSavesAgain) {
     Show();
     InstallExamClock();
     dm->kssj = 241;
@@ -307,7 +307,7 @@ TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMin
     EXPECT_EQ(shownBehindTheBox, "01:59");
     EXPECT_EQ(SavedTime(), 240);
 
-    // Back again: the next minute's save goes through.
+    // Back again: the next interval's save goes through.
     dm->sysconn.SetConnectionText(bank);
     Tick(59);
     EXPECT_EQ(SavedTime(), 60);
@@ -322,7 +322,7 @@ TEST_F(MainWindow, ALateTickLosesNoSecondAndGainsNone) {
     FNow += std::chrono::seconds(6);
     Tick();
     EXPECT_EQ(dm->kssj, 117);
-    EXPECT_EQ(SavedTime(), 117) << "the minute passed inside the jump is saved";
+    EXPECT_EQ(SavedTime(), 117) << "the save interval passed inside the jump is saved";
     EXPECT_EQ(form->stTime->text(), "01:57");
     // A tick that comes early counts nothing.
     FNow -= std::chrono::milliseconds(700);
@@ -360,11 +360,11 @@ TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Seen().size() == 1u; }, 10000));
     EXPECT_TRUE(endedBehindTheBox);
     EXPECT_EQ(MainForm ? MainForm->Finished() : 1, 1);
-    // 300 (the tick of the warning), 240, 180, 120, 60 and 0, or the second that a late tick reached.
-    ASSERT_EQ(saved.size(), 6u);
+    // 300 (the tick of the warning), 285, 270, ... 15 and 0, or the second that a late tick reached.
+    ASSERT_EQ(saved.size(), 21u);
     for (std::size_t i = 0; i < saved.size(); ++i) {
-        const int minute = 300 - 60 * static_cast<int>(i);
-        EXPECT_TRUE(saved[i] <= minute && saved[i] > minute - 10) << saved[i];
+        const int due = 300 - 15 * static_cast<int>(i);
+        EXPECT_TRUE(saved[i] <= due && saved[i] > due - 10) << saved[i];
     }
 }
 

@@ -16,12 +16,21 @@
 #include "session/ExamData.h"
 #include "session/Sections.h"
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
 
+#include <com/sun/star/awt/XMenuBar.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
+#include <com/sun/star/frame/XLayoutManager.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/ui/XUIElement.hpp>
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -29,9 +38,11 @@
 #include <QTest>
 
 #include <signal.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace quarnel {
 namespace {
@@ -265,12 +276,119 @@ TEST_F(FloatOffice, WithNoOfficeRunningLeavingOnlyShowsTheMainWindow) {
     EXPECT_EQ(lo::StartedPid(), 0);
 }
 
+// The frame's allowed actions as the window manager sets them on the window.
+std::string AllowedActions(QWidget& w) { return test::WindowProperty(w.winId(), "_NET_WM_ALLOWED_ACTIONS"); }
+
+bool HasButtons(const std::string& actions) {
+    for (const char* a : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
+        if (actions.find(a) != std::string::npos) return true;
+    return false;
+}
+
+// Under the window manager the main window and the strip have no minimise, maximise or close; a plain
+// dialog beside them has all three, so the reading is the window manager's own.
+TEST_F(FloatOffice, TheWindowManagerGivesTheExamWindowsNoFrameButtons) {
+    QDialog plain;
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return HasButtons(AllowedActions(plain)); }, 5000))
+        << "no window manager: " << AllowedActions(plain);
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.data()));
+    QTest::qWait(300);
+    EXPECT_FALSE(HasButtons(AllowedActions(*Main))) << AllowedActions(*Main);
+    std::string strip;
+    Enter([&](TTaskStrip& w) {
+        QTest::qWaitForWindowExposed(&w);
+        QTest::qWait(300);
+        strip = AllowedActions(w);
+        QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+    });
+    EXPECT_NE(strip.find("_NET_WM_ACTION_MOVE"), std::string::npos) << strip;
+    EXPECT_FALSE(HasButtons(strip)) << strip;
+}
+
+Reference<frame::XFrame> FrameOf(lo::DocKind kind) {
+    const auto docs = lo::Documents(kind);
+    if (docs.empty()) return {};
+    return Reference<frame::XModel>(docs[0], UNO_QUERY_THROW)->getCurrentController()->getFrame();
+}
+
+// The first menu's title of a document window, as the office shows it.
+std::string FirstMenuTitle(const Reference<frame::XFrame>& frame) {
+    Reference<frame::XLayoutManager> layout(
+        Reference<beans::XPropertySet>(frame, UNO_QUERY_THROW)->getPropertyValue("LayoutManager"),
+        UNO_QUERY_THROW);
+    auto bar = layout->getElement("private:resource/menubar/menubar");
+    Reference<awt::XMenuBar> menu(bar->getRealInterface(), UNO_QUERY_THROW);
+    return lo::ToUtf8(menu->getItemText(menu->getItemId(0)));
+}
+
+// Whether the window manager stacks window a above window b.
+bool Above(unsigned long a, unsigned long b) {
+    const auto order = test::StackingOrder();
+    const auto ia = std::find(order.begin(), order.end(), a), ib = std::find(order.begin(), order.end(), b);
+    return ia != order.end() && ib != order.end() && ia > ib;
+}
+
+// The exam office speaks Chinese; its Save As dialog comes above the strip, and once it is closed the
+// strip is back on top of the office.
+TEST_F(FloatOffice, TheOfficeSpeaksChineseAndItsSaveAsDialogIsAboveTheStripUntilItCloses) {
+    std::string menu;
+    bool dialogAbove = false, backOnTop = false;
+    Enter([&](TTaskStrip& w) {
+        OpenTab(w, 1);
+        auto frame = FrameOf(lo::DocKind::Text);
+        ASSERT_TRUE(frame.is()) << "the document did not open";
+        menu = FirstMenuTitle(frame);
+        const unsigned long strip = w.winId();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return test::StackingOrder().size() >= 2 && test::StackingOrder().back() == strip; },
+            10000));
+        const auto before = test::StackingOrder();
+        // The office's own Save As runs modally in the office: its dispatch returns when it closes.
+        auto helper = frame::DispatchHelper::create(lo::RemoteContext());
+        Reference<frame::XDispatchProvider> provider(frame, UNO_QUERY_THROW);
+        std::thread saveAs([helper, provider] {
+            try {
+                helper->executeDispatch(provider, ".uno:SaveAs", "", 0, {});
+            } catch (const uno::Exception&) {
+            }
+        });
+        unsigned long dialog = 0;
+        QTest::qWaitFor(
+            [&] {
+                for (unsigned long win : test::StackingOrder())
+                    if (std::find(before.begin(), before.end(), win) == before.end()) dialog = win;
+                return dialog != 0 && Above(dialog, strip);
+            },
+            20000);
+        dialogAbove = dialog != 0 && Above(dialog, strip);
+        // The candidate cancels the dialog.
+        std::system(
+            ("xdotool windowactivate --sync " + std::to_string(dialog) + " key --clearmodifiers Escape")
+                .c_str());
+        QTest::qWaitFor(
+            [&] {
+                const auto now = test::StackingOrder();
+                return std::find(now.begin(), now.end(), dialog) == now.end();
+            },
+            20000);
+        saveAs.join();
+        backOnTop = QTest::qWaitFor([&] { return test::StackingOrder().back() == strip; }, 10000);
+        QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+    });
+    EXPECT_NE(menu.find("文件"), std::string::npos) << menu;
+    EXPECT_TRUE(dialogAbove) << "the Save As dialog is not above the strip";
+    EXPECT_TRUE(backOnTop) << "the strip is not back on top";
+}
+
 }  // namespace
 }  // namespace quarnel
 
 int main(int argc, char** argv) {
-    if (!quarnel::test::StartXvfb()) {
-        std::cerr << "no X display could be started for the office's windows\n";
+    if (!quarnel::test::StartXvfb() || !quarnel::test::StartOpenbox()) {
+        std::cerr << "no X display with a window manager could be started for the office's windows\n";
         return 1;
     }
     int rc = 0;

@@ -6,6 +6,7 @@
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 #include "session/ExamData.h"
+#include "session/ExamOfficeRecord.h"
 #include "session/Sections.h"
 
 #include <filesystem>
@@ -64,6 +65,8 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
         throw AdminError("the working folder " + m.KsPath + " holds no candidate database");
     m.SetKsConnection();
     m.ksconn.Connect();
+    // An office that a killed client left holds the candidate's last work and locks its documents.
+    HandOverEarlierOffice(m);
     // The final grading's hold on the office ends it.
     TPrivateOffice office(s, "quarnel-finish");
     TProgressScope scope(progress);

@@ -7,6 +7,8 @@
 
 #include <QPoint>
 
+#include <memory>
+
 #include <string>
 
 class QLabel;
@@ -16,6 +18,10 @@ class QTabBar;
 class QFrame;
 
 namespace quarnel {
+
+namespace ui {
+class TTopmostSuspension;
+}
 
 // What one tab selects: its task's question pattern, how its open button reads, and the section whose
 // grader and document (none: the working folder itself) it works with.
@@ -85,9 +91,15 @@ class TTaskStrip : public ui::TFixedDialog {
     void Layout();
     // Raises the strip above a window that the office has just brought up.
     void KeepAbove();
+    // An office dialog or message box opened (open > 0) or the last one closed: the strip steps
+    // below it while it is open and comes back on top afterwards.
+    void OfficeDialogs(int open);
+    void WatchOfficeDialogs();
 
     QPoint FPos;
-    bool FLoadFailed = false;  // an activation does not repeat the box of a load that keeps failing
+    bool FLoadFailed = false;
+    std::unique_ptr<ui::TTopmostSuspension>
+        FBelowDialog;  // an activation does not repeat the box of a load that keeps failing
 };
 
 // The window of the session, created after the login.
