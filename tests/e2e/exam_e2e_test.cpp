@@ -26,7 +26,6 @@
 #include "session/Sections.h"
 #include "session/Session.h"
 #include "support/TempDir.h"
-#include "support/Xvfb.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -638,26 +637,15 @@ bool Logged(db::Connection& bank, const std::string& part) {
     return false;
 }
 
-// Under the test's own X display and window manager, as on a workstation.
+// The candidate's client killed with an unsaved edit in its office.
 class KilledWithAnEdit : public Exam {
   protected:
-    static void SetUpTestSuite() {
-        Display = test::StartXvfb() && test::StartOpenbox();
-        ot::UseOffice(!Display);
-    }
-    static void TearDownTestSuite() {
-        ot::EndOffice();
-        test::StopXvfb();
-    }
     void SetUp() override {
-        if (!Display) GTEST_SKIP() << "no X display with a window manager";
         Exam::SetUp();
         gSettingsFile = inst->Config().File;
         KillChildWhenReady("ExamChild.DISABLED_CandidateEditsTheDocumentUntilKilled");
     }
-    static bool Display;
 };
-bool KilledWithAnEdit::Display = false;
 
 // The killed client's office still holds the unsaved edit: the continue stores it in the document and
 // ends that office; the document opens from the strip with the edit, and the hand-in grades every section.

@@ -59,7 +59,7 @@ void WriteLock(const std::string& document, const std::string& host, const std::
 }
 
 TEST(ExamOffice, AKilledOfficesLockIsStaleThenRemovedAndALockNeverStopsAGradingOffice) {
-    test::TempDir dir;
+    quarnel::test::TempDir dir;
     const std::string folder = dir.Path() + "/work";
     fs::create_directories(folder);
     const std::string doc = folder + "/wordst.doc";

@@ -6,6 +6,7 @@
 #include "OfficeTestSupport.h"
 #include "common/GradeLines.h"
 #include "gui/ExamClock.h"
+#include "gui/LoginWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/Application.h"
@@ -18,7 +19,6 @@
 #include "support/TempDir.h"
 #include "support/Xvfb.h"
 
-#include <com/sun/star/awt/XMenuBar.hpp>
 #include <com/sun/star/awt/XWindow2.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -26,9 +26,9 @@
 #include <com/sun/star/frame/XController.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
-#include <com/sun/star/frame/XLayoutManager.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/frame/theUICommandDescription.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/ui/XUIElement.hpp>
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -276,36 +276,44 @@ TEST_F(FloatOffice, WithNoOfficeRunningLeavingOnlyShowsTheMainWindow) {
     EXPECT_EQ(lo::StartedPid(), 0);
 }
 
-// The frame's allowed actions as the window manager sets them on the window.
-std::string AllowedActions(QWidget& w) { return test::WindowProperty(w.winId(), "_NET_WM_ALLOWED_ACTIONS"); }
+// The frame hints of a window as the window manager reads them.
+std::string MotifHints(QWidget& w) { return test::WindowProperty(w.winId(), "_MOTIF_WM_HINTS"); }
+// Functions: move only; decorations: border and title; no minimise, maximise or close.
+constexpr const char* kNoButtons = "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0\n";
 
-bool HasButtons(const std::string& actions) {
-    for (const char* a : {"_NET_WM_ACTION_CLOSE", "_NET_WM_ACTION_MINIMIZE", "_NET_WM_ACTION_MAXIMIZE_HORZ"})
-        if (actions.find(a) != std::string::npos) return true;
-    return false;
-}
-
-// Under the window manager the main window and the strip have no minimise, maximise or close; a plain
-// dialog beside them has all three, so the reading is the window manager's own.
-TEST_F(FloatOffice, TheWindowManagerGivesTheExamWindowsNoFrameButtons) {
+// Under the window manager the login window, the resume dialog's kind, the main window and the strip ask
+// for a title and a border and nothing else, also after a message box took their stay-on-top state away
+// and gave it back (Qt then writes its own hints again); a plain dialog beside them asks for every button.
+TEST_F(FloatOffice, TheExamWindowsAskTheWindowManagerForNoFrameButtons) {
     QDialog plain;
     plain.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return HasButtons(AllowedActions(plain)); }, 5000))
-        << "no window manager: " << AllowedActions(plain);
+    EXPECT_NE(MotifHints(plain), kNoButtons);
+    EXPECT_NE(test::WindowProperty(plain.winId(), "_NET_WM_ALLOWED_ACTIONS").find("_NET_WM_ACTION_MOVE"),
+              std::string::npos)
+        << "no window manager manages the display";
+    TLoginWindow login;
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    QTest::qWait(200);
+    EXPECT_EQ(MotifHints(login), kNoButtons);
+    login.hide();
     Main->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.data()));
-    QTest::qWait(300);
-    EXPECT_FALSE(HasButtons(AllowedActions(*Main))) << AllowedActions(*Main);
-    std::string strip;
+    QTest::qWait(200);
+    EXPECT_EQ(MotifHints(*Main), kNoButtons);
+    std::string strip, afterBox;
     Enter([&](TTaskStrip& w) {
-        QTest::qWaitForWindowExposed(&w);
-        QTest::qWait(300);
-        strip = AllowedActions(w);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(200);
+        strip = MotifHints(w);
+        { ui::TTopmostSuspension box; }
+        QTest::qWait(200);
+        afterBox = MotifHints(w);
         QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
     });
-    EXPECT_NE(strip.find("_NET_WM_ACTION_MOVE"), std::string::npos) << strip;
-    EXPECT_FALSE(HasButtons(strip)) << strip;
+    EXPECT_EQ(strip, kNoButtons);
+    EXPECT_EQ(afterBox, kNoButtons);
 }
 
 Reference<frame::XFrame> FrameOf(lo::DocKind kind) {
@@ -314,14 +322,16 @@ Reference<frame::XFrame> FrameOf(lo::DocKind kind) {
     return Reference<frame::XModel>(docs[0], UNO_QUERY_THROW)->getCurrentController()->getFrame();
 }
 
-// The first menu's title of a document window, as the office shows it.
-std::string FirstMenuTitle(const Reference<frame::XFrame>& frame) {
-    Reference<frame::XLayoutManager> layout(
-        Reference<beans::XPropertySet>(frame, UNO_QUERY_THROW)->getPropertyValue("LayoutManager"),
-        UNO_QUERY_THROW);
-    auto bar = layout->getElement("private:resource/menubar/menubar");
-    Reference<awt::XMenuBar> menu(bar->getRealInterface(), UNO_QUERY_THROW);
-    return lo::ToUtf8(menu->getItemText(menu->getItemId(0)));
+// The title of the office's File menu, as its user interface names it.
+std::string FileMenuTitle() {
+    auto commands = frame::theUICommandDescription::get(lo::RemoteContext());
+    Reference<container::XNameAccess> writer(commands->getByName("com.sun.star.text.TextDocument"),
+                                             UNO_QUERY_THROW);
+    uno::Sequence<beans::PropertyValue> props;
+    writer->getByName(".uno:PickList") >>= props;
+    for (const auto& p : props)
+        if (p.Name == "Label") return lo::ToUtf8(p.Value.get<OUString>());
+    return {};
 }
 
 // Whether the window manager stacks window a above window b.
@@ -337,47 +347,55 @@ TEST_F(FloatOffice, TheOfficeSpeaksChineseAndItsSaveAsDialogIsAboveTheStripUntil
     std::string menu;
     bool dialogAbove = false, backOnTop = false;
     Enter([&](TTaskStrip& w) {
-        OpenTab(w, 1);
-        auto frame = FrameOf(lo::DocKind::Text);
-        ASSERT_TRUE(frame.is()) << "the document did not open";
-        menu = FirstMenuTitle(frame);
-        const unsigned long strip = w.winId();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return test::StackingOrder().size() >= 2 && test::StackingOrder().back() == strip; },
-            10000));
-        const auto before = test::StackingOrder();
-        // The office's own Save As runs modally in the office: its dispatch returns when it closes.
-        auto helper = frame::DispatchHelper::create(lo::RemoteContext());
-        Reference<frame::XDispatchProvider> provider(frame, UNO_QUERY_THROW);
-        std::thread saveAs([helper, provider] {
-            try {
-                helper->executeDispatch(provider, ".uno:SaveAs", "", 0, {});
-            } catch (const uno::Exception&) {
-            }
-        });
-        unsigned long dialog = 0;
-        QTest::qWaitFor(
-            [&] {
-                for (unsigned long win : test::StackingOrder())
-                    if (std::find(before.begin(), before.end(), win) == before.end()) dialog = win;
-                return dialog != 0 && Above(dialog, strip);
-            },
-            20000);
-        dialogAbove = dialog != 0 && Above(dialog, strip);
-        // The candidate cancels the dialog.
-        std::system(
-            ("xdotool windowactivate --sync " + std::to_string(dialog) + " key --clearmodifiers Escape")
-                .c_str());
-        QTest::qWaitFor(
-            [&] {
-                const auto now = test::StackingOrder();
-                return std::find(now.begin(), now.end(), dialog) == now.end();
-            },
-            20000);
-        saveAs.join();
-        backOnTop = QTest::qWaitFor([&] { return test::StackingOrder().back() == strip; }, 10000);
-        QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+        try {
+            OpenTab(w, 1);
+            auto frame = FrameOf(lo::DocKind::Text);
+            ASSERT_TRUE(frame.is()) << "the document did not open";
+            menu = FileMenuTitle();
+            const unsigned long strip = w.winId();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return test::StackingOrder().size() >= 2 && test::StackingOrder().back() == strip; },
+                10000));
+            const auto before = test::StackingOrder();
+            // The office's own Save As runs modally in the office: its dispatch returns when it closes.
+            auto helper = frame::DispatchHelper::create(lo::RemoteContext());
+            Reference<frame::XDispatchProvider> provider(frame, UNO_QUERY_THROW);
+            std::thread saveAs([helper, provider] {
+                try {
+                    helper->executeDispatch(provider, ".uno:SaveAs", "", 0, {});
+                } catch (const uno::Exception&) {
+                }
+            });
+            unsigned long dialog = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (unsigned long win : test::StackingOrder())
+                        if (std::find(before.begin(), before.end(), win) == before.end()) dialog = win;
+                    return dialog != 0 && Above(dialog, strip);
+                },
+                20000);
+            dialogAbove = dialog != 0 && Above(dialog, strip);
+            // The candidate cancels the dialog.
+            std::system(
+                ("xdotool windowactivate --sync " + std::to_string(dialog) + " key --clearmodifiers Escape")
+                    .c_str());
+            (void)QTest::qWaitFor(
+                [&] {
+                    const auto now = test::StackingOrder();
+                    return std::find(now.begin(), now.end(), dialog) == now.end();
+                },
+                20000);
+            saveAs.join();
+            backOnTop = QTest::qWaitFor([&] { return test::StackingOrder().back() == strip; }, 10000);
+            QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+        } catch (const uno::Exception& e) {
+            ADD_FAILURE() << lo::ToUtf8(e.Message);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (w.isVisible()) w.CloseModal(-1);
     });
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
     EXPECT_NE(menu.find("文件"), std::string::npos) << menu;
     EXPECT_TRUE(dialogAbove) << "the Save As dialog is not above the strip";
     EXPECT_TRUE(backOnTop) << "the strip is not back on top";

@@ -1,6 +1,7 @@
 #include "floatform_support.h"
 
 #include "session/ExamData.h"
+#include "session/ExamOfficeRecord.h"
 #include "session/SessionBuild.h"
 
 #include <cstdlib>
@@ -36,6 +37,8 @@ void StartDemoSession() {
     BuildExamSession();
     SetupWindowsTask(dm->KsPath);
     for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(kind);
+    // The office as the client's session starts it: a profile of the run's own with the exam settings.
+    ConfigureExamOffice(*dm);
 }
 
 }  // namespace quarnel::test

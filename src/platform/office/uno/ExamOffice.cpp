@@ -165,10 +165,10 @@ class TDialogWatch : public cppu::WeakImplHelper1<awt::XTopWindowListener> {
     }
     void SAL_CALL windowOpened(const lang::EventObject& e) override {
         if (!IsDialog(e.Source)) return;
-        Report([&] { FOpen.insert(e.Source.get()); });
+        Report([&] { FOpen.insert(Key(e)); });
     }
     void SAL_CALL windowClosed(const lang::EventObject& e) override {
-        Report([&] { FOpen.erase(e.Source.get()); });
+        Report([&] { FOpen.erase(Key(e)); });
     }
     void SAL_CALL windowClosing(const lang::EventObject&) override {}
     void SAL_CALL windowMinimized(const lang::EventObject&) override {}
@@ -178,14 +178,20 @@ class TDialogWatch : public cppu::WeakImplHelper1<awt::XTopWindowListener> {
         // A dialog that ends without a close report (disposed with its parent) is gone once hidden.
         Reference<awt::XWindow2> w(e.Source, UNO_QUERY);
         try {
-            if (w.is() && !w->isVisible()) Report([&] { FOpen.erase(e.Source.get()); });
+            if (w.is() && !w->isVisible()) Report([&] { FOpen.erase(Key(e)); });
         } catch (const uno::Exception&) {
-            Report([&] { FOpen.erase(e.Source.get()); });
+            Report([&] { FOpen.erase(Key(e)); });
         }
     }
-    void SAL_CALL disposing(const lang::EventObject&) override {}
+    void SAL_CALL disposing(const lang::EventObject& e) override {
+        Report([&] { FOpen.erase(Key(e)); });
+    }
 
   private:
+    // The window's identity: its XInterface, the same however the office hands it over.
+    static void* Key(const lang::EventObject& e) {
+        return Reference<uno::XInterface>(e.Source, UNO_QUERY).get();
+    }
     static bool IsDialog(const Reference<uno::XInterface>& w) {
         return Reference<awt::XDialog>(w, UNO_QUERY).is() || Reference<awt::XMessageBox>(w, UNO_QUERY).is();
     }
