@@ -1,5 +1,5 @@
 // The whole final grading of the demo paper (objective sections, the folder, the workbook, the
-// presentation and, once this build grades it, the document), as the client's hand-in runs it: on a
+// presentation and the document), as the client's hand-in runs it: on a
 // warm office and from cold, against one office start plus three document loads in the same run.
 // The fixed waits that grading prescribes (100 ms after every file-system grade point) are counted
 // apart from the real work: see the counters waits_ms and work_ms.
@@ -41,7 +41,7 @@ struct TDemo {
     std::string Dir;
     std::unique_ptr<TExamData> Dm;
     std::int64_t WaitMs = 0;  // the prescribed pauses of one grading
-    int Sections = 0;         // sections this build grades
+    int Sections = 0;         // sections graded
 };
 
 void Convert(const std::string& dir, const std::string& source, const std::string& format,
@@ -65,16 +65,16 @@ TDemo& Demo() {
                             .c_str()) != 0)
             throw std::runtime_error("the demo could not be built");
         d.Dm = std::make_unique<TExamData>(Settings::Load(d.Dir + "/demo/quarnel.conf"));
-        dm = d.Dm.get();
-        SetSysConfig();
-        dm->kszkh = kZkh;
-        dm->ksxm = "张小明";
-        dm->kssj = 5400;
-        dm->ksStatus = 1;
-        dm->KsPath = dm->WorkFolderOf(kZkh);
-        StartExamSession();
+        TExamData& m = *d.Dm;
+        SetSysConfig(m);
+        m.kszkh = kZkh;
+        m.ksxm = "张小明";
+        m.kssj = 5400;
+        m.ksStatus = 1;
+        m.KsPath = m.WorkFolderOf(kZkh);
+        StartExamSession(m);
         // The model answers.
-        const fs::path base = fs::path(dm->KsPath) / "练习";
+        const fs::path base = fs::path(m.KsPath) / "练习";
         fs::create_directories(base / "成绩");
         fs::remove(base / "资料" / "旧文件.txt");
         shell::WriteFile(base / "笔记.txt", "计算机基础");
@@ -83,7 +83,7 @@ TDemo& Demo() {
                         fs::perm_options::remove);
         {
             uno::Reference<sheet::XSpreadsheetDocument> book(
-                office::lo::Load(dm->KsPath + "/Excelst.xls", office::DocKind::Spreadsheet),
+                office::lo::Load(m.KsPath + "/Excelst.xls", office::DocKind::Spreadsheet),
                 uno::UNO_QUERY_THROW);
             for (int row = 3; row <= 5; ++row)
                 ot::SetFormula(book, "D" + std::to_string(row),
@@ -96,14 +96,13 @@ TDemo& Demo() {
         }
         office::lo::EndStartedOffice();
         Convert(d.Dir, src + "/demo/powerpointst-answer.fodp", "ppt",
-                fs::path(dm->KsPath) / "powerpointst.ppt");
-        if (HasGrader(section::Word))
-            Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(dm->KsPath) / "wordst.doc");
+                fs::path(m.KsPath) / "powerpointst.ppt");
+        Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(m.KsPath) / "wordst.doc");
         // The folder task's pauses: one per grade point.
-        const auto rows = dm->ksconn.Select("select st_da1 from 考生试题 where st_no like 'D%'", {}, nullptr);
+        const auto rows = m.ksconn.Select("select st_da1 from 考生试题 where st_no like 'D%'", {}, nullptr);
         if (!rows.empty())
             d.WaitMs = 100 * static_cast<std::int64_t>(SplitLines(rows[0].Values[0].AsText()).size());
-        for (int kind : FinalGradingKinds()) d.Sections += !SectionOf(kind).IsOperation() || HasGrader(kind);
+        d.Sections = static_cast<int>(FinalGradingKinds().size());
         return d;
     }();
     return demo;
@@ -114,9 +113,7 @@ void Grade(benchmark::State& state) {
     const std::int32_t handle = TProcessManager::BeginProcess("", 0, 100, -1);
     const TFinalGradingResult r = RunFinalGrading(*d.Dm, handle);
     TProcessManager::EndProcess(handle);
-    // The word processor's grader may be missing from this build; anything else is a fault.
-    for (const TSectionFailure& f : r.Failures)
-        if (HasGrader(f.Kind) || !SectionOf(f.Kind).IsOperation()) state.SkipWithError(f.Error.c_str());
+    for (const TSectionFailure& f : r.Failures) state.SkipWithError(f.Error.c_str());
 }
 
 void Counters(benchmark::State& state, double seconds) {
@@ -182,7 +179,6 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     ot::EndOffice();
-    dm = nullptr;
     std::error_code ec;
     fs::remove_all(Demo().Dir, ec);
     return 0;

@@ -63,11 +63,10 @@ class Fixture {
         bank.Commit();
 
         FDm = std::make_unique<TExamData>(FSettings);
-        Activate();
-        dm->kszkh = "0101A000001";
-        dm->ksxm = "考生";
-        dm->kssj = 5400;
-        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
+        FDm->kszkh = "0101A000001";
+        FDm->ksxm = "考生";
+        FDm->kssj = 5400;
+        FDm->KsPath = FDm->WorkFolderOf(FDm->kszkh);
     }
     ~Fixture() {
         FDm.reset();
@@ -75,7 +74,7 @@ class Fixture {
         fs::remove_all(FDir, ec);
     }
 
-    void Activate() { dm = FDm.get(); }
+    TExamData& Data() { return *FDm; }
 
   private:
     std::string FDir;
@@ -83,23 +82,22 @@ class Fixture {
     std::unique_ptr<TExamData> FDm;
 };
 
-// One bank per size, kept for the run; the data module is the last one made.
+// One bank per size, kept for the run, each with its data module.
 Fixture& Shared(int questions) {
     static std::map<int, std::unique_ptr<Fixture>> banks;
     auto& f = banks[questions];
     if (!f) f = std::make_unique<Fixture>(questions);
-    f->Activate();
     return *f;
 }
 
 void BM_DrawExamPaper(benchmark::State& state) {
-    Shared(static_cast<int>(state.range(0)));
-    BuildExamSession();  // a connected candidate database
+    TExamData& m = Shared(static_cast<int>(state.range(0))).Data();
+    BuildExamSession(m);  // a connected candidate database
     for (auto _ : state) {
-        DrawExamPaper();
+        DrawExamPaper(m);
         state.PauseTiming();
-        dm->TbKsStk.Close();
-        dm->ksconn.Execute("delete from 考生试题");
+        m.TbKsStk.Close();
+        m.ksconn.Execute("delete from 考生试题");
         state.ResumeTiming();
     }
     state.counters["questions"] = 60;
@@ -107,8 +105,8 @@ void BM_DrawExamPaper(benchmark::State& state) {
 BENCHMARK(BM_DrawExamPaper)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_BuildExamSession(benchmark::State& state) {
-    Shared(static_cast<int>(state.range(0)));
-    for (auto _ : state) BuildExamSession();
+    TExamData& m = Shared(static_cast<int>(state.range(0))).Data();
+    for (auto _ : state) BuildExamSession(m);
 }
 BENCHMARK(BM_BuildExamSession)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 

@@ -5,7 +5,7 @@
 //                                 counting requests: office-requests quarnel-admin grade powerpoint ...
 #include "grading/PowerPointGrader.h"
 
-#include "impress_support.h"
+#include "ImpressTestSupport.h"
 
 #include <com/sun/star/animations/TransitionType.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>

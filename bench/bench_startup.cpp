@@ -29,16 +29,14 @@ void ShowLogin(benchmark::State& state) {
         state.SkipWithError("settings could not be loaded");
         return;
     }
-    dm = m.get();
-    InstallExamClock();
+    InstallExamClock(*m);
     {
-        TLoginWindow login;
+        TLoginWindow login{*m};
         login.show();
         if (!QTest::qWaitForWindowExposed(&login)) state.SkipWithError("login not shown");
         QCoreApplication::processEvents();  // the first paint
         benchmark::DoNotOptimize(login.isVisible());
     }
-    dm = nullptr;
 }
 
 test::Installation& Inst() {

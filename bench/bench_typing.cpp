@@ -65,28 +65,26 @@ class Bench {
     Bench() {
         FInst.AddCandidate("B0000000001", "测试", 5400);
         FDm = std::make_unique<TExamData>(FInst.Config());
-        dm = FDm.get();
-        dm->kszkh = "B0000000001";
-        dm->KsPath = dm->WorkFolderOf(dm->kszkh);
-        std::filesystem::create_directories(dm->KsPath);
-        dm->sysconn.Connect();
-        dm->TbMainFile.Open();
-        dm->TbMainFile.Locate("Guid", "1");
-        dm->TbMainFile.FieldByName("Filestream").SaveToFile(dm->KsPath + "/考生题库.dat");
-        KeyCandidateDatabase(dm->Config(), dm->KsPath);
-        dm->SetKsConnection();
-        dm->ksconn.Connect();
-        dm->TbKsStk.Open();
-        dm->TbKsStk.AppendRecord({db::Value("C0001"), db::Value(text::Utf16ToUtf8(MakeSource()))});
+        FDm->kszkh = "B0000000001";
+        FDm->KsPath = FDm->WorkFolderOf(FDm->kszkh);
+        std::filesystem::create_directories(FDm->KsPath);
+        FDm->sysconn.Connect();
+        FDm->TbMainFile.Open();
+        FDm->TbMainFile.Locate("Guid", "1");
+        FDm->TbMainFile.FieldByName("Filestream").SaveToFile(FDm->KsPath + "/考生题库.dat");
+        KeyCandidateDatabase(FDm->Config(), FDm->KsPath);
+        FDm->SetKsConnection();
+        FDm->ksconn.Connect();
+        FDm->TbKsStk.Open();
+        FDm->TbKsStk.AppendRecord({db::Value("C0001"), db::Value(text::Utf16ToUtf8(MakeSource()))});
     }
-    ~Bench() { dm = nullptr; }
 
     std::unique_ptr<TTypingWindow> Open(int typed) {
         const std::u16string source = MakeSource();
-        db::Query q(dm->ksconn, "update 考生试题 set st_hj = :v where st_no = 'C0001'");
+        db::Query q(FDm->ksconn, "update 考生试题 set st_hj = :v where st_no = 'C0001'");
         q.SetParam("v", db::Value(text::Utf16ToUtf8(source.substr(0, static_cast<std::size_t>(typed)))));
         q.ExecSQL();
-        auto f = std::make_unique<TTypingWindow>();
+        auto f = std::make_unique<TTypingWindow>(*FDm);
         f->show();
         return f;
     }

@@ -11,6 +11,7 @@
 #include "gui/toolkit/Application.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/workspaces/ObjectiveWindow.h"
+#include "gui/workspaces/ScoreReport.h"
 #include "gui/workspaces/TaskStrip.h"
 #include "gui/workspaces/TypingWindow.h"
 #include "session/ExamData.h"
@@ -25,6 +26,7 @@ using namespace quarnel;
 using TTypeWorkspace = TFormWorkspace<TTypingWindow, &TTypingWindow::ExitBitBtnClick>;
 using TSelectWorkspace = TFormWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn>;
 using TFloatWorkspace = TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>;
+using TScoreWorkspace = TFormWorkspace<TScoreReport, &TScoreReport::btnExitClick>;
 
 }  // namespace
 
@@ -38,27 +40,32 @@ int main(int argc, char** argv) {
 
     const std::unique_ptr<TExamData> module = CreateDataModule();
     if (!module) return 1;
-    dm = module.get();
-    ConfigureOffice(module->Config());
-    InstallExamClock();
+    TExamData& data = *module;
+    ConfigureOffice(data.Config());
+    InstallExamClock(data);
     InstallProgressWindow();
 
     std::unique_ptr<TLoginWindow> LoginForm;
     std::unique_ptr<TTaskStrip> floatWindow;
+    TMainWindow* mainWindow = nullptr;
     int result = 0;
     try {
-        LoginForm = std::make_unique<TLoginWindow>();
+        LoginForm = std::make_unique<TLoginWindow>(data);
         result = LoginForm->exec();
         if (result == ui::mrOk) {
-            new TMainWindow;  // released by its own close
-            SelectForm = new TObjectiveWindow(MainForm);
-            static TSelectWorkspace select(*SelectForm);
+            mainWindow = new TMainWindow(data);  // released by its own close
+            static TSelectWorkspace select(
+                *new TObjectiveWindow(data, mainWindow));  // the main window's child
             Workspaces().SelectForm = &select;
-            floatWindow = std::make_unique<TTaskStrip>();  // stays above the office: no owner window
-            FloatWindow = floatWindow.get();
+            floatWindow = std::make_unique<TTaskStrip>(data);  // stays above the office: no owner window
             static TFloatWorkspace tasks(*floatWindow);
             Workspaces().FloatWindow = &tasks;
-            Workspaces().MakeTypeForm = [] { return std::make_unique<TTypeWorkspace>(); };
+            Workspaces().MakeTypeForm = [&data] {
+                return std::make_unique<TTypeWorkspace>(std::make_unique<TTypingWindow>(data));
+            };
+            Workspaces().MakeScoreReport = [&data] {
+                return std::make_unique<TScoreWorkspace>(std::make_unique<TScoreReport>(data));
+            };
         }
     } catch (...) {
         // An error escaping the login or the window creation ends the run without a message of its own.
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
     // A session that could not be started is a failed run; a cancelled login is not.
     if (result != ui::mrOk) return failed ? 3 : 0;
 
-    MainForm->showMaximized();
+    mainWindow->showMaximized();
     const int rc = app.Run();
     Workspaces() = TExamWorkspaces{};
     floatWindow.reset();

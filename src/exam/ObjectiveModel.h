@@ -51,6 +51,7 @@ class TObjectiveModel {
     };
 
     explicit TObjectiveModel(TExamData& data);
+    TExamData& Data() const { return FData; }
     ~TObjectiveModel();
     TObjectiveModel(const TObjectiveModel&) = delete;
     TObjectiveModel& operator=(const TObjectiveModel&) = delete;

@@ -39,7 +39,7 @@ class TTypingPlan {
     const std::u16string& Source() const { return FSource; }
     std::int32_t SourceLength() const { return static_cast<std::int32_t>(FSource.size()); }
 
-    // fCurrentPos: the typed text is coloured up to here.
+    // The typed text is coloured up to here.
     std::int32_t CurrentPos() const { return FCurrentPos; }
     // Backspace, Delete or an arrow left the caret here: text typed from it on is coloured again.
     void CaretMoved(std::int32_t caret);

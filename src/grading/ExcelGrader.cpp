@@ -7,14 +7,9 @@ namespace quarnel {
 
 using office::Args;
 using office::ObjectRef;
-using office::ToObject;
 using office::Variant;
 
 namespace {
-
-bool Held(const Variant& ref) { return ref.IsObject() && ref.AsObject() != nullptr; }
-
-ObjectRef Obj(const Variant& v, const std::string& member) { return ToObject(v, member); }
 
 // Border index of an edge number; 0 for the whole collection.
 int BorderIndex(int edge) {

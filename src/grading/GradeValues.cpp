@@ -89,7 +89,8 @@ bool AllZeroDigits(const std::string& s) {
     return true;
 }
 
-// Delphi-style integer of an automation value: Empty is 0, Booleans -1 and 0, reals rounded.
+// An automation value as an integer: Empty is 0, Booleans -1 and 0, reals rounded to the nearest (a
+// half to even), texts read strictly.
 std::int64_t IntegerOf(const office::Variant& v) {
     if (v.IsEmpty()) return 0;
     if (v.IsBool()) return v.AsBool() ? -1 : 0;

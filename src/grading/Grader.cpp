@@ -71,6 +71,25 @@ std::string MemberOf(std::initializer_list<TIdMember> members, std::int32_t id) 
     throw std::out_of_range("check " + std::to_string(id) + " reads no member");
 }
 
+bool Held(const office::Variant& ref) { return ref.IsObject() && ref.AsObject() != nullptr; }
+
+office::ObjectRef Obj(const office::Variant& v, const std::string& member) {
+    return office::ToObject(v, member);
+}
+
+office::Variant Path(const office::ObjectRef& from, std::string_view path) {
+    office::ObjectRef at = from;
+    office::Variant v;
+    while (true) {
+        const auto dot = path.find('.');
+        const std::string member(path.substr(0, dot));
+        v = at->Get(member);
+        if (dot == std::string_view::npos) return v;
+        at = Obj(v, member);
+        path.remove_prefix(dot + 1);
+    }
+}
+
 namespace {
 // 128 random bits as hex digits.
 std::string RandomPipeSuffix() {

@@ -5,6 +5,7 @@
 
 #include "common/GradeLines.h"
 #include "common/Lines.h"
+#include "platform/office/Variant.h"
 
 #include <chrono>
 #include <cstdint>
@@ -118,6 +119,14 @@ struct TIdMember {
 };
 // The member of an ID; an ID missing from the list raises std::out_of_range.
 std::string MemberOf(std::initializer_list<TIdMember> members, std::int32_t id);
+
+// Reading the office's objects, for the office graders.
+// Whether a reference holds an object.
+bool Held(const office::Variant& ref);
+// The object a member gave; anything else is an error that names the member.
+office::ObjectRef Obj(const office::Variant& v, const std::string& member);
+// A member path read from an object: Path(shape, "TextFrame.TextRange.Font").
+office::Variant Path(const office::ObjectRef& from, std::string_view path);
 
 // Configures the exam office from the installation's settings (program and pipe). The client does it
 // once at its start, the tool for each grading; graders read no settings.

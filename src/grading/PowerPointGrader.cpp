@@ -10,7 +10,6 @@
 namespace quarnel {
 
 using office::ObjectRef;
-using office::ToObject;
 using office::Variant;
 
 namespace {
@@ -20,24 +19,6 @@ const char* const kNoShapeText = "无该索引形状!";
 const char* const kNoShape = "无该索引形状";
 const char* const kNoFillShape = "无该索引的形状!";
 const char* const kNoTextFrame = "该形状无文本框!";
-
-bool Held(const Variant& ref) { return ref.IsObject() && ref.AsObject() != nullptr; }
-
-ObjectRef Obj(const Variant& v, const std::string& member) { return ToObject(v, member); }
-
-// A member path read from an object: "TextFrame.TextRange.Font".
-Variant Path(const ObjectRef& from, std::string_view path) {
-    ObjectRef at = from;
-    Variant v;
-    while (true) {
-        const auto dot = path.find('.');
-        const std::string member(path.substr(0, dot));
-        v = at->Get(member);
-        if (dot == std::string_view::npos) return v;
-        at = Obj(v, member);
-        path.remove_prefix(dot + 1);
-    }
-}
 
 // A value compared with a number as an automation variant compares: Booleans are -1 and 0; Empty,
 // Null and texts equal no number.

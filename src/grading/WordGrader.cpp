@@ -9,26 +9,9 @@ namespace quarnel {
 
 using office::Args;
 using office::ObjectRef;
-using office::ToObject;
 using office::Variant;
 
 namespace {
-
-bool Held(const Variant& ref) { return ref.IsObject() && ref.AsObject() != nullptr; }
-
-ObjectRef Obj(const Variant& v, const std::string& member) { return ToObject(v, member); }
-
-// Member after member: Get("Font")->Get("Name").
-Variant Path(ObjectRef o, std::initializer_list<const char*> members) {
-    Variant v;
-    std::string where;
-    for (const char* m : members) {
-        if (!where.empty()) o = Obj(v, where);
-        v = o->Get(m);
-        where = m;
-    }
-    return v;
-}
 
 // Word's truth values come as -1 or as Booleans.
 std::int64_t IntOf(const Variant& v) {
@@ -49,6 +32,9 @@ struct TRead {
     const char* Member;
     ValueForm Form;
 };
+
+// The read's member path from the range or shape.
+std::string PathOf(const TRead& r) { return r.Object ? std::string(r.Object) + "." + r.Member : r.Member; }
 
 // By value: the list lives only as long as the call.
 std::optional<TRead> FindRead(std::initializer_list<TRead> reads, std::int32_t id) {
@@ -258,7 +244,7 @@ std::optional<std::string> TWordGrader::GradeFontItem(const TGradeInfo& info) {
                                              {32, "Shading", "BackgroundPatternColorIndex", ValueForm::Enum}},
                                             info.ID);
     if (!r) return std::string();
-    return Form(r->Form, Path(Obj(FRangeObj, "Range"), {r->Object, r->Member}));
+    return Form(r->Form, Path(Obj(FRangeObj, "Range"), PathOf(*r)));
 }
 
 std::optional<std::string> TWordGrader::GradeParagraphItem(const TGradeInfo& info) {
@@ -276,7 +262,7 @@ std::optional<std::string> TWordGrader::GradeParagraphItem(const TGradeInfo& inf
                                                 id))
         return Form(r->Form, pf()->Get(r->Member));
     if (id >= 58 && id <= 61) {
-        ObjectRef dc = Obj(Path(range, {"Paragraphs", "First", "DropCap"}), "DropCap");
+        ObjectRef dc = Obj(Path(range, "Paragraphs.First.DropCap"), "DropCap");
         const Variant position = dc->Get("Position");
         if (id == 58) return Form(ValueForm::Enum, position);
         if (IntOf(position) == 0) return kNull;
@@ -285,7 +271,7 @@ std::optional<std::string> TWordGrader::GradeParagraphItem(const TGradeInfo& inf
         return Form(ValueForm::Float3, dc->Get("DistanceFromText"));
     }
     if (id >= 71 && id <= 79) {
-        ObjectRef tc = Obj(Path(range, {"PageSetup", "TextColumns"}), "TextColumns");
+        ObjectRef tc = Obj(Path(range, "PageSetup.TextColumns"), "TextColumns");
         if (id == 71) return Form(ValueForm::Int, tc->Get("Count"));
         if (id == 72) return Form(ValueForm::Int, tc->Get("EvenlySpaced"));
         const auto column = [&](int i) { return Obj(tc->Get("Item", {Variant(i)}), "TextColumns.Item"); };
@@ -339,7 +325,7 @@ std::optional<std::string> TWordGrader::GradeParagraphOrder(const TGradeInfo& in
     FindText(items[0]);
     if (!Found()) return std::string("False");
     // The paragraph after the one that holds the first text; the second is searched there alone.
-    Variant next = Path(Obj(FRangeObj, "Range"), {"Paragraphs", "First"});
+    Variant next = Path(Obj(FRangeObj, "Range"), "Paragraphs.First");
     next = Obj(next, "Paragraphs.First")->Get("Next", {Variant(1)});
     FRangeObj = Obj(next, "Paragraph.Next")->Get("Range");
     FWordFindObj = Obj(FRangeObj, "Paragraph.Range")->Get("Find");
@@ -356,7 +342,7 @@ std::optional<std::string> TWordGrader::GradePageSetupItem(const TGradeInfo& inf
                                              {134, nullptr, "LeftMargin", ValueForm::Float3},
                                              {135, nullptr, "RightMargin", ValueForm::Float3}},
                                             info.ID);
-    return Form(r->Form, Path(Doc(), {"PageSetup", r->Member}));
+    return Form(r->Form, Path(Doc(), std::string("PageSetup.") + r->Member));
 }
 
 std::optional<std::string> TWordGrader::GradeTableItem(const TGradeInfo& info) {
@@ -367,8 +353,8 @@ std::optional<std::string> TWordGrader::GradeTableItem(const TGradeInfo& info) {
     ObjectRef t = Obj(tables->Get("Item", {Variant(StrToIntStrict(info.ObjStr))}), "Tables.Item");
     const std::int32_t id = info.ID;
     if (id == 151) return IntText(static_cast<std::int32_t>(n));
-    if (id == 152) return Form(ValueForm::Int, Path(t, {"Rows", "Count"}));
-    if (id == 153) return Form(ValueForm::Int, Path(t, {"Columns", "Count"}));
+    if (id == 152) return Form(ValueForm::Int, Path(t, "Rows.Count"));
+    if (id == 153) return Form(ValueForm::Int, Path(t, "Columns.Count"));
     if (id == 154)
         return Form(ValueForm::Float3,
                     Obj(Obj(t->Get("Columns"), "Columns")->Get("Item", {Variant(2)}), "Columns.Item")
@@ -381,7 +367,7 @@ std::optional<std::string> TWordGrader::GradeTableItem(const TGradeInfo& info) {
                                                  {166, nullptr, "InsideLineWidth", ValueForm::Enum},
                                                  {168, nullptr, "InsideColorIndex", ValueForm::Enum}},
                                                 id))
-        return Form(r->Form, Path(t, {"Borders", r->Member}));
+        return Form(r->Form, Path(t, std::string("Borders.") + r->Member));
     return std::string();
 }
 
@@ -413,7 +399,7 @@ std::optional<std::string> TWordGrader::GradeHeaderItem(const TGradeInfo& info) 
             ->Get("Range"),
         "Header.Range");
     if (info.ID == 191 || info.ID == 193) return TrimControls(ValueToTextStrict(h->Get("Text")));
-    return std::to_string(IntOf(Path(h, {"ParagraphFormat", "Alignment"})));
+    return std::to_string(IntOf(Path(h, "ParagraphFormat.Alignment")));
 }
 
 ObjectRef TWordGrader::FindShape(const std::string& objStr) {
@@ -429,7 +415,7 @@ std::optional<std::string> TWordGrader::GradeTextBoxItem(const TGradeInfo& info)
     ObjectRef f = Obj(s->Get("TextFrame"), "TextFrame");
     if (IntOf(f->Get("HasText")) != -1) return kNull;
     if (info.ID == 300) return Form(ValueForm::Enum, s->Get("Type"));
-    if (info.ID == 306) return Form(ValueForm::Text, Path(f, {"TextRange", "Text"}));
+    if (info.ID == 306) return Form(ValueForm::Text, Path(f, "TextRange.Text"));
     const std::optional<TRead> r = FindRead({{301, nullptr, "MarginTop", ValueForm::Float3},
                                              {302, nullptr, "MarginLeft", ValueForm::Float3},
                                              {303, nullptr, "MarginBottom", ValueForm::Float3},
@@ -465,7 +451,7 @@ std::optional<std::string> TWordGrader::GradeShapeItem(const TGradeInfo& info) {
                       {342, nullptr, "Width", ValueForm::Float3},
                       {343, nullptr, "Rotation", ValueForm::Float3}},
                      id))
-        return Form(r->Form, r->Object ? Path(s, {r->Object, r->Member}) : s->Get(r->Member));
+        return Form(r->Form, Path(s, PathOf(*r)));
     if (id >= 350 && id <= 357) {
         if (IntOf(s->Get("Type")) != 13) return kNull;  // msoPicture
         ObjectRef pf = Obj(s->Get("PictureFormat"), "PictureFormat");
@@ -494,7 +480,7 @@ std::optional<std::string> TWordGrader::GradeFillItem(const TGradeInfo& info) {
     ObjectRef ff = Obj(s->Get("Fill"), "Fill");
     const std::int64_t type = IntOf(ff->Get("Type"));
     const auto needs = [&](std::int64_t t) { return type == t; };
-    const auto rgb = [&](const char* colour) { return GeneralText(Path(ff, {colour, "RGB"})); };
+    const auto rgb = [&](const char* colour) { return GeneralText(Path(ff, std::string(colour) + ".RGB")); };
     switch (id) {
         case 360:
             return needs(1) ? rgb("ForeColor") : "Null";
@@ -544,7 +530,7 @@ std::optional<std::string> TWordGrader::GradeLineItem(const TGradeInfo& info) {
                                              {385, "BackColor", "RGB", ValueForm::Int}},
                                             info.ID);
     ObjectRef line = Obj(s->Get("Line"), "Line");
-    return Form(r->Form, r->Object ? Path(line, {r->Object, r->Member}) : line->Get(r->Member));
+    return Form(r->Form, Path(line, PathOf(*r)));
 }
 
 std::optional<std::string> TWordGrader::GradeWordArtItem(const TGradeInfo& info) {

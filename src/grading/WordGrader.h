@@ -18,7 +18,8 @@ namespace quarnel {
 class TWordGrader final : public TGrader {
   public:
     TWordGrader() = default;
-    // Releases the document, leaves Word visible and releases it (what CloseWord did not end).
+    // Releases what CloseWord left held: the find object, the range and the document, then Word,
+    // made visible first.
     ~TWordGrader() override;
     TWordGrader(const TWordGrader&) = delete;
     TWordGrader& operator=(const TWordGrader&) = delete;

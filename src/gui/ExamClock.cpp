@@ -3,6 +3,7 @@
 #include "gui/MainWindow.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
+#include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 
@@ -61,6 +62,9 @@ bool PassesSave(std::int32_t before, std::int32_t after) {
     return FloorDiv(std::int64_t{before} - 1, kSaveEvery) != FloorDiv(std::int64_t{after} - 1, kSaveEvery);
 }
 
+// The main window, which shows the time and is closed at its end, while it exists.
+TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow()); }
+
 std::int32_t gSaved = std::numeric_limits<std::int32_t>::min();
 
 void SaveTime(TExamData& m) {
@@ -74,13 +78,12 @@ void SetExamClockSource(TClockSource source) {
     gCount = {};
 }
 
-void StartExamClock() {
-    gCount = {true, Now(), dm->kssj, dm->kssj};
-    dm->Timer1.start();
+void StartExamClock(TExamData& m) {
+    gCount = {true, Now(), m.kssj, m.kssj};
+    m.Timer1.start();
 }
 
-void Timer1Timer() {
-    TExamData& m = *dm;
+void Timer1Timer(TExamData& m) {
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
     if (!gCount.Anchored || m.kssj != gCount.Last)
@@ -104,7 +107,7 @@ void Timer1Timer() {
     }
     const std::string shown = FormatExamTime(m.kssj);
     const QString text = QString::fromStdString(shown);
-    if (MainForm) MainForm->stTime->setText(text);
+    if (TMainWindow* main = MainWindow()) main->stTime->setText(text);
     TExamWorkspaces& ws = Workspaces();
     if (ws.FloatWindow) {
         SetText(ws.FloatWindow->Window(), "stTime", text);
@@ -124,20 +127,20 @@ void Timer1Timer() {
     if (Visible(ws.TypeForm)) Leave(ws.TypeForm);
     // A workspace's exit shows the main window again, whose showing would restart the clock.
     m.Timer1.stop();
-    if (MainForm) MainForm->CloseMarked();
+    if (TMainWindow* main = MainWindow()) main->CloseMarked();
 }
 
-void InstallExamClock() {
-    dm->OnTimer1 = [] { ui::Guard(Timer1Timer); };
+void InstallExamClock(TExamData& m) {
+    m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };
     // A window change (a workspace, the office, a box) saves too, once per second of the clock at most:
     // a kill right after it loses nothing of the time.
     static QMetaObject::Connection saveOnChange;
     QObject::disconnect(saveOnChange);
-    saveOnChange = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [] {
-        TExamData* m = dm;
-        if (!m || !m->Timer1.isActive() || m->kssj == gSaved) return;
+    TExamData* data = &m;
+    saveOnChange = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [data] {
+        if (!data->Timer1.isActive() || data->kssj == gSaved) return;
         try {
-            SaveTime(*m);
+            SaveTime(*data);
         } catch (const std::exception& e) {
             ui::PostError(kSaveBox, e.what());
         }

@@ -11,14 +11,16 @@
 
 namespace quarnel {
 
-// One tick of dm->Timer1. The remaining time is counted from a monotonic clock, so a late tick loses no
-// second and gains none. A failed save is reported after the tick, which goes on; the next minute saves
-// again. Boxes are shown after the tick has returned, so the clock keeps counting while they are open.
-void Timer1Timer();
-// Starts dm->Timer1, counting from dm->kssj now.
-void StartExamClock();
-// Installs the tick on dm->Timer1; an error goes to the standard error box and the next tick goes on.
-void InstallExamClock();
+class TExamData;
+
+// One tick of the data module's Timer1. The remaining time is counted from a monotonic clock, so a late tick
+// loses no second and gains none. A failed save is reported after the tick, which goes on; the next minute
+// saves again. Boxes are shown after the tick has returned, so the clock keeps counting while they are open.
+void Timer1Timer(TExamData& m);
+// Starts Timer1, counting from kssj now.
+void StartExamClock(TExamData& m);
+// Installs the tick on Timer1; an error goes to the standard error box and the next tick goes on.
+void InstallExamClock(TExamData& m);
 
 // The clock that the count is taken from (tests put a clock of their own in; empty restores the real one).
 using TClockSource = std::function<std::chrono::steady_clock::time_point()>;

@@ -35,8 +35,8 @@ QLabel* RedLabel(QWidget* parent, const char* name, int x, int y, const QString&
 }
 }  // namespace
 
-TLoginWindow::TLoginWindow(QWidget* parent)
-    : QDialog(parent, ui::PlainTitleBar(Qt::Dialog) | Qt::WindowStaysOnTopHint) {
+TLoginWindow::TLoginWindow(TExamData& exam, QWidget* parent)
+    : QDialog(parent, ui::PlainTitleBar(Qt::Dialog) | Qt::WindowStaysOnTopHint), FData(exam) {
     setObjectName("LoginForm");
     ui::FrameWithoutButtons(this);
     setWindowTitle(QStringLiteral("考生登录："));
@@ -133,9 +133,8 @@ void TLoginWindow::userIdKeyPress(char16_t key) {
 }
 
 void TLoginWindow::Lookup(const std::string& number) {
-    TExamData& m = *dm;
-    if (!m.TbKsxxk.Active()) m.TbKsxxk.Open();
-    if (!m.TbKsxxk.Locate("zkh", number)) {
+    TExamData& m = FData;
+    if (!LocateCandidate(m, number)) {
         ui::MessageBox("你的准考证号有误，请重新输入！", "请确认:", ui::TButtons::Ok);
         return;
     }
@@ -143,12 +142,7 @@ void TLoginWindow::Lookup(const std::string& number) {
     // has confirmed, 开始考试 must not stay enabled for the earlier one: it would start this candidate's
     // exam unconfirmed, or skip the proctor's password with an earlier status.
     try {
-        m.kszkh = m.TbKsxxk.FieldByName("zkh").AsString();
-        m.ksxm = m.TbKsxxk.FieldByName("xm").AsString();
-        m.kssj = m.TbKsxxk.FieldByName("zsj").AsInteger();
-        m.KsPath = m.WorkFolderOf(m.kszkh);
-        m.ksStatus = StrToIntStrict(m.Decode(m.TbKsxxk.FieldByName("status").AsString()));
-        SetSysConfig();
+        TakeLocatedCandidate(m);
 
         const std::string question = "你的姓名：" + m.ksxm + "\r\r准考证号：" + m.kszkh + "\r";
         if (ui::MessageBox(question, "请确认:", ui::TButtons::YesNo, ui::TBoxKind::Question) != ui::mrYes) {
@@ -162,7 +156,7 @@ void TLoginWindow::Lookup(const std::string& number) {
         }
         int result = 0;
         {
-            TResumeDialog form(this);
+            TResumeDialog form(m, this);
             result = form.Execute();
         }
         switch (result) {
@@ -186,23 +180,23 @@ void TLoginWindow::Lookup(const std::string& number) {
     }
 }
 
-void TLoginWindow::SetSysConfig() { quarnel::SetSysConfig(); }
+void TLoginWindow::SetSysConfig() { quarnel::SetSysConfig(FData); }
 
 void TLoginWindow::BtSubmitClick() { StartExam(); }
 
 void TLoginWindow::StartExam() {
     try {
-        StartExamSession();
+        StartExamSession(FData);
     } catch (const IncompleteSessionError& e) {
         // Nothing was written: the proctor lets the candidate retake.
         std::cerr << "quarnel-client: " << e.what() << std::endl;
-        dm->ksStatus = -3;
+        FData.ksStatus = -3;
         BtSubmit->setEnabled(false);
         ui::MessageBox(kMustRetake, "提示:", ui::TButtons::Ok, ui::TBoxKind::Warning);
         userId->setFocus();
         return;
     } catch (const std::exception& e) {
-        LogSessionFailure(e.what());
+        LogSessionFailure(FData, e.what());
         FSessionFailed = true;
         ui::MessageBox("生成考试环境出现问题，请重新进入系统", "提示:", ui::TButtons::Ok,
                        ui::TBoxKind::Warning);

@@ -8,9 +8,11 @@
 
 namespace quarnel {
 
+class TExamData;
+
 class TLoginWindow : public QDialog {
   public:
-    explicit TLoginWindow(QWidget* parent = nullptr);
+    explicit TLoginWindow(TExamData& exam, QWidget* parent = nullptr);
 
     QLabel* Image1;
     QLabel* Label2;
@@ -40,6 +42,7 @@ class TLoginWindow : public QDialog {
     void Lookup(const std::string& number);
     // 开始考试 enabled and focused.
     void Confirmed();
+    TExamData& FData;
     bool FSessionFailed = false;
 };
 

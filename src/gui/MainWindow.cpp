@@ -1,6 +1,6 @@
 #include "gui/MainWindow.h"
 
-#include "common/GradeLines.h"
+#include "exam/PaperAccess.h"
 #include "gui/Artwork.h"
 #include "gui/ExamClock.h"
 #include "gui/WorkspaceRegistry.h"
@@ -9,14 +9,13 @@
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
+#include "session/Session.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QShowEvent>
 
 namespace quarnel {
-
-TMainWindow* MainForm = nullptr;
 
 namespace {
 constexpr int kDesignWidth = 792;
@@ -50,7 +49,8 @@ ui::TPictureButton* MakeButton(QWidget* parent, const char* name, QRect r, ui::T
 }
 }  // namespace
 
-TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent, ui::PlainTitleBar(Qt::Window)) {
+TMainWindow::TMainWindow(TExamData& exam, QWidget* parent)
+    : QWidget(parent, ui::PlainTitleBar(Qt::Window)), FData(exam) {
     ui::FrameWithoutButtons(this);
     setObjectName("MainForm");
     setWindowTitle(QStringLiteral("Halvarn：Quarnel"));
@@ -91,16 +91,13 @@ TMainWindow::TMainWindow(QWidget* parent) : QWidget(parent, ui::PlainTitleBar(Qt
     pal.setColor(QPalette::WindowText, Qt::red);
     stTime->setPalette(pal);
 
-    MainForm = this;
     ui::SetMainWindow(this);
     ui::KeepOnScreen(this);
     FormCreate();
     Layout();
 }
 
-TMainWindow::~TMainWindow() {
-    if (MainForm == this) MainForm = nullptr;
-}
+TMainWindow::~TMainWindow() = default;
 
 void TMainWindow::FormCreate() { closenum = 0; }
 
@@ -124,20 +121,18 @@ void TMainWindow::showEvent(QShowEvent* event) {
     if (!event->spontaneous()) ui::Guard([this] { FormShow(); });
 }
 
-void TMainWindow::OpenPaper() {
-    if (!dm->TbKsStk.Active()) dm->TbKsStk.Open();
-}
+void TMainWindow::OpenPaper() { quarnel::OpenPaper(FData); }
 
 void TMainWindow::FormShow() {
-    stUserName->setText(QString::fromStdString(dm->ksxm));
-    stUserID->setText(QString::fromStdString(dm->kszkh));
-    stTime->setText(QString::number(dm->kssj / 60));
+    stUserName->setText(QString::fromStdString(FData.ksxm));
+    stUserID->setText(QString::fromStdString(FData.kszkh));
+    stTime->setText(QString::number(FData.kssj / 60));
     // A workspace exists only once it has been registered.
     const TExamWorkspaces& ws = Workspaces();
     btnKGT->setEnabled(ws.SelectForm != nullptr);
     btnCZT->setEnabled(ws.FloatWindow != nullptr);
     btnDZT->setEnabled(static_cast<bool>(ws.MakeTypeForm));
-    if (!dm->Timer1.isActive()) StartExamClock();
+    if (!FData.Timer1.isActive()) StartExamClock(FData);
     OpenPaper();
 }
 
@@ -161,27 +156,18 @@ void TMainWindow::btnDZTClick() {
     TExamWorkspaces& ws = Workspaces();
     if (!ws.MakeTypeForm) return;
     hide();
-    db::Query& q = dm->FilterQuery;
-    q.Close();
-    q.SetParam("v_stno", db::Value("C%"));
-    q.Open();
-    q.First();
     std::unique_ptr<TWorkspace> typing = ws.MakeTypeForm();
     ws.TypeForm = typing.get();
     struct Release {
         TExamWorkspaces& ws;
         ~Release() { ws.TypeForm = nullptr; }
     } release{ws};
-    // The typing test keeps its remaining budget in st_da of its row; under 5 seconds it is spent.
-    const std::string left = q.Eof() ? std::string() : q.FieldByName("st_da").AsString();
-    bool enter = left.empty();
-    if (!enter) {
-        try {
-            enter = StrToIntStrict(left) >= 5;
-        } catch (...) {
-            show();
-            throw;
-        }
+    bool enter = false;
+    try {
+        enter = TypingTimeLeft(FData);
+    } catch (...) {
+        show();
+        throw;
     }
     if (enter) {
         typing->ShowModal();

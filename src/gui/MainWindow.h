@@ -12,9 +12,11 @@
 
 namespace quarnel {
 
+class TExamData;
+
 class TMainWindow : public QWidget {
   public:
-    explicit TMainWindow(QWidget* parent = nullptr);
+    explicit TMainWindow(TExamData& exam, QWidget* parent = nullptr);
     ~TMainWindow() override;
 
     QFrame* Panel2;
@@ -59,13 +61,11 @@ class TMainWindow : public QWidget {
     void Layout();
     void OpenPaper();
 
+    TExamData& FData;
     std::int32_t closenum = 0;
     int FModalResult = 0;
     int FFinished = 0;
     QWidget* FStage;  // the design area, centred in Panel2 whatever the screen size
 };
-
-// The main window while it exists.
-extern TMainWindow* MainForm;
 
 }  // namespace quarnel

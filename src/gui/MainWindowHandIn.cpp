@@ -3,8 +3,8 @@
 #include "common/Progress.h"
 #include "gui/ExamEndWindow.h"
 #include "gui/MainWindow.h"
+#include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
-#include "gui/workspaces/ScoreReport.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
 
@@ -29,7 +29,7 @@ constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成
 }  // namespace
 
 void TMainWindow::FinishExam() {
-    TExamData& m = *dm;
+    TExamData& m = FData;
     TFinalGradingResult result;
     {
         TProgressShown progress;
@@ -39,10 +39,8 @@ void TMainWindow::FinishExam() {
     if (!result.Complete())
         throw std::runtime_error("评分没有全部完成，请通知监考老师。\n" + result.Faults());
     const std::int32_t z = StoredTotalScore(m);
-    if (m.IsMockOnClient()) {
-        TScoreReport ScoreForm;
-        ScoreForm.ShowModal();
-    }
+    const TExamWorkspaces& ws = Workspaces();
+    if (m.IsMockOnClient() && ws.MakeScoreReport) ws.MakeScoreReport()->ShowModal();
     if (m.ksType != "正式考试") return;
     TExamEndWindow frmExit;
     frmExit.Label1->setText(QString::fromUtf8(z != 0 ? kExamEndedText : kZeroScoreText));

@@ -37,7 +37,7 @@ class TProgressWindow : public QWidget {
   private:
     void FormCreate();
     void btnCancelClick();
-    // A new range keeps the position inside it, as the bar of the original toolkit does.
+    // A new range keeps the position, clamped into it: the bar alone would reset a position outside it.
     void KeepPositionInRange(std::int32_t previous);
 
     QFrame* Shape1;

@@ -5,8 +5,7 @@
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
-
-#include <filesystem>
+#include "session/Session.h"
 
 namespace quarnel {
 
@@ -33,7 +32,7 @@ std::string TrimEntry(const QString& text) {
 }
 }  // namespace
 
-TResumeDialog::TResumeDialog(QWidget* parent) : ui::TFixedDialog(parent) {
+TResumeDialog::TResumeDialog(TExamData& exam, QWidget* parent) : ui::TFixedDialog(parent), FData(exam) {
     setObjectName("ExamTypeForm");
     setWindowTitle(QStringLiteral("请选择考试方式："));
     setFixedSize(350, 218);
@@ -81,17 +80,16 @@ TResumeDialog::TResumeDialog(QWidget* parent) : ui::TFixedDialog(parent) {
 }
 
 void TResumeDialog::FormShow() {
-    if (std::filesystem::is_directory(std::filesystem::path(dm->KsPath))) {
+    const TResumeFacts facts = ReadResumeFacts(FData);
+    if (facts.CanContinue) {
         btContinue->setEnabled(true);
         Label3->setText(QStringLiteral("你可以继续上次中断的考试！") + Repeat(QChar(0x3000), 2));
     } else {
         btContinue->setEnabled(false);
         Label3->setText(Repeat(QChar(0x3000), 18));
     }
-    const std::int32_t zf = StrToIntStrict(dm->Decode(dm->TbKsxxk.FieldByName("zf").AsString()));
-    const std::int32_t zsj = dm->TbKsxxk.FieldByName("zsj").AsInteger();
     const QString done = QStringLiteral("你已成功完成了一次考试！") + Repeat(QChar(0x3000), 3);
-    if (zf > 0 || zsj < 300)
+    if (facts.TakenBefore)
         Label2->setText(done);
     else
         Label2->setText(Repeat(QLatin1Char(' '), 30));
@@ -109,8 +107,8 @@ void TResumeDialog::CheckPassword(const std::string& password, int result) {
         Label4->setText(QStringLiteral("密码错误！") + Repeat(QLatin1Char(' '), 4));
 }
 
-void TResumeDialog::btRetryClick() { CheckPassword(dm->RetryPwd, -1); }
-void TResumeDialog::btContinueClick() { CheckPassword(dm->ContPwd, -2); }
+void TResumeDialog::btRetryClick() { CheckPassword(FData.RetryPwd, -1); }
+void TResumeDialog::btContinueClick() { CheckPassword(FData.ContPwd, -2); }
 void TResumeDialog::btExitClick() { CloseModal(-3); }
 
 }  // namespace quarnel

@@ -10,9 +10,11 @@
 
 namespace quarnel {
 
+class TExamData;
+
 class TResumeDialog : public ui::TFixedDialog {
   public:
-    explicit TResumeDialog(QWidget* parent = nullptr);
+    explicit TResumeDialog(TExamData& exam, QWidget* parent = nullptr);
 
     QLabel* Image1;
     QLabel* Label2;
@@ -36,6 +38,8 @@ class TResumeDialog : public ui::TFixedDialog {
 
   private:
     void CheckPassword(const std::string& password, int result);
+
+    TExamData& FData;
 };
 
 }  // namespace quarnel

@@ -21,12 +21,12 @@ class TWorkspace {
 };
 
 // A window of the exam as a workspace. Exit is the window's way out that asks nothing (its return, or the
-// forced form of it), which the clock runs at the time-out. Made on a window, it refers to it; made
-// without one, it owns a window of its own (the typing window is made anew for each entry).
+// forced form of it), which the clock runs at the time-out. Made on a window, it refers to it; given one,
+// it owns it (the typing window is made anew for each entry).
 template <class Form, void (Form::*Exit)()>
 class TFormWorkspace : public TWorkspace {
   public:
-    TFormWorkspace() : FOwned(std::make_unique<Form>()), FForm(*FOwned) {}
+    explicit TFormWorkspace(std::unique_ptr<Form> owned) : FOwned(std::move(owned)), FForm(*FOwned) {}
     explicit TFormWorkspace(Form& form) : FForm(form) {}
     QWidget* Window() override { return &FForm; }
     void ShowModal() override { FForm.ShowModal(); }
@@ -45,6 +45,8 @@ struct TExamWorkspaces {
     std::function<std::unique_ptr<TWorkspace>()> MakeTypeForm;
     // The typing window of the entry in progress, while there is one.
     TWorkspace* TypeForm = nullptr;
+    // Makes the score report that the hand-in of a mock exam shown on the client opens; none shows none.
+    std::function<std::unique_ptr<TWorkspace>()> MakeScoreReport;
 };
 
 TExamWorkspaces& Workspaces();

@@ -7,8 +7,6 @@
 
 namespace quarnel {
 
-TExamData* dm = nullptr;
-
 namespace fields {
 namespace {
 // The record's columns around the seven section columns.
@@ -67,10 +65,7 @@ TExamData::TExamData(Settings settings) : FSettings(std::move(settings)), FCodep
     });
 }
 
-TExamData::~TExamData() {
-    Timer1.stop();
-    if (dm == this) dm = nullptr;
-}
+TExamData::~TExamData() { Timer1.stop(); }
 
 std::string TExamData::Encode(const std::string& plain) const {
     return EncodeField(plain, FSettings.FieldKey, FCodepage);

@@ -1,5 +1,5 @@
 // The data module: session state, both connections, every table and query, and the exam clock.
-// It lives for the whole run and every window reaches it through the global `dm`.
+// The program entry makes one for the whole run and passes it to every window and function that needs it.
 #pragma once
 
 #include "common/Settings.h"
@@ -69,9 +69,6 @@ class TExamData {
     Settings FSettings;
     text::Codepage FCodepage;
 };
-
-// The one data module of the run; created before the first window.
-extern TExamData* dm;
 
 // Field lists that the datasets require of whatever database they open.
 namespace fields {

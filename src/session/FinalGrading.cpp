@@ -10,10 +10,10 @@
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
+#include "session/SessionLog.h"
 #include "session/Totals.h"
 
 #include <array>
-#include <ctime>
 #include <iostream>
 
 namespace quarnel {
@@ -67,28 +67,6 @@ void GradeOperation(TExamData& m, int kind, std::int32_t pbHandle) {
         }
     }
     WriteSectionScore(m, kind, JoinLines(scoreLines));
-}
-
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
-// Error texts can quote a connection; the installation's secrets never reach the log.
-std::string Blanked(const TExamData& m, std::string text) {
-    const Settings& s = m.Config();
-    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &m.RetryPwd,
-                                    &m.ContPwd};
-    for (const std::string* secret : secrets) {
-        if (secret->size() < 3) continue;
-        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;)
-            text.replace(p, secret->size(), "***");
-    }
-    return text;
 }
 
 const char* SectionTitle(int kind) {
@@ -169,17 +147,9 @@ void GradeExamSection(TExamData& m, int kind, std::int32_t pbHandle) {
 }
 
 std::int32_t ComputeTotalScore(TExamData& m) {
-    std::array<std::string, section::kCount> decoded;
-    {
-        db::Query q(m.sysconn, "select * from 考生信息 where zkh=:v_zkh");
-        q.SetParam("v_zkh", db::Value(m.kszkh));
-        q.Open();
-        q.First();
-        if (q.Eof()) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
-        for (int kind = 0; kind < section::kCount; ++kind)
-            decoded[static_cast<std::size_t>(kind)] = m.Decode(q.FieldByName(SectionColumn(kind)).AsString());
-    }
-    const std::int32_t total = ComputeTotal(decoded);
+    const std::optional<TSectionTexts> decoded = ReadSectionTexts(m);
+    if (!decoded) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
+    const std::int32_t total = ComputeTotal(*decoded);
     WriteTotalScore(m, total);
     return total;
 }
@@ -206,14 +176,12 @@ std::string TFinalGradingResult::Faults() const {
 }
 
 void LogCandidateEvent(TExamData& m, const std::string& text) {
-    const std::string line = Blanked(m, text);
+    const std::string line = BlankSecrets(m, text);
     std::cerr << "quarnel: candidate " << m.kszkh << ": " << line << std::endl;
     try {
-        m.sysconn.Execute(
-            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-            {{"v_zkh", db::Value(m.kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(line)}});
+        StoreLogEntry(m, line);
     } catch (const std::exception& e) {
-        std::cerr << "quarnel: the entry could not be stored in the bank: " << Blanked(m, e.what())
+        std::cerr << "quarnel: the entry could not be stored in the bank: " << BlankSecrets(m, e.what())
                   << std::endl;
     }
 }

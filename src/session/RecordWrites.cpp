@@ -58,9 +58,16 @@ void WriteRemainingTime(TExamData& m, std::int32_t seconds) {
     q.ExecSQL();
 }
 
-void WriteSectionScore(int kind, const std::string& text) { WriteSectionScore(*dm, kind, text); }
-void WriteExamStatus(std::int32_t status) { WriteExamStatus(*dm, status); }
-void InitSectionScores() { InitSectionScores(*dm); }
-void WriteTotalScore(std::int32_t total) { WriteTotalScore(*dm, total); }
+std::optional<TSectionTexts> ReadSectionTexts(TExamData& m) {
+    db::Query q(m.sysconn, m.ScoreQuery.Sql());
+    q.SetParam("v_zkh", db::Value(m.kszkh));
+    q.Open();
+    q.First();
+    if (q.Eof()) return std::nullopt;
+    TSectionTexts out;
+    for (int kind = 0; kind < section::kCount; ++kind)
+        out[static_cast<std::size_t>(kind)] = m.Decode(q.FieldByName(SectionColumn(kind)).AsString());
+    return out;
+}
 
 }  // namespace quarnel

@@ -1,10 +1,12 @@
-// Writes into the candidate's record of the system question bank, always selected by zkh = kszkh of
-// the data module they are given (the session's own dm when none is).
+// Reads and writes of the candidate's record of the system question bank, always selected by
+// zkh = kszkh of the data module they are given.
 #pragma once
 
 #include "session/Sections.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,9 +29,9 @@ void WriteRemainingTime(TExamData& m, std::int32_t seconds);
 // as they bind them: each selects the candidate by admission number.
 std::vector<std::string> CandidateRecordStatements(const TExamData& m);
 
-void WriteSectionScore(int kind, const std::string& text);
-void WriteExamStatus(std::int32_t status);
-void InitSectionScores();
-void WriteTotalScore(std::int32_t total);
+// The seven section columns of the record, deciphered, by kind; none when the bank has no record of
+// the candidate.
+using TSectionTexts = std::array<std::string, section::kCount>;
+std::optional<TSectionTexts> ReadSectionTexts(TExamData& m);
 
 }  // namespace quarnel

@@ -7,6 +7,7 @@
 #include "grading/WordGrader.h"
 
 #include <array>
+#include <stdexcept>
 
 namespace quarnel {
 
@@ -98,16 +99,11 @@ std::string SectionTarget(int kind, const std::string& workFolder) {
     return s.NeedsOffice() ? workFolder + "/" + s.Document : workFolder;
 }
 
-bool HasGrader(int kind) {
-    const TSection* s = KindOrNull(kind);
-    return s && s->Grader;
-}
-
 void GradeSection(int kind, TStrings& lines, const std::string& target, std::int32_t pbHandle,
                   const TGradeContext& context, int aMode) {
     const TSection& s = SectionOf(kind);
-    if (!s.IsOperation()) throw GraderUnavailable(std::string("the ") + s.Name + " section has no grader");
-    if (!s.Grader) throw GraderUnavailable(std::string("this build has no ") + s.GraderName + " grader yet");
+    if (!s.IsOperation())
+        throw std::invalid_argument(std::string("the ") + s.Name + " section has no grader");
     TGradeContext c = context;
     c.Mode = aMode;
     s.Grader(lines, target, pbHandle, c);

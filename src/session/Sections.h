@@ -53,8 +53,8 @@ struct TSection {
     char Separator;           // of its grade and score lines
     const char* InitialText;  // stored when a session starts
     MarksRule Marks;
-    // Operation sections: the grader (null while this build has none), what it is called in messages,
-    // and the document below the working folder (empty: the folder itself).
+    // Operation sections: the grader, what it is called in messages, and the document below the
+    // working folder (empty: the folder itself).
     TSectionGrader Grader;
     const char* GraderName;
     const char* Document;
@@ -65,12 +65,6 @@ struct TSection {
 
     bool IsOperation() const { return GraderName[0] != '\0'; }
     bool NeedsOffice() const { return Document[0] != '\0'; }
-};
-
-// A section whose grader this build does not have yet.
-class GraderUnavailable : public std::runtime_error {
-  public:
-    using std::runtime_error::runtime_error;
 };
 
 // All seven, in kind order.
@@ -91,12 +85,10 @@ char SectionSeparator(int kind);
 
 // What an operation section grades: the working folder, or the document in it.
 std::string SectionTarget(int kind, const std::string& workFolder);
-// Whether this build has the kind's grader.
-bool HasGrader(int kind);
 // The entry point by kind that every caller uses: grades the lines in place with the section's grader
 // (pbHandle > 0: a progress window, and the office is ended afterwards). aMode 1 examines; -1 takes the
 // key, storing what the target gives in StandardValue (a model answer makes the key). A kind without a
-// grader, or whose grader this build lacks, raises GraderUnavailable; the grader's own errors pass.
+// grader raises std::invalid_argument; the grader's own errors pass.
 void GradeSection(int kind, TStrings& lines, const std::string& target, std::int32_t pbHandle,
                   const TGradeContext& context = {}, int aMode = 1);
 

@@ -5,9 +5,8 @@
 #include "session/ExamOfficeRecord.h"
 #include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLog.h"
 
-#include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <iostream>
 
@@ -17,22 +16,21 @@ namespace {
 
 // Marks the session of the working folder complete: the status of the row that the build appended to the
 // candidate database. Until it is there, the folder is a build that did not finish.
-void MarkSessionComplete() {
-    db::Query mark(dm->ksconn, "update 考生信息 set status = :v_status where zkh = :v_zkh");
-    mark.SetParam("v_status", db::Value(dm->Encode(std::to_string(dm->ksStatus))));
-    mark.SetParam("v_zkh", db::Value(dm->kszkh));
-    if (mark.ExecSQL() < 1)
-        throw SessionError("the session of " + dm->kszkh + " could not be marked complete");
+void MarkSessionComplete(TExamData& m) {
+    db::Query mark(m.ksconn, "update 考生信息 set status = :v_status where zkh = :v_zkh");
+    mark.SetParam("v_status", db::Value(m.Encode(std::to_string(m.ksStatus))));
+    mark.SetParam("v_zkh", db::Value(m.kszkh));
+    if (mark.ExecSQL() < 1) throw SessionError("the session of " + m.kszkh + " could not be marked complete");
 }
 
 // The record's resets and the status: all of them or none.
-void ResetRecord() {
-    db::Connection& bank = dm->sysconn;
+void ResetRecord(TExamData& m) {
+    db::Connection& bank = m.sysconn;
     bank.BeginTransaction();
     try {
-        InitSectionScores();
-        WriteTotalScore(0);
-        WriteExamStatus(dm->ksStatus);
+        InitSectionScores(m);
+        WriteTotalScore(m, 0);
+        WriteExamStatus(m, m.ksStatus);
         bank.Commit();
     } catch (...) {
         try {
@@ -44,89 +42,67 @@ void ResetRecord() {
     }
 }
 
-std::string Blanked(std::string text) {
-    const Settings& s = dm->Config();
-    const std::string* secrets[] = {&s.BankPassword, &s.CandidatePassword, &s.FieldKey, &dm->RetryPwd,
-                                    &dm->ContPwd};
-    for (const std::string* secret : secrets) {
-        if (secret->size() < 3) continue;  // too short to tell from ordinary text
-        for (std::size_t p; (p = text.find(*secret)) != std::string::npos;)
-            text.replace(p, secret->size(), "***");
-    }
-    return text;
-}
-
-std::string NowText() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-    return buf;
-}
-
 // A retake makes the folder anew: an office of the earlier run is ended first, what it held stored and
 // logged, so that nothing of it is lost without a word or writes into the new folder.
-void HandOverBeforeRetake() {
-    const std::string folder = SessionWorkFolder();
+void HandOverBeforeRetake(TExamData& m) {
+    const std::string folder = SessionWorkFolder(m);
     if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / Settings::CandidateDatabaseName()))
         return;
-    dm->SetKsConnection();
+    m.SetKsConnection();
     try {
-        dm->ksconn.Connect();
-        HandOverEarlierOffice(*dm);
+        m.ksconn.Connect();
+        HandOverEarlierOffice(m);
     } catch (const db::DbError& e) {
-        LogCandidateEvent(*dm,
+        LogCandidateEvent(m,
                           std::string("the earlier run's candidate database could not be read: ") + e.what());
     }
-    dm->ksconn.Disconnect();
+    m.ksconn.Disconnect();
 }
 
 }  // namespace
 
-void SetSysConfig() {
-    db::Query q(dm->sysconn, "select * from sysconfig");
+void SetSysConfig(TExamData& m) {
+    db::Query q(m.sysconn, "select * from sysconfig");
     q.Open();
     if (q.IsEmpty()) return;
     q.First();
-    dm->ksName = q.FieldByName("名称").AsString();
-    dm->ksType = dm->Decode(q.FieldByName("类型").AsString());
-    dm->dispScore = dm->Decode(q.FieldByName("显示成绩").AsString());
-    dm->RetryPwd = dm->Decode(q.FieldByName("重考密码").AsString());
-    dm->ContPwd = dm->Decode(q.FieldByName("续考密码").AsString());
+    m.ksName = q.FieldByName("名称").AsString();
+    m.ksType = m.Decode(q.FieldByName("类型").AsString());
+    m.dispScore = m.Decode(q.FieldByName("显示成绩").AsString());
+    m.RetryPwd = m.Decode(q.FieldByName("重考密码").AsString());
+    m.ContPwd = m.Decode(q.FieldByName("续考密码").AsString());
 }
 
-bool SessionComplete() {
-    const std::string folder = SessionWorkFolder();
+bool SessionComplete(TExamData& m) {
+    const std::string folder = SessionWorkFolder(m);
     if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / Settings::CandidateDatabaseName()))
         return false;
-    dm->SetKsConnection();
+    m.SetKsConnection();
     try {
-        dm->ksconn.Connect();
-        const auto marks = dm->ksconn.Select("select status from 考生信息 where lower(zkh) = lower(:v_zkh)",
-                                             {{"v_zkh", db::Value(dm->kszkh)}}, nullptr);
+        m.ksconn.Connect();
+        const auto marks = m.ksconn.Select("select status from 考生信息 where lower(zkh) = lower(:v_zkh)",
+                                           {{"v_zkh", db::Value(m.kszkh)}}, nullptr);
         bool marked = false;
         for (const db::Row& r : marks) {
             try {
-                marked = marked || StrToIntStrict(dm->Decode(r.Values.at(0).AsText())) >= 1;
+                marked = marked || StrToIntStrict(m.Decode(r.Values.at(0).AsText())) >= 1;
             } catch (const std::exception&) {
                 // Not a mark.
             }
         }
-        const auto paper = dm->ksconn.Select("select count(*) from 考生试题", {}, nullptr);
+        const auto paper = m.ksconn.Select("select count(*) from 考生试题", {}, nullptr);
         if (marked && !paper.empty() && paper[0].Values.at(0).AsInteger() > 0) return true;
     } catch (const db::DbError&) {
         // A candidate database cut short by the interruption is no session either.
     }
-    dm->ksconn.Disconnect();
+    m.ksconn.Disconnect();
     return false;
 }
 
-void StartExamSession() {
-    TExamData& m = *dm;
+void StartExamSession(TExamData& m) {
     if (m.ksStatus == -2) {
         // The interrupted session's candidate database, paper, answers and files are used as they are.
-        if (!SessionComplete())
+        if (!SessionComplete(m))
             throw IncompleteSessionError("the working folder of " + m.kszkh +
                                          " holds no completed session (its build was interrupted)");
         // The killed run's office keeps the candidate's unsaved work: stored before anything opens.
@@ -136,47 +112,73 @@ void StartExamSession() {
         m.TbKsxxk.Open();
         m.TbKsxxk.AppendRecord({db::Value(m.kszkh), db::Value(m.ksxm), db::Value(m.kssj)});
         m.ksStatus = 1;
-        WriteExamStatus(m.ksStatus);
+        WriteExamStatus(m, m.ksStatus);
     } else {
-        if (m.ksStatus == -1) HandOverBeforeRetake();
-        BuildExamSession();
-        SetupWindowsTask(m.KsPath);
-        PrepareOfficeTask("E%");
-        PrepareOfficeTask("F%");
-        PrepareOfficeTask("G%");
-        ResetRecord();
+        if (m.ksStatus == -1) HandOverBeforeRetake(m);
+        BuildExamSession(m);
+        SetupWindowsTask(m, m.KsPath);
+        PrepareOfficeTask(m, "E%");
+        PrepareOfficeTask(m, "F%");
+        PrepareOfficeTask(m, "G%");
+        ResetRecord(m);
         // Last: a build cut short anywhere before has no mark, and is never continued.
-        MarkSessionComplete();
+        MarkSessionComplete(m);
     }
     ConfigureExamOffice(m);
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
 }
 
-void LogSessionFailure(const std::string& cause) {
+void LogSessionFailure(TExamData& m, const std::string& cause) {
     std::string text;
     try {
-        text = Blanked(cause);
+        text = BlankSecrets(m, cause);
     } catch (...) {
         text = "(the cause could not be read)";
     }
-    std::cerr << "quarnel-client: the session of " << dm->kszkh << " could not be started: " << text
+    std::cerr << "quarnel-client: the session of " << m.kszkh << " could not be started: " << text
               << std::endl;
     try {
-        if (dm->sysconn.Connected()) {
+        if (m.sysconn.Connected()) {
             try {
-                dm->sysconn.Rollback();  // a transaction the failure left open
+                m.sysconn.Rollback();  // a transaction the failure left open
             } catch (const std::exception&) {
                 // None was open.
             }
         }
-        dm->sysconn.Execute(
-            "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-            {{"v_zkh", db::Value(dm->kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(text)}});
+        StoreLogEntry(m, text);
     } catch (const std::exception& e) {
-        std::cerr << "quarnel-client: the cause could not be stored in the bank: " << Blanked(e.what())
-                  << std::endl;
+        std::cerr << "quarnel-client: the cause could not be stored in the bank: "
+                  << BlankSecrets(m, e.what()) << std::endl;
     }
+}
+
+bool LocateCandidate(TExamData& m, const std::string& number) {
+    if (!m.TbKsxxk.Active()) m.TbKsxxk.Open();
+    return m.TbKsxxk.Locate("zkh", number);
+}
+
+void TakeLocatedCandidate(TExamData& m) {
+    db::Table& t = m.TbKsxxk;
+    m.kszkh = t.FieldByName("zkh").AsString();
+    m.ksxm = t.FieldByName("xm").AsString();
+    m.kssj = t.FieldByName("zsj").AsInteger();
+    m.KsPath = m.WorkFolderOf(m.kszkh);
+    m.ksStatus = StrToIntStrict(m.Decode(t.FieldByName("status").AsString()));
+    SetSysConfig(m);
+}
+
+TResumeFacts ReadResumeFacts(TExamData& m) {
+    TResumeFacts f;
+    f.CanContinue = std::filesystem::is_directory(std::filesystem::path(m.KsPath));
+    const std::int32_t zf = StrToIntStrict(m.Decode(m.TbKsxxk.FieldByName("zf").AsString()));
+    const std::int32_t zsj = m.TbKsxxk.FieldByName("zsj").AsInteger();
+    f.TakenBefore = zf > 0 || zsj < 300;
+    return f;
+}
+
+void OpenPaper(TExamData& m) {
+    if (!m.TbKsStk.Active()) m.TbKsStk.Open();
 }
 
 std::vector<TSessionLogEntry> ReadSessionLog(db::Connection& bank, const std::string& zkh) {

@@ -18,20 +18,39 @@ class IncompleteSessionError : public SessionError {
     using SessionError::SessionError;
 };
 
+class TExamData;
+
 // The first row of sysconfig into the session state; no row leaves it as it is.
-void SetSysConfig();
+void SetSysConfig(TExamData& m);
+
+// Moves TbKsxxk to the bank record of the admission number; false when there is none.
+bool LocateCandidate(TExamData& m, const std::string& number);
+// The located record into the session state (candidate, time, working folder, status), then the
+// exam configuration. A status that is no number raises.
+void TakeLocatedCandidate(TExamData& m);
+
+// What the resume dialog tells a candidate who has started before, from the located record.
+struct TResumeFacts {
+    bool CanContinue = false;  // the working folder is still there
+    bool TakenBefore = false;  // a total above zero, or less than five minutes left
+};
+// A zf that is no number raises.
+TResumeFacts ReadResumeFacts(TExamData& m);
+
+// The paper table open, as the workspaces read it.
+void OpenPaper(TExamData& m);
 
 // StartExam's work without its window: a new session (ksStatus 1 or -1) is built, its record reset and its
 // status written, then marked complete; a continue (-2) reopens the candidate database of a completed
 // build and writes status 1. Every failure raises.
-void StartExamSession();
+void StartExamSession(TExamData& m);
 // Whether the working folder holds a session whose build completed: the mark of the build's last step
 // and a paper. Connects ksconn to it when it does.
-bool SessionComplete();
+bool SessionComplete(TExamData& m);
 
 // The cause of a failed session start, on standard error and in the bank's log for `quarnel-admin show`.
 // Secrets that the text might hold are blanked. Never raises.
-void LogSessionFailure(const std::string& cause);
+void LogSessionFailure(TExamData& m, const std::string& cause);
 
 struct TSessionLogEntry {
     std::string Time;

@@ -55,7 +55,7 @@ class FieldReader {
     std::size_t FPos = 0;
 };
 
-fs::path WorkFolder() { return SessionWorkFolder(); }
+fs::path WorkFolder(TExamData& m) { return SessionWorkFolder(m); }
 
 // A stored relative path below its base; one that would leave it makes the line malformed.
 fs::path StoredPath(const fs::path& base, const std::string& stored, const char* kind) {
@@ -67,8 +67,8 @@ fs::path StoredPath(const fs::path& base, const std::string& stored, const char*
 }
 
 // Unpacks the file of a 附加文件 record; false when no record has that number.
-bool SaveAttachedFile(std::int32_t guid, const fs::path& target) {
-    db::Table& files = dm->TbMainFile;
+bool SaveAttachedFile(TExamData& m, std::int32_t guid, const fs::path& target) {
+    db::Table& files = m.TbMainFile;
     struct Closer {
         db::Table& t;
         ~Closer() { t.Close(); }
@@ -123,46 +123,46 @@ std::string LineLabel(const char* kind, std::size_t index) {
 
 }  // namespace
 
-std::string SessionWorkFolder() {
-    const std::string folder = dm->WorkFolderOf(dm->kszkh);  // refuses a number that is no folder name
-    if (dm->KsPath != folder)
-        throw SessionError("the working folder \"" + dm->KsPath + "\" is not that of the admission number");
+std::string SessionWorkFolder(TExamData& m) {
+    const std::string folder = m.WorkFolderOf(m.kszkh);  // refuses a number that is no folder name
+    if (m.KsPath != folder)
+        throw SessionError("the working folder \"" + m.KsPath + "\" is not that of the admission number");
     return folder;
 }
 
-void ClearWorkFolder() {
-    const fs::path folder = WorkFolder();
-    dm->ksconn.Disconnect();  // the candidate database may then go
+void ClearWorkFolder(TExamData& m) {
+    const fs::path folder = WorkFolder(m);
+    m.ksconn.Disconnect();  // the candidate database may then go
     if (!shell::EntryExists(folder)) return;
     shell::DeleteTree(folder);
 }
 
-void BuildExamSession() {
-    const fs::path folder = WorkFolder();
-    if (shell::EntryExists(folder)) ClearWorkFolder();
+void BuildExamSession(TExamData& m) {
+    const fs::path folder = WorkFolder(m);
+    if (shell::EntryExists(folder)) ClearWorkFolder(m);
     // The candidate's own: no other account on the workstation reads or changes it. (A folder that could
     // not be made fails the build below, where the template is written into it.)
     if (shell::MakeFolder(folder)) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-    if (!SaveAttachedFile(1, folder / Settings::CandidateDatabaseName()))
+    if (!SaveAttachedFile(m, 1, folder / Settings::CandidateDatabaseName()))
         throw SessionError("the candidate database template (附加文件 record 1) is missing");
     // Keyed for this candidate before anything of the paper goes in.
-    KeyCandidateDatabase(dm->Config(), folder.string());
-    dm->SetKsConnection();
-    dm->ksconn.Connect();
+    KeyCandidateDatabase(m.Config(), folder.string());
+    m.SetKsConnection();
+    m.ksconn.Connect();
 
-    DrawExamPaper();
+    DrawExamPaper(m);
 
-    db::Table& info = dm->TbKsxxk;
+    db::Table& info = m.TbKsxxk;
     info.Close();
-    info.SetConnection(dm->ksconn);
+    info.SetConnection(m.ksconn);
     info.Open();
-    info.AppendRecord({db::Value(dm->kszkh), db::Value(dm->ksxm), db::Value(dm->kssj)});
+    info.AppendRecord({db::Value(m.kszkh), db::Value(m.ksxm), db::Value(m.kssj)});
     const std::string status = info.FieldByName("status").AsString();
-    dm->ksStatus = Trim(status).empty() ? 1 : StrToIntStrict(dm->Decode(status)) + 1;
+    m.ksStatus = Trim(status).empty() ? 1 : StrToIntStrict(m.Decode(status)) + 1;
 }
 
-std::optional<TStrings> LoadStrategy() {
-    db::Query q(dm->sysconn, "select 试题策略 from sysconfig limit 1");
+std::optional<TStrings> LoadStrategy(TExamData& m) {
+    db::Query q(m.sysconn, "select 试题策略 from sysconfig limit 1");
     q.Open();
     if (q.IsEmpty()) return std::nullopt;
     try {
@@ -174,23 +174,23 @@ std::optional<TStrings> LoadStrategy() {
 
 // Each item draws by row key first and fetches only the drawn rows, so the bank's size costs one pass
 // over its keys, not the reading and deciphering of every matching question.
-void DrawExamPaper() {
-    db::Table& paper = dm->TbKsStk;
+void DrawExamPaper(TExamData& m) {
+    db::Table& paper = m.TbKsStk;
     paper.Open();
-    const auto strategy = LoadStrategy();
+    const auto strategy = LoadStrategy(m);
     if (!strategy) throw SessionError("the exam strategy cannot be read from sysconfig");
 
-    const std::string key = dm->sysconn.Engine().RowKey();
+    const std::string key = m.sysconn.Engine().RowKey();
     // No order in SQL, so the engine may answer from the index on st_no alone; sorted here by key, the
     // matches stand in the bank's order.
     const std::string matches = "select " + key + " from 试题 where st_no like :v_stno";
-    db::Query row(dm->sysconn, "select * from 试题 where " + key + " = :v_key");
+    db::Query row(m.sysconn, "select * from 试题 where " + key + " = :v_key");
     row.SetPersistentFields(fields::BankQuestion);
     // Items of one pattern draw from the same matches.
     std::map<std::string, std::vector<std::int64_t>> matchesOf;
 
     // The whole paper or none of it.
-    dm->ksconn.BeginTransaction();
+    m.ksconn.BeginTransaction();
     try {
         for (std::size_t i = 0; i < strategy->size(); ++i) {
             TStrategyLine line;
@@ -206,7 +206,7 @@ void DrawExamPaper() {
                 if (found == matchesOf.end()) {
                     std::vector<std::int64_t> keys;
                     for (const db::Row& k :
-                         dm->sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
+                         m.sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
                         keys.push_back(k.Values.at(0).AsInteger());
                     std::sort(keys.begin(), keys.end());
                     found = matchesOf.emplace(pattern, std::move(keys)).first;
@@ -221,9 +221,9 @@ void DrawExamPaper() {
                 }
             }
         }
-        dm->ksconn.Commit();
+        m.ksconn.Commit();
     } catch (...) {
-        dm->ksconn.Rollback();
+        m.ksconn.Rollback();
         throw;
     }
 }
@@ -245,8 +245,8 @@ TStrategyLine ParseStrategyLine(const std::string& line) {
     return rec;
 }
 
-void SetupWindowsTask(const std::string& workFolder) {
-    db::Query q(dm->ksconn, "select * from 考生试题 where st_no like :v_stno");
+void SetupWindowsTask(TExamData& m, const std::string& workFolder) {
+    db::Query q(m.ksconn, "select * from 考生试题 where st_no like :v_stno");
     q.SetParam("v_stno", db::Value("D%"));
     q.Open();
     if (q.IsEmpty()) return;
@@ -279,15 +279,15 @@ void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo&
     }
 }
 
-void PrepareOfficeTask(const std::string& pattern) {
-    db::Query& q = dm->FilterQuery;
+void PrepareOfficeTask(TExamData& m, const std::string& pattern) {
+    db::Query& q = m.FilterQuery;
     q.Close();
     q.SetParam("v_stno", db::Value(pattern));
     q.Open();
     const TStrings lines = SplitLines(q.IsEmpty() ? std::string() : q.FieldByName("st_hj").AsString());
     for (std::size_t i = 0; i < lines.size(); ++i) {
         try {
-            RunInstruction(SplitInstruction(lines[i]));
+            RunInstruction(m, SplitInstruction(lines[i]));
         } catch (const ParseError& e) {
             throw ParseError(LineLabel("instruction line", i) + " of " + pattern + ": " + e.what());
         }
@@ -310,14 +310,14 @@ TInstruction SplitInstruction(const std::string& line) {
     return fields;
 }
 
-void RunInstruction(const TInstruction& fields) {
+void RunInstruction(TExamData& m, const TInstruction& fields) {
     auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
     const std::string command = field(1);
     if (command == "md") {
-        const fs::path target = StoredPath(WorkFolder(), field(3), "instruction line");
+        const fs::path target = StoredPath(WorkFolder(m), field(3), "instruction line");
         if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
     } else if (command == "file") {
-        const fs::path target = StoredPath(WorkFolder(), field(5), "instruction line");
+        const fs::path target = StoredPath(WorkFolder(m), field(5), "instruction line");
         // The number as a number ("02" and " 2" are record 2); a record that is not there would leave the
         // task without its document, so the session is not built.
         const std::string number = Trim(field(2));
@@ -328,7 +328,7 @@ void RunInstruction(const TInstruction& fields) {
             throw ParseError("instruction line: the record number \"" + field(2) +
                              "\" is not a decimal integer");
         }
-        if (!SaveAttachedFile(guid, target))
+        if (!SaveAttachedFile(m, guid, target))
             throw SessionError("附加文件 has no record " + std::to_string(guid) + " for " + field(5));
     }
 }

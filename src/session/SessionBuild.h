@@ -44,19 +44,21 @@ struct TEnvironmentInfo {
 // The five fields of an instruction line of an office question.
 using TInstruction = std::vector<std::string>;
 
-// KsPath, only when it is the working folder of the admission number: nothing else is ever made or deleted.
-std::string SessionWorkFolder();
+class TExamData;
 
-void BuildExamSession();
-void ClearWorkFolder();
-std::optional<TStrings> LoadStrategy();
-void DrawExamPaper();
+// KsPath, only when it is the working folder of the admission number: nothing else is ever made or deleted.
+std::string SessionWorkFolder(TExamData& m);
+
+void BuildExamSession(TExamData& m);
+void ClearWorkFolder(TExamData& m);
+std::optional<TStrings> LoadStrategy(TExamData& m);
+void DrawExamPaper(TExamData& m);
 TStrategyLine ParseStrategyLine(const std::string& line);
-void SetupWindowsTask(const std::string& workFolder);
+void SetupWindowsTask(TExamData& m, const std::string& workFolder);
 TEnvironmentInfo ParseEnvironmentInfo(const std::string& line);
 void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo& info);
-void PrepareOfficeTask(const std::string& pattern);
+void PrepareOfficeTask(TExamData& m, const std::string& pattern);
 TInstruction SplitInstruction(const std::string& line);
-void RunInstruction(const TInstruction& fields);
+void RunInstruction(TExamData& m, const TInstruction& fields);
 
 }  // namespace quarnel

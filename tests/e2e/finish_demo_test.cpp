@@ -4,7 +4,6 @@
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
-#include "admin/AdminRun.h"
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
 #include "common/Lines.h"
@@ -13,6 +12,7 @@
 #include "session/ExamData.h"
 #include "session/Sections.h"
 #include "support/TempDir.h"
+#include "tools/admin/AdminRun.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
@@ -68,17 +68,15 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     std::string ksPath;
     {
         TExamData m(s);
-        dm = &m;
         test::TBoxScript boxes;
         boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
-        TLoginWindow login;
+        TLoginWindow login{m};
         login.show();
         QTest::keyClicks(login.userId, kZkh);
         QTest::keyClick(login.userId, Qt::Key_Return);
         QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
         ASSERT_EQ(login.result(), ui::mrOk);
         ksPath = m.KsPath;
-        dm = nullptr;
     }
 
     // The model answers: the folder's four steps, the workbook's five, the demo's presentation.
@@ -104,23 +102,18 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     }
     Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/powerpointst-answer.fodp", "ppt",
             fs::path(ksPath) / "powerpointst.ppt");
-    if (HasGrader(section::Word))
-        Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/wordst-answer.fodt", "doc",
-                fs::path(ksPath) / "wordst.doc");
+    Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/wordst-answer.fodt", "doc",
+            fs::path(ksPath) / "wordst.doc");
 
     const test::AdminRun all = test::Admin(config + " finish --all");
     EXPECT_NE(all.Err.find("正在对　Windows操作题　评分！"), std::string::npos) << all.Err;
     EXPECT_NE(all.Err.find("正在对　Excel操作题　评分！"), std::string::npos);
     db::Connection bank;
     admin::ConnectBank(s, bank);
-    // Every operation section's marks in full: 8, 5, 4 (and the word processor's 6 once it grades).
+    // Every operation section's marks in full: 8, 5, 4 and the word processor's 6.
     const std::pair<int, std::int64_t> full[] = {{3, 80}, {5, 50}, {6, 40}, {4, 60}};
     for (const auto& [kind, tenths] : full) {
         SCOPED_TRACE(SectionColumn(kind));
-        if (!HasGrader(kind)) {
-            EXPECT_EQ(Column(bank, s, SectionColumn(kind)), "NULL");
-            continue;
-        }
         std::int64_t right = 0, worth = 0;
         for (const std::string& line : SplitLines(Column(bank, s, SectionColumn(kind)))) {
             const TScoreInfo info = ParseScoreInfo(line, SectionSeparator(kind));
@@ -130,16 +123,10 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
         EXPECT_EQ(worth, tenths);
         EXPECT_EQ(right, tenths);
     }
-    if (HasGrader(section::Word)) {
-        EXPECT_EQ(all.Status, 0) << all.Err;
-        EXPECT_EQ(all.Out, std::string(kZkh) + ": total 23\n");  // objective and typing untouched: 0
-        EXPECT_EQ(Column(bank, s, "zf"), "23");
-        EXPECT_EQ(test::Admin(config + " finish --all").Out, "no candidate to finish\n");
-    } else {
-        EXPECT_EQ(all.Status, 1);
-        EXPECT_EQ(all.Out, std::string(kZkh) + ": not finished\n");
-        EXPECT_NE(all.Err.find("Word操作题评分失败"), std::string::npos) << all.Err;
-    }
+    EXPECT_EQ(all.Status, 0) << all.Err;
+    EXPECT_EQ(all.Out, std::string(kZkh) + ": total 23\n");  // objective and typing untouched: 0
+    EXPECT_EQ(Column(bank, s, "zf"), "23");
+    EXPECT_EQ(test::Admin(config + " finish --all").Out, "no candidate to finish\n");
     // An unknown candidate and one whose session never started are refused with a message.
     const test::AdminRun none = test::Admin(config + " finish 09990000009");
     EXPECT_EQ(none.Status, 1);

@@ -5,9 +5,9 @@
 #include "grading/PowerPointGrader.h"
 #include "grading/WordGrader.h"
 
+#include "ImpressTestSupport.h"
 #include "OfficeTestSupport.h"
 #include "WriterTestSupport.h"
-#include "impress_support.h"
 
 #include <functional>
 

@@ -35,14 +35,12 @@ TEST(CandidateKey, ADatabaseOpensWithItsCandidatesKeyOnlyAndItsFolderIsPrivate) 
     test::Installation inst;
     const Settings& s = inst.Config();
     TExamData m(s);
-    dm = &m;
     m.kszkh = "01010000001";
     m.ksxm = "张三";
     m.kssj = 5400;
     m.KsPath = m.WorkFolderOf(m.kszkh);
-    BuildExamSession();
+    BuildExamSession(m);
     m.ksconn.Disconnect();
-    dm = nullptr;
 
     const fs::path own = fs::path(m.KsPath) / Settings::CandidateDatabaseName();
     struct stat st {};

@@ -21,21 +21,20 @@ class RecordWrites : public ::testing::TestWithParam<std::string> {
         inst->AddCandidate("0101A000001", "张三");
         inst->AddCandidate("0101A000002", "李四");
         module = std::make_unique<TExamData>(inst->Config());
-        dm = module.get();
-        dm->kszkh = "0101A000001";
-        dm->sysconn.Connect();
+        module->kszkh = "0101A000001";
+        module->sysconn.Connect();
     }
     void TearDown() override { module.reset(); }
 
     std::string Column(const std::string& zkh, const std::string& col) {
-        db::Query& q = dm->ScoreQuery;
+        db::Query& q = module->ScoreQuery;
         q.Close();
         q.SetParam("v_zkh", db::Value(zkh));
         q.Open();
         return q.FieldByName(col).AsString();
     }
     std::string Decoded(const std::string& zkh, const std::string& col) {
-        return dm->Decode(Column(zkh, col));
+        return module->Decode(Column(zkh, col));
     }
 
     std::unique_ptr<test::Installation> inst;
@@ -46,43 +45,43 @@ TEST_P(RecordWrites, EachKindGoesToItsColumnOfTheCandidatesRecordOnly) {
     const std::string before = Column("0101A000002", "win_fs");
     for (int kind = 0; kind <= 6; ++kind) {
         const std::string lines = JoinLines({SectionColumn(kind) + ",1,说明,10,值,-1,", "x,2,,0,,1,"});
-        WriteSectionScore(kind, lines);
+        WriteSectionScore(*module, kind, lines);
         EXPECT_EQ(Decoded("0101A000001", SectionColumn(kind)), lines);
     }
     EXPECT_EQ(Column("0101A000002", "win_fs"), before);
-    WriteSectionScore(3, "");
+    WriteSectionScore(*module, 3, "");
     EXPECT_EQ(Column("0101A000001", "win_fs"), "");  // the empty text enciphers to the empty text
 }
 
 TEST_P(RecordWrites, AnUnknownKindFailsAndChangesNothing) {
-    WriteSectionScore(0, "kept");
-    EXPECT_ANY_THROW(WriteSectionScore(7, "x"));
-    EXPECT_ANY_THROW(WriteSectionScore(-1, "x"));
+    WriteSectionScore(*module, 0, "kept");
+    EXPECT_ANY_THROW(WriteSectionScore(*module, 7, "x"));
+    EXPECT_ANY_THROW(WriteSectionScore(*module, -1, "x"));
     EXPECT_EQ(Decoded("0101A000001", "xz1_fs"), "kept");
 }
 
 TEST_P(RecordWrites, InitialScoresAndStatus) {
-    InitSectionScores();
+    InitSectionScores(*module);
     for (int kind = 0; kind <= 6; ++kind)
         EXPECT_EQ(Decoded("0101A000001", SectionColumn(kind)), kind == 2 ? "C0,1,type,0,,-1," : "NULL");
     for (int status : {1, -3, 9999, -999}) {
-        WriteExamStatus(status);
+        WriteExamStatus(*module, status);
         EXPECT_EQ(Decoded("0101A000001", "status"), std::to_string(status));
     }
     EXPECT_EQ(Decoded("0101A000002", "status"), "0");
-    WriteTotalScore(87);
+    WriteTotalScore(*module, 87);
     EXPECT_EQ(Decoded("0101A000001", "zf"), "87");
 }
 
 TEST_P(RecordWrites, AStatusTooWideForItsColumnIsRefused) {
-    WriteExamStatus(12);
-    EXPECT_THROW(WriteExamStatus(12345), db::DbError);  // 12 hex digits do not fit in 10 characters
+    WriteExamStatus(*module, 12);
+    EXPECT_THROW(WriteExamStatus(*module, 12345), db::DbError);  // 12 hex digits do not fit in 10 characters
     EXPECT_EQ(Decoded("0101A000001", "status"), "12");
 }
 
 TEST_P(RecordWrites, ANumberThatMatchesNoRecordChangesNothing) {
-    dm->kszkh = "9999X999999";
-    WriteExamStatus(5);
+    module->kszkh = "9999X999999";
+    WriteExamStatus(*module, 5);
     EXPECT_EQ(Decoded("0101A000001", "status"), "0");
     EXPECT_EQ(Decoded("0101A000002", "status"), "0");
 }
@@ -107,10 +106,10 @@ TEST_P(RecordWrites, AGivenDataModuleWritesItsOwnCandidatesRecord) {
 // write never scans the bank. The server is told to avoid a scan wherever an index would do, which
 // it would otherwise prefer on a table this small.
 TEST_P(RecordWrites, EveryLookupByAdmissionNumberUsesAnIndex) {
-    db::Connection& c = dm->sysconn;
+    db::Connection& c = module->sysconn;
     const bool server = GetParam() == "postgresql";
     if (server) c.Execute("set enable_seqscan = off");
-    std::vector<std::string> statements = CandidateRecordStatements(*dm);
+    std::vector<std::string> statements = CandidateRecordStatements(*module);
     // The login's Locate.
     auto& engine = c.Engine();
     statements.push_back("select * from 考生信息 where " + engine.LowerExpr(engine.QuoteIdent("zkh")) +

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace quarnel {
 namespace {
 
@@ -14,10 +16,9 @@ TEST(SectionPrefixes, CoverTheSevenKinds) {
 
 TEST(SectionEntryPoint, AKindWithoutAGraderSaysSoAndTouchesNoLine) {
     const TStrings key = {"11,标题,黑体,字体,10,,0,"};
-    for (int kind : {section::SingleChoice, section::Typing, section::Word, section::PowerPoint}) {
-        if (HasGrader(kind)) continue;
+    for (int kind : {section::SingleChoice, section::Typing}) {
         TStrings lines = key;
-        EXPECT_THROW(GradeSection(kind, lines, "/nowhere", 0), GraderUnavailable) << kind;
+        EXPECT_THROW(GradeSection(kind, lines, "/nowhere", 0), std::invalid_argument) << kind;
         EXPECT_EQ(lines, key);
     }
     TStrings lines = key;

@@ -22,8 +22,6 @@ GradeKind ParseGradeKind(const std::string& name) {
 
 char GradeSeparator(GradeKind kind) { return SectionSeparator(static_cast<int>(kind)); }
 
-bool HasGrader(GradeKind kind) { return quarnel::HasGrader(static_cast<int>(kind)); }
-
 void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
                 const std::optional<Settings>& settings, std::ostream* progress, int aMode) {
     namespace fs = std::filesystem;
@@ -42,8 +40,6 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
             throw AdminError("grade line " + std::to_string(i + 1) + " (" + lines[i] + "): " + e.what());
         }
     }
-    if (!section.Grader)
-        throw AdminError(std::string("this build has no ") + section.GraderName + " grader yet");
     std::string absolute = fs::absolute(target).lexically_normal().string();
     if (!section.NeedsOffice())
         while (absolute.size() > 1 && absolute.back() == '/') absolute.pop_back();

@@ -18,14 +18,11 @@ enum class GradeKind { Windows = 3, Word = 4, Excel = 5, PowerPoint = 6 };
 GradeKind ParseGradeKind(const std::string& name);
 // The separator of the kind's grade lines.
 char GradeSeparator(GradeKind kind);
-// Whether this build has the kind's grader.
-bool HasGrader(GradeKind kind);
 
 // Grades the lines in place with the kind's grader. Progress goes through the progress manager to a
 // view that writes to progress (nullptr: nowhere). The office tasks run in an office of this call's own
 // (private pipe and profile, no windows), which is ended afterwards. settings, when given, name the code
-// page and the office program. A kind whose grader this build lacks raises AdminError. aMode -1 takes the
-// key from the target instead of examining it.
+// page and the office program. aMode -1 takes the key from the target instead of examining it.
 void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
                 const std::optional<Settings>& settings, std::ostream* progress, int aMode = 1);
 

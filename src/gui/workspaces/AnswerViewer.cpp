@@ -3,9 +3,9 @@
 #include "grading/GradeValues.h"
 
 #include "common/GradeLines.h"
+#include "exam/PaperAccess.h"
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
-#include "session/ExamData.h"
 
 #include <QHeaderView>
 #include <QPainter>
@@ -143,7 +143,7 @@ void TAnswerViewer::SetCell(int ACol, int ARow, const QString& text) {
     grdAnswer->setItem(ARow, ACol, item);
 }
 
-std::unique_ptr<TAnswerViewer> TAnswerViewer::ForNode(const node& n) {
+std::unique_ptr<TAnswerViewer> TAnswerViewer::ForNode(TExamData& exam, const node& n) {
     auto form = std::make_unique<TAnswerViewer>();
     form->memoComment->show();
     form->grdAnswer->hide();
@@ -152,13 +152,8 @@ std::unique_ptr<TAnswerViewer> TAnswerViewer::ForNode(const node& n) {
     for (QChar c : QString::fromStdString(n.stda)) answer += QChar(c.unicode() + 16);
     form->lblAnswer->setText(answer);
 
-    db::Query q(dm->ksconn, "select st_no,st_da1 from 考生试题 where st_no=:vstno");
-    q.SetParam("vstno", db::Value(n.st_no));
-    q.Open();
-    if (!q.IsEmpty()) {
-        q.First();
-        form->memoComment->setPlainText(QString::fromStdString(q.FieldByName("st_da1").AsString()));
-    }
+    if (const std::optional<std::string> note = QuestionNote(exam, n.st_no))
+        form->memoComment->setPlainText(QString::fromStdString(*note));
     return form;
 }
 
@@ -198,9 +193,9 @@ std::unique_ptr<TAnswerViewer> TAnswerViewer::ForGrades(const TStrings& strings,
     return form;
 }
 
-void TAnswerViewer::ShowForm(PNode n) {
+void TAnswerViewer::ShowForm(TExamData& exam, PNode n) {
     if (!n) return;
-    ForNode(*n)->ShowModal();
+    ForNode(exam, *n)->ShowModal();
 }
 
 void TAnswerViewer::ShowForm(const TStrings& strings, char chr) { ForGrades(strings, chr)->ShowModal(); }

@@ -22,13 +22,13 @@ class TAnswerViewer : public ui::TFixedDialog {
 
     // Standard-answer mode: the answer digits as letters and the question's note from the candidate
     // database. Returns when the window has been closed.
-    static void ShowForm(PNode n);
+    static void ShowForm(TExamData& exam, PNode n);
     // Grade-list mode: every line parsed with the separator, its verdict and marks, and their sum.
     // A line that does not parse raises before the window shows. The list is only read.
     static void ShowForm(const TStrings& strings, char chr);
 
     // The two modes' windows, filled but not shown.
-    static std::unique_ptr<TAnswerViewer> ForNode(const node& n);
+    static std::unique_ptr<TAnswerViewer> ForNode(TExamData& exam, const node& n);
     static std::unique_ptr<TAnswerViewer> ForGrades(const TStrings& strings, char chr);
 
     QFrame* Panel1;

@@ -24,8 +24,6 @@
 
 namespace quarnel {
 
-TObjectiveWindow* SelectForm = nullptr;
-
 namespace {
 
 const char* const kSongTi = "宋体";
@@ -207,8 +205,8 @@ void TRadioGroup::SetItemIndex(int index) {
     }
 }
 
-TObjectiveWindow::TObjectiveWindow(QWidget* parent)
-    : QDialog(parent, ui::PlainTitleBar(Qt::Dialog)), FModel(*dm) {
+TObjectiveWindow::TObjectiveWindow(TExamData& exam, QWidget* parent)
+    : QDialog(parent, ui::PlainTitleBar(Qt::Dialog)), FModel(exam) {
     setObjectName(QStringLiteral("SelectForm"));
     ui::KeepOnScreen(this);
     setWindowTitle(QStringLiteral("Quarnel无纸化考试－客观题"));
@@ -294,9 +292,7 @@ TObjectiveWindow::TObjectiveWindow(QWidget* parent)
     connect(btnAnswer, &QPushButton::clicked, this, [this] { ui::Guard([this] { btnAnswerClick(); }); });
 }
 
-TObjectiveWindow::~TObjectiveWindow() {
-    if (SelectForm == this) SelectForm = nullptr;
-}
+TObjectiveWindow::~TObjectiveWindow() {}
 
 int TObjectiveWindow::ShowModal() { return exec(); }
 
@@ -418,11 +414,11 @@ void TObjectiveWindow::showEvent(QShowEvent* event) {
 
 void TObjectiveWindow::FormShow() {
     FLeaving = false;
-    stExamTime->setText(Q(RemainingTimeText(dm->kssj)));
+    stExamTime->setText(Q(RemainingTimeText(FModel.Data().kssj)));
     ui::CentreOver(this, nullptr);
     RadioGroup1->hide();
     GroupBox1->hide();
-    btnAnswer->setVisible(dm->IsMockOnClient());
+    btnAnswer->setVisible(FModel.Data().IsMockOnClient());
     TreeView1->setFocus();
     InitTreeView();
 }
@@ -498,7 +494,7 @@ void TObjectiveWindow::btnAnswerClick() {
     if (!n || n->st_no.empty()) return;
     // A copy: the exam clock may tear the tree down while the viewer is open.
     node shown = *n;
-    TAnswerViewer::ShowForm(&shown);
+    TAnswerViewer::ShowForm(FModel.Data(), &shown);
 }
 
 }  // namespace quarnel

@@ -41,7 +41,7 @@ class TRadioGroup : public QGroupBox {
 
 class TObjectiveWindow : public QDialog {
   public:
-    explicit TObjectiveWindow(QWidget* parent = nullptr);
+    explicit TObjectiveWindow(TExamData& exam, QWidget* parent = nullptr);
     ~TObjectiveWindow() override;
 
     // Shown modally by the main window, which hides itself first.
@@ -97,8 +97,5 @@ class TObjectiveWindow : public QDialog {
     TObjectiveModel FModel;
     bool FLeaving = false;
 };
-
-// The window of the session, created after the login.
-extern TObjectiveWindow* SelectForm;
 
 }  // namespace quarnel

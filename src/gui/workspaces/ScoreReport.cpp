@@ -6,7 +6,7 @@
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/workspaces/AnswerViewer.h"
-#include "session/ExamData.h"
+#include "session/RecordWrites.h"
 #include "session/Sections.h"
 #include "session/Totals.h"
 
@@ -76,7 +76,7 @@ std::string FormatScore(float value) {
     return CFormat(static_cast<double>(value), std::chars_format::fixed, 1);
 }
 
-TScoreReport::TScoreReport(QWidget* parent) : ui::TFixedDialog(parent) {
+TScoreReport::TScoreReport(TExamData& exam, QWidget* parent) : ui::TFixedDialog(parent), FData(exam) {
     setObjectName("ScoreForm");
     setWindowTitle(QStringLiteral("成绩"));
     setFixedSize(kClientWidth, kClientHeight);
@@ -160,27 +160,16 @@ void TScoreReport::showEvent(QShowEvent* event) {
     }
 }
 
-TStrings TScoreReport::StoredLines(int kind) {
-    db::Query q(dm->sysconn, "select * from 考生信息 where zkh=:v_zkh");
-    q.SetParam("v_zkh", db::Value(dm->kszkh));
-    q.Open();
-    q.First();
-    if (q.Eof()) return {};
-    return SplitLines(dm->Decode(q.FieldByName(SectionColumn(kind)).AsString()));
+TStrings TScoreReport::StoredLines(int kind) const {
+    const std::optional<TSectionTexts> stored = ReadSectionTexts(FData);
+    return stored ? SplitLines((*stored)[static_cast<std::size_t>(kind)]) : TStrings{};
 }
 
 void TScoreReport::FormShow() {
     std::array<TStrings, section::kCount> stored;
-    {
-        db::Query q(dm->sysconn, "select * from 考生信息 where zkh=:v_zkh");
-        q.SetParam("v_zkh", db::Value(dm->kszkh));
-        q.Open();
-        q.First();
-        if (!q.Eof())
-            for (int kind = 0; kind < section::kCount; ++kind)
-                stored[static_cast<std::size_t>(kind)] =
-                    SplitLines(dm->Decode(q.FieldByName(SectionColumn(kind)).AsString()));
-    }
+    if (const std::optional<TSectionTexts> texts = ReadSectionTexts(FData))
+        for (int kind = 0; kind < section::kCount; ++kind)
+            stored[static_cast<std::size_t>(kind)] = SplitLines((*texts)[static_cast<std::size_t>(kind)]);
     // Single precision, as the final grading adds.
     float total = 0.0f;
     total = total + static_cast<float>(ShowObjectiveMarks(section::SingleChoice, gbSingle, stored[0]));

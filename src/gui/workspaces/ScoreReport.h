@@ -16,9 +16,11 @@
 
 namespace quarnel {
 
+class TExamData;
+
 class TScoreReport : public ui::TFixedDialog {
   public:
-    explicit TScoreReport(QWidget* parent = nullptr);
+    explicit TScoreReport(TExamData& exam, QWidget* parent = nullptr);
 
     QFrame* Panel2;
     QLabel* Label18;
@@ -67,7 +69,8 @@ class TScoreReport : public ui::TFixedDialog {
 
   private:
     // The decoded lines of a section's column of the candidate's record.
-    static TStrings StoredLines(int kind);
+    TStrings StoredLines(int kind) const;
+    TExamData& FData;
     bool FShown = false;
 };
 

@@ -33,8 +33,6 @@
 
 namespace quarnel {
 
-TTaskStrip* FloatWindow = nullptr;
-
 namespace {
 
 const std::array<TFloatTab, TTaskStrip::kTabCount> kTabs{{
@@ -121,11 +119,11 @@ const TFloatTab& TTaskStrip::Tab(int index) { return kTabs.at(static_cast<std::s
 std::string TTaskStrip::TabTarget(int index, const std::string& ksPath) {
     const char* document = SectionOf(Tab(index).Kind).Document;
     if (!*document) return ksPath;
-    // The stored names differ in letter case from the ones the tasks name; Windows finds either.
+    // The stored names differ in letter case from the ones the tasks name: the lookup ignores the case.
     return shell::ResolveBelow(ksPath, document).string();
 }
 
-TTaskStrip::TTaskStrip(QWidget* parent) : ui::TFixedDialog(parent) {
+TTaskStrip::TTaskStrip(TExamData& exam, QWidget* parent) : ui::TFixedDialog(parent), FData(exam) {
     setObjectName(QStringLiteral("FloatWindow"));
     setWindowTitle(QStringLiteral("操作题试题："));
     setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
@@ -185,14 +183,11 @@ TTaskStrip::TTaskStrip(QWidget* parent) : ui::TFixedDialog(parent) {
     Layout();
 }
 
-TTaskStrip::~TTaskStrip() {
-    if (FloatWindow == this) FloatWindow = nullptr;
-    office::WatchOfficeDialogs({});
-}
+TTaskStrip::~TTaskStrip() { office::WatchOfficeDialogs({}); }
 
 int TTaskStrip::ShowModal() { return ui::TFixedDialog::ShowModal(); }
 
-void TTaskStrip::FormCreate() { btnGrade->setVisible(dm->IsMockOnClient()); }
+void TTaskStrip::FormCreate() { btnGrade->setVisible(FData.IsMockOnClient()); }
 
 int TTaskStrip::TabIndex() const { return Tc1Tabs->currentIndex(); }
 void TTaskStrip::SetTabIndex(int index) { Tc1Tabs->setCurrentIndex(index); }
@@ -242,18 +237,12 @@ void TTaskStrip::LoadTask() {
 
 void TTaskStrip::Tc1Change() {
     const TFloatTab& tab = Tab(std::max(TabIndex(), 0));
-    db::Query& q = dm->FilterQuery;
-    q.Close();
-    q.SetParam("v_stno", db::Value(tab.Pattern));
-    q.Open();
-    // Bound to the query's current row, which opening made the first.
-    stlrMemo->setPlainText(q.Eof() ? QString() : Q(q.FieldByName("st_lr").AsString()));
+    FTask = {};
+    FTask = LoadOperationTask(FData, tab.Pattern);
+    stlrMemo->setPlainText(Q(FTask.Text));
     OpenBitBtn->setText(QString::fromUtf8(tab.OpenCaption));
     FitCaption(OpenBitBtn, kButtonPixels);
-    if (dm->TbKsStk.Active())
-        dm->TbKsStk.Refresh();
-    else
-        dm->TbKsStk.Open();
+    RefreshPaper(FData);
 }
 
 void TTaskStrip::OpenBitBtnClick() {
@@ -262,14 +251,14 @@ void TTaskStrip::OpenBitBtnClick() {
         OpenFolder();
         return;
     }
-    OpenDocument(TabTarget(index, dm->KsPath));
+    OpenDocument(TabTarget(index, FData.KsPath));
 }
 
 void TTaskStrip::OpenFolder() {
-    const QString folder = Q(dm->KsPath);
+    const QString folder = Q(FData.KsPath);
     const QString failed = QStringLiteral("无法打开考生文件夹：") + folder;
-    QStringList command = QProcess::splitCommand(Q(dm->Config().FolderOpener));
-    if (command.isEmpty() || !shell::FolderExists(dm->KsPath)) {
+    QStringList command = QProcess::splitCommand(Q(FData.Config().FolderOpener));
+    if (command.isEmpty() || !shell::FolderExists(FData.KsPath)) {
         ui::MessageBox(failed.toStdString(), "提示：", ui::TButtons::Ok, ui::TBoxKind::Warning);
         return;
     }
@@ -371,10 +360,9 @@ void TTaskStrip::KeepAbove() {
 void TTaskStrip::btnGradeClick() {
     const int index = std::max(TabIndex(), 0);
     const int kind = Tab(index).Kind;
-    db::Query& q = dm->FilterQuery;
     // No task of the kind in the paper grades no line.
-    TStrings lines = q.Active() && !q.Eof() ? SplitLines(q.FieldByName("st_da1").AsString()) : TStrings{};
-    GradeSection(kind, lines, TabTarget(index, dm->KsPath), 0, TGradeContext{dm->Codepage()});
+    TStrings lines = FTask.GradeLines;
+    GradeSection(kind, lines, TabTarget(index, FData.KsPath), 0, TGradeContext{FData.Codepage()});
     // A grader that opened the document brought its window to the front.
     KeepAbove();
     TAnswerViewer::ShowForm(lines, SectionSeparator(kind));

@@ -3,6 +3,7 @@
 // that saves and closes every office document first.
 #pragma once
 
+#include "exam/PaperAccess.h"
 #include "gui/toolkit/Windows.h"
 
 #include <QPoint>
@@ -18,6 +19,8 @@ class QTabBar;
 class QFrame;
 
 namespace quarnel {
+
+class TExamData;
 
 namespace ui {
 class TTopmostSuspension;
@@ -37,7 +40,7 @@ class TTaskStrip : public ui::TFixedDialog {
     static constexpr int kTabCount = 4;
     static const TFloatTab& Tab(int index);
 
-    explicit TTaskStrip(QWidget* parent = nullptr);
+    explicit TTaskStrip(TExamData& exam, QWidget* parent = nullptr);
     ~TTaskStrip() override;
 
     // Shown modally by the main window, which hides itself first.
@@ -96,13 +99,12 @@ class TTaskStrip : public ui::TFixedDialog {
     void OfficeDialogs(int open);
     void WatchOfficeDialogs();
 
+    TExamData& FData;
+    TOperationTask FTask;  // the task of the tab shown, as loaded
     QPoint FPos;
     bool FLoadFailed = false;
     std::unique_ptr<ui::TTopmostSuspension>
         FBelowDialog;  // an activation does not repeat the box of a load that keeps failing
 };
-
-// The window of the session, created after the login.
-extern TTaskStrip* FloatWindow;
 
 }  // namespace quarnel

@@ -1,11 +1,11 @@
 #include "gui/workspaces/TypingWindow.h"
 
 #include "common/GradeLines.h"
+#include "exam/PaperAccess.h"
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "platform/text/Rtf.h"
 #include "session/ExamData.h"
-#include "session/RecordWrites.h"
 #include "session/Session.h"
 
 #include <QCloseEvent>
@@ -48,7 +48,7 @@ bool IsSavedTyping(const std::string& s) {
 
 }  // namespace
 
-TTypingWindow::TTypingWindow(QWidget* parent) : ui::TFixedDialog(parent) {
+TTypingWindow::TTypingWindow(TExamData& exam, QWidget* parent) : ui::TFixedDialog(parent), FData(exam) {
     setObjectName("TypeForm");
     setWindowTitle(Q("Quarnel无纸化考试－打字测试"));
     setFixedSize(710, 471);
@@ -146,33 +146,18 @@ void TTypingWindow::showEvent(QShowEvent* event) {
     }
 }
 
-namespace {
-// FilterQuery on the paper's typing question; a paper without one is an error.
-db::Query& OpenTypingQuestion() {
-    db::Query& q = dm->FilterQuery;
-    q.Close();
-    q.SetParam("v_stno", db::Value("C%"));
-    q.Open();
-    q.First();
-    if (q.Eof()) throw std::runtime_error("试卷中没有打字题");
-    return q;
-}
-}  // namespace
-
 void TTypingWindow::FormShow() {
-    db::Query& q = OpenTypingQuestion();
-    const std::string da = q.FieldByName("st_da").AsString();
+    const TTypingQuestion t = ReadTypingQuestion(FData);
     // Everything is read before anything is shown, so a broken field leaves the boxes empty.
-    const std::int32_t budget = da.empty() ? kBudget : StrToIntStrict(da);
-    FPlan = TTypingPlan(TypingSourceText(q.FieldByName("st_lr").AsString(), dm->Codepage()));
-    const std::string hj = q.FieldByName("st_hj").AsString();
+    const std::int32_t budget = t.Left.empty() ? kBudget : StrToIntStrict(t.Left);
+    FPlan = TTypingPlan(TypingSourceText(t.Source, FData.Codepage()));
 
     SourceRich->setPlainText(QString::fromStdU16String(FPlan.Source()));
     FLoaded = true;
-    LoadTyped(hj);
+    LoadTyped(t.Typed);
     FTime = budget;
     FPlan.Reset();
-    stExamTime->setText(QString::fromStdString(RemainingTimeText(dm->kssj)));
+    stExamTime->setText(QString::fromStdString(RemainingTimeText(FData.kssj)));
     Timer1->start();
 }
 
@@ -183,7 +168,7 @@ void TTypingWindow::LoadTyped(const std::string& stHj) {
     else if (IsSavedTyping(stHj))
         targetRich->document()->setHtml(QString::fromStdString(stHj));
     else if (text::IsRtf(stHj))
-        targetRich->setPlainText(QString::fromStdString(text::RtfToPlainText(stHj, dm->Codepage())));
+        targetRich->setPlainText(QString::fromStdString(text::RtfToPlainText(stHj, FData.Codepage())));
     else
         targetRich->setPlainText(QString::fromStdString(stHj));
     // Typing goes on where it stopped.
@@ -294,14 +279,14 @@ bool TTypingWindow::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     if (watched == targetRich && t == QEvent::KeyPress) {
-        // targetRichKeyDown: no paste from the keyboard.
+        // No paste from the keyboard.
         auto* k = static_cast<QKeyEvent*>(event);
         const bool ctrlV = k->key() == Qt::Key_V && (k->modifiers() & Qt::ControlModifier);
-        const bool shiftInsert = k->key() == Qt::Key_Insert && (k->modifiers() & Qt::ShiftModifier);
-        if (ctrlV || shiftInsert || k->matches(QKeySequence::Paste)) return true;
+        const bool shiftIns = (k->modifiers() & Qt::ShiftModifier) && k->key() == Qt::Key_Insert;
+        if (ctrlV || shiftIns || k->matches(QKeySequence::Paste)) return true;
     }
     if (watched == targetRich && t == QEvent::KeyRelease) {
-        // targetRichKeyUp: a caret moved back before the coloured part colours from there on.
+        // A caret moved back before the coloured part colours from there on.
         switch (static_cast<QKeyEvent*>(event)->key()) {
             case Qt::Key_Backspace:
             case Qt::Key_Delete:
@@ -331,18 +316,10 @@ void TTypingWindow::closeEvent(QCloseEvent* event) {
 }
 
 void TTypingWindow::StoreTyping() {
-    db::Query& q = OpenTypingQuestion();
-    const std::string stno = q.FieldByName("st_no").AsString();
-
-    db::Query store(dm->ksconn, "update 考生试题 set st_hj = :v_hj, st_da = :v_da where st_no = :v_stno");
-    store.SetParam("v_hj", db::Value(targetRich->document()->toHtml().toStdString()));
-    store.SetParam("v_da", db::Value(std::to_string(FTime)));
-    store.SetParam("v_stno", db::Value(stno));
-    if (store.ExecSQL() < 1) throw std::runtime_error("打字题 " + stno + " 没有保存");
-    q.Close();
-
+    const std::string stno = ReadTypingQuestion(FData).StNo;
     const std::u16string typed = NormaliseBreaks(targetRich->document()->toRawText().toStdU16String());
-    WriteSectionScore(section::Typing, TypingScoreLine(stno, FPlan.Score(typed)));
+    StoreTypingAnswer(FData, stno, targetRich->document()->toHtml().toStdString(), FTime,
+                      TypingScoreLine(stno, FPlan.Score(typed)));
 }
 
 void TTypingWindow::ExitBitBtnClick() {

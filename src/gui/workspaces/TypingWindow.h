@@ -18,6 +18,8 @@ class QTimer;
 
 namespace quarnel {
 
+class TExamData;
+
 // The typing box takes typed and input-method text but nothing pasted or dropped, whatever the route
 // (keys, context menu, middle button, drag and drop). Both boxes are plain-text editors carrying character
 // formats: their layout redoes only the changed paragraph, so a keystroke costs the same anywhere in a
@@ -36,7 +38,7 @@ class TTypingWindow : public ui::TFixedDialog {
     // The typing clock's budget on a first visit, in seconds.
     static constexpr std::int32_t kBudget = 900;
 
-    explicit TTypingWindow(QWidget* parent = nullptr);
+    explicit TTypingWindow(TExamData& exam, QWidget* parent = nullptr);
     ~TTypingWindow() override;
 
     // Loads the source, the typed text and the budget from the typing question; starts the typing clock.
@@ -55,18 +57,19 @@ class TTypingWindow : public ui::TFixedDialog {
     // Gives the characters start .. start + length - 1 of a box the colour and style (clipped to its text).
     static void MarkRange(QPlainTextEdit* box, int start, int length, TMarkStyle style, TMarkColour colour);
 
-    // fCurrentPos: how far the typed text has been coloured.
+    // How far the typed text has been coloured.
     std::int32_t CurrentPos() const { return FPlan.CurrentPos(); }
     std::int32_t Time() const { return FTime; }
 
   protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // FormKeyDown: a key that reached the window itself.
+    // A key that reached the window itself.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    TExamData& FData;
     // Stores the typed text and the budget in the typing question's row and writes the score line.
     void StoreTyping();
     void LoadTyped(const std::string& stHj);

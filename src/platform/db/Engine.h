@@ -5,6 +5,10 @@
 #include "platform/db/Database.h"
 
 #include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace quarnel::db::detail {
 
@@ -24,7 +28,8 @@ class Engine {
                                     std::vector<std::string>* columns) = 0;
 
     virtual std::vector<ColumnDef> TableColumns(const std::string& table) = 0;
-    virtual void CreateTable(const TableDef& def) = 0;
+    // Makes the table and its indexes, all or nothing, also inside a caller's transaction.
+    void CreateTable(const TableDef& def);
 
     virtual std::string QuoteIdent(const std::string& name) const = 0;
     // The hidden, stable, ascending row key that table objects walk by.
@@ -38,7 +43,25 @@ class Engine {
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
+
+  protected:
+    // What CreateTable asks of a backend. A column's type and constraints in this engine's SQL, after
+    // its quoted name; a Text column comes with its width (255 where the schema gives none). A name
+    // that the engine reserves is refused here.
+    virtual std::string ColumnSql(const ColumnDef& column, const std::string& quoted, int width) const = 0;
+    // A column of the engine's own after the schema's; empty: none.
+    virtual std::string OwnColumnSql() const { return {}; }
+    // Runs the statements all or nothing, also inside a caller's transaction.
+    virtual void ExecuteAllOrNothing(const std::vector<std::string>& statements) = 0;
 };
+
+// A NUL in a text that goes to the engine would cut it short: an error naming what.
+void RequireNoNul(std::string_view text, std::string_view what);
+// The name as an SQL identifier in double quotes, a quote in it doubled, its letters as they are.
+std::string QuoteExact(const std::string& name);
+
+// A text column as a table's columns read back: with a width Text, without one Memo.
+void SetTextType(ColumnDef& column, std::optional<int> width);
 
 using EngineFactory = std::function<std::unique_ptr<Engine>()>;
 // Backends register under their provider name ("sqlcipher", "postgresql"); names ignore letter case.

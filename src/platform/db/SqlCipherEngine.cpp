@@ -29,12 +29,6 @@ std::string Upper(std::string_view s) {
     return out;
 }
 
-void RequireNoNul(std::string_view text, std::string_view what) {
-    // SQLite stops reading at a NUL, which would cut the statement short.
-    if (text.find('\0') != std::string_view::npos)
-        throw DbError(std::string(what) + " contains a NUL character");
-}
-
 class SqlCipherEngine final : public Engine {
   public:
     ~SqlCipherEngine() override = default;
@@ -126,58 +120,36 @@ class SqlCipherEngine final : public Engine {
             } else if (type.find("BLOB") != std::string::npos || type.empty()) {
                 c.Type = ColumnType::Bytes;
             } else {
-                auto open = type.find('(');
-                if (open != std::string::npos) {
-                    c.Type = ColumnType::Text;
-                    c.Width = std::atoi(type.c_str() + open + 1);
-                } else {
-                    c.Type = ColumnType::Memo;
-                }
+                const auto open = type.find('(');
+                SetTextType(c, open == std::string::npos ? std::nullopt
+                                                         : std::optional(std::atoi(type.c_str() + open + 1)));
             }
             out.push_back(std::move(c));
         }
         return out;
     }
 
-    void CreateTable(const TableDef& def) override {
-        std::string sql = "create table " + QuoteIdent(def.Name) + " (";
-        bool first = true;
-        for (const auto& c : def.Columns) {
-            if (!first) sql += ", ";
-            first = false;
-            const std::string q = QuoteIdent(c.Name);
-            sql += q;
-            switch (c.Type) {
-                case ColumnType::Text: {
-                    const int width = c.Width > 0 ? c.Width : 255;
-                    const std::string w = std::to_string(width);
-                    // The width is enforced, as the engine refuses a value that does not fit.
-                    sql += " text(" + w + ") constraint " + q + " check (length(" + q + ") <= " + w + ")";
-                    break;
-                }
-                case ColumnType::Memo:
-                    sql += " text";
-                    break;
-                case ColumnType::Integer:
-                    sql += " integer";
-                    break;
-                case ColumnType::AutoInc:
-                    sql += " integer primary key autoincrement";
-                    break;
-                case ColumnType::Bytes:
-                    sql += " blob";
-                    break;
+  protected:
+    std::string ColumnSql(const ColumnDef& c, const std::string& q, int width) const override {
+        switch (c.Type) {
+            case ColumnType::Text: {
+                const std::string w = std::to_string(width);
+                // The width is enforced, as the engine refuses a value that does not fit.
+                return " text(" + w + ") constraint " + q + " check (length(" + q + ") <= " + w + ")";
             }
+            case ColumnType::Memo:
+                return " text";
+            case ColumnType::Integer:
+                return " integer";
+            case ColumnType::AutoInc:
+                return " integer primary key autoincrement";
+            case ColumnType::Bytes:
+                return " blob";
         }
-        sql += ")";
-        std::vector<std::string> statements{sql};
-        for (const auto& ix : def.Indexes) {
-            const std::string name = ix.Name.empty() ? def.Name + "_" + ix.Column : ix.Name;
-            const std::string col = QuoteIdent(ix.Column);
-            statements.push_back("create index " + QuoteIdent(name) + " on " + QuoteIdent(def.Name) + " (" +
-                                 (ix.CaseInsensitive ? LowerExpr(col) : col) + ")");
-        }
-        // All or nothing, also inside a caller's transaction.
+        return {};
+    }
+
+    void ExecuteAllOrNothing(const std::vector<std::string>& statements) override {
         Exec(Db(), "savepoint create_table");
         try {
             for (const auto& s : statements) Execute(s, {});
@@ -188,16 +160,8 @@ class SqlCipherEngine final : public Engine {
         Exec(Db(), "release create_table");
     }
 
-    std::string QuoteIdent(const std::string& name) const override {
-        RequireNoNul(name, "the name " + name);
-        std::string out = "\"";
-        for (char c : name) {
-            if (c == '"') out.push_back('"');
-            out.push_back(c);
-        }
-        out.push_back('"');
-        return out;
-    }
+  public:
+    std::string QuoteIdent(const std::string& name) const override { return QuoteExact(name); }
 
     std::string RowKey() const override { return "rowid"; }
 

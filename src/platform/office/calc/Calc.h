@@ -1,6 +1,8 @@
 // Excel's objects over Calc, shared by the spreadsheet's files: the workbook and its sheets
-// (CalcWorkbook.cpp), ranges with their fonts, borders and fills (CalcRange.cpp), charts
-// (CalcChart.cpp). Only platform/office includes this.
+// (CalcWorkbook.cpp), ranges (CalcRange.cpp) with their fonts (CalcFont.cpp), borders
+// (CalcBorders.cpp) and fills (CalcInterior.cpp), number format codes (CalcFormatCodes.cpp), what a
+// document's ranges share (CalcDocumentCache.cpp), charts (CalcChart.cpp). Only platform/office
+// includes this.
 #pragma once
 
 #include "platform/office/uno/UnoObject.h"

@@ -230,6 +230,7 @@ void WatchOfficeDialogs(std::function<void(int)> handler) {
     TWatchState& w = Watching();
     if (!w.Watch.is()) w.Watch = new TDialogWatch;
     w.Watch->SetHandler(std::move(handler));
+    if (Configuration().Headless) return;  // an office without windows opens no dialog
     auto desk = lo::CurrentDesktop();
     if (!desk.is() || w.Generation == lo::Generation()) return;
     try {

@@ -1,5 +1,6 @@
 // Word's Application, Documents and Document over Writer documents.
 #include "platform/office/uno/DocumentObjects.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterText.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -9,11 +10,6 @@
 #include <unistd.h>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

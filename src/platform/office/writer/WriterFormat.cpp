@@ -5,6 +5,7 @@
 
 #include "platform/office/OfficeConstants.h"
 #include "platform/office/uno/UnoValues.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterValues.h"
 
 #include <com/sun/star/awt/FontSlant.hpp>
@@ -28,12 +29,6 @@
 #include <optional>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::Any;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

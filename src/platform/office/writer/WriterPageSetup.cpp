@@ -2,6 +2,7 @@
 // and bottom margins to the body text; Writer measures them to the header and footer when those are
 // on, so the header's or footer's height joins the margin.
 #include "platform/office/OfficeConstants.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterPageShared.h"
 #include "platform/office/writer/WriterParts.h"
 
@@ -14,10 +15,6 @@
 #include <vector>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::Any;
-using css::uno::Sequence;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "platform/office/writer/WriterPageShared.h"
 
 #include "platform/office/OfficeConstants.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterValues.h"
 
 #include <com/sun/star/beans/XPropertySetInfo.hpp>
@@ -18,10 +19,6 @@
 #include <algorithm>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 // The document's tables are few beside its paragraphs: each one's anchor tells where it stands. An
 // anchor outside the main text cannot be compared with it; a nested table's anchor lies in a cell.

@@ -4,6 +4,7 @@
 #include "platform/office/writer/WriterText.h"
 
 #include "platform/office/uno/UnoValues.h"
+#include "platform/office/writer/WriterNames.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
@@ -14,12 +15,6 @@
 #include <com/sun/star/text/XWordCursor.hpp>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::Any;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 // ---------------------------------------------------------------------------------------------------
 // The document's shared interfaces

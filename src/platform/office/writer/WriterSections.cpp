@@ -2,6 +2,7 @@
 // main text under one page style and one text section: Writer starts a page style at a paragraph
 // with a page description, and keeps a continuous section break (for columns) as a text section.
 #include "platform/office/OfficeConstants.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterPageShared.h"
 #include "platform/office/writer/WriterParts.h"
 
@@ -16,10 +17,6 @@
 #include <com/sun/star/text/XTextSection.hpp>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The objects below Word's Shape over Writer: TextFrame, PictureFormat, Fill, Line, TextEffect and
 // their colours, in points, BGR colours and Office's constants.
 #include "platform/office/OfficeConstants.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterParts.h"
 #include "platform/office/writer/WriterShapeParts.h"
 #include "platform/office/writer/WriterValues.h"
@@ -23,12 +24,6 @@
 #include <cmath>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::Any;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

@@ -3,6 +3,7 @@
 // footers, in the order of their anchors in the text, as Word numbers them. Lengths in points,
 // Word's constants.
 #include "platform/office/OfficeConstants.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterParts.h"
 #include "platform/office/writer/WriterShapeParts.h"
 
@@ -24,12 +25,6 @@
 #include <optional>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::Any;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

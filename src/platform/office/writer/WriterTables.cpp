@@ -1,6 +1,7 @@
 // Word's Tables, Table, Rows, Columns, Cell and table Borders over the tables of Writer's main text,
 // in points and Word's constants.
 #include "platform/office/OfficeConstants.h"
+#include "platform/office/writer/WriterNames.h"
 #include "platform/office/writer/WriterPageShared.h"
 #include "platform/office/writer/WriterParts.h"
 
@@ -18,11 +19,6 @@
 #include <optional>
 
 namespace quarnel::office::lo {
-
-using namespace css;
-using css::uno::Sequence;
-using css::uno::UNO_QUERY;
-using css::uno::UNO_QUERY_THROW;
 
 namespace {
 

@@ -2,6 +2,7 @@
 
 #include "platform/office/OfficeConstants.h"
 #include "platform/office/uno/UnoValues.h"
+#include "platform/office/writer/WriterNames.h"
 
 #include <com/sun/star/awt/FontUnderline.hpp>
 #include <com/sun/star/style/ParagraphAdjust.hpp>
@@ -13,8 +14,6 @@
 #include <limits>
 
 namespace quarnel::office::lo {
-
-using namespace css;
 
 namespace {
 

@@ -1,0 +1,133 @@
+// Excel's Font of a range over Calc's character properties: an Asian text answers from the Asian set.
+#include "platform/office/OfficeConstants.h"
+#include "platform/office/calc/CalcRangeData.h"
+
+#include <com/sun/star/awt/FontSlant.hpp>
+#include <com/sun/star/awt/FontUnderline.hpp>
+#include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/text/XTextRange.hpp>
+
+#include <cmath>
+#include <optional>
+#include <utility>
+
+namespace quarnel::office::lo {
+
+namespace {
+
+class TFont : public TRangePart {
+  public:
+    using TRangePart::TRangePart;
+
+  protected:
+    std::string TypeName() const override { return "Font"; }
+    Variant DoGet(const std::string& key, const Args& args) override;
+};
+
+// Which character sets of the font apply to a cell's text: Western (also for Complex text and for
+// no text at all), Asian, or both.
+std::pair<bool, bool> CellScripts(const OUString& s) {
+    const TScripts k = ScriptsOf(s);
+    return {k.Western || k.Complex || !k.Asian, k.Asian};
+}
+
+// The XLS import puts a file's one font into the Western set only; the Asian set then answers only
+// where it was chosen for the cell itself.
+bool AsianChosen(beans::PropertyState asian, beans::PropertyState western) {
+    return asian == beans::PropertyState_DIRECT_VALUE || western != beans::PropertyState_DIRECT_VALUE;
+}
+
+// A script-dependent character property: Asian text answers from the Asian set, as the MS export
+// writes it.
+std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
+    // A single cell's input tells its scripts, unless it may be a formula; a number or no input has
+    // none of Asian.
+    if (const auto input = d.Input(); input && !input->startsWith("=")) {
+        const TPropertyRead* west = d.Read(name);
+        const TPropertyRead* asian = d.Read(name + "Asian");
+        if (west && asian) {
+            const auto [hasWest, hasAsian] = CellScripts(*input);
+            if (!hasAsian) return west->Common();
+            const auto [westState, asianState] =
+                west->HasState ? std::pair(west->State, asian->State) : d.ScriptStates(name);
+            const Any& a = AsianChosen(asianState, westState) ? asian->Value : west->Value;
+            if (hasWest && west->Value != a) return std::nullopt;
+            return a;
+        }
+    }
+    const Reference<table::XCellRange>& r = d.Range();
+    Reference<sheet::XCellRangesQuery> q(r, UNO_QUERY_THROW);
+    auto texts = q->queryContentCells(sheet::CellFlags::STRING);
+    bool anyAsian = false;
+    auto e = texts->getCells()->createEnumeration();
+    while (!anyAsian && e->hasMoreElements()) {
+        Reference<text::XTextRange> t(e->nextElement(), UNO_QUERY);
+        if (t.is() && ScriptsOf(t->getString()).Asian) anyAsian = true;
+    }
+    if (!anyAsian) return d.Value(name);
+    std::optional<Any> common;
+    bool mixed = false;
+    d.ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress&) {
+        Reference<text::XTextRange> t(cell, UNO_QUERY_THROW);
+        const auto [west, asian] = CellScripts(t->getString());
+        auto p = Props(cell);
+        Reference<beans::XPropertyState> st(cell, UNO_QUERY_THROW);
+        const bool asianChosen =
+            AsianChosen(st->getPropertyState(name + "Asian"), st->getPropertyState(name));
+        for (int k = 0; k < 2; ++k) {
+            if ((k == 0 && !west) || (k == 1 && !asian)) continue;
+            Any v = p->getPropertyValue(k == 0 || !asianChosen ? name : name + "Asian");
+            if (!common)
+                common = v;
+            else if (*common != v)
+                mixed = true;
+        }
+        return !mixed;
+    });
+    if (mixed) return std::nullopt;
+    return common;
+}
+
+Variant TFont::DoGet(const std::string& key, const Args&) {
+    if (key == "name")
+        return OrMixed(ScriptValue(*FData, "CharFontName"), [](const Any& a) { return Variant(AnyText(a)); });
+    if (key == "size")
+        return OrMixed(ScriptValue(*FData, "CharHeight"),
+                       [](const Any& a) { return Variant(std::round(AnyReal(a) * 100) / 100); });
+    if (key == "bold")
+        return OrMixed(ScriptValue(*FData, "CharWeight"),
+                       [](const Any& a) { return Variant(AnyReal(a) > 100); });
+    if (key == "italic")
+        return OrMixed(ScriptValue(*FData, "CharPosture"), [](const Any& a) {
+            const auto s = AnyLong(a);
+            return Variant(s == static_cast<int>(awt::FontSlant_ITALIC) ||
+                           s == static_cast<int>(awt::FontSlant_OBLIQUE));
+        });
+    if (key == "color")
+        return OrMixed(FData->Value("CharColor"), [](const Any& a) {
+            const auto c = AnyLong(a);
+            return Variant(c == -1 ? kBgrBlack : RgbToBgr(c));  // automatic shows as black
+        });
+    if (key == "shadow")
+        return OrMixed(FData->Value("CharShadowed"), [](const Any& a) { return Variant(AnyBool(a)); });
+    if (key == "underline")
+        return OrMixed(FData->Value("CharUnderline"), [](const Any& a) {
+            const auto u = AnyLong(a);
+            if (u == awt::FontUnderline::NONE) return Variant(xlUnderlineStyleNone);
+            if (u == awt::FontUnderline::DOUBLE || u == awt::FontUnderline::DOUBLEWAVE)
+                return Variant(xlUnderlineStyleDouble);
+            return Variant(xlUnderlineStyleSingle);
+        });
+    Unknown(key);
+}
+
+}  // namespace
+
+ObjectRef MakeFont(Data d) { return std::make_shared<TFont>(std::move(d)); }
+
+}  // namespace quarnel::office::lo

@@ -1,3 +1,0 @@
-add_executable(test_paper session/publicunit_test.cpp)
-target_link_libraries(test_paper PRIVATE quarnel_session quarnel_test_support GTest::gtest_main)
-gtest_discover_tests(test_paper DISCOVERY_TIMEOUT 60)

@@ -1,3 +1,0 @@
-add_executable(test_session session/datamodule_test.cpp session/record_writes_test.cpp session/sections_test.cpp)
-target_link_libraries(test_session PRIVATE quarnel_session quarnel_test_support GTest::gtest_main)
-gtest_discover_tests(test_session DISCOVERY_TIMEOUT 60)
