@@ -6,6 +6,7 @@
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLease.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,9 +66,15 @@ bool PassesSave(std::int32_t before, std::int32_t after) {
 // The main window, which shows the time and is closed at its end, while it exists.
 TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow()); }
 
+// The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
+bool gHandInBegun = false;
+
 std::int32_t gSaved = std::numeric_limits<std::int32_t>::min();
 
+// The heartbeat, then the time; a session taken over by another workstation stores nothing more.
 void SaveTime(TExamData& m) {
+    RenewLease(m);
+    if (m.Lease.Lost) return;
     WriteRemainingTime(m, m.kssj);
     gSaved = m.kssj;
 }
@@ -79,11 +86,13 @@ void SetExamClockSource(TClockSource source) {
 }
 
 void StartExamClock(TExamData& m) {
+    if (gHandInBegun) return;
     gCount = {true, Now(), m.kssj, m.kssj};
     m.Timer1.start();
 }
 
 void Timer1Timer(TExamData& m) {
+    if (gHandInBegun) return;
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
     if (!gCount.Anchored || m.kssj != gCount.Last)
@@ -130,6 +139,13 @@ void Timer1Timer(TExamData& m) {
     if (TMainWindow* main = MainWindow()) main->CloseMarked();
 }
 
+void StopExamClockForHandIn(TExamData& m) {
+    gHandInBegun = true;
+    m.Timer1.stop();
+}
+
+void ExamClockForNewExam() { gHandInBegun = false; }
+
 void InstallExamClock(TExamData& m) {
     m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };
     // A window change (a workspace, the office, a box) saves too, once per second of the clock at most:
@@ -138,7 +154,7 @@ void InstallExamClock(TExamData& m) {
     QObject::disconnect(saveOnChange);
     TExamData* data = &m;
     saveOnChange = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [data] {
-        if (!data->Timer1.isActive() || data->kssj == gSaved) return;
+        if (gHandInBegun || !data->Timer1.isActive() || data->kssj == gSaved) return;
         try {
             SaveTime(*data);
         } catch (const std::exception& e) {

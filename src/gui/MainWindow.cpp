@@ -10,6 +10,7 @@
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/Session.h"
+#include "session/SessionLease.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -91,6 +92,7 @@ TMainWindow::TMainWindow(TExamData& exam, QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::red);
     stTime->setPalette(pal);
 
+    ExamClockForNewExam();
     ui::SetMainWindow(this);
     ui::KeepOnScreen(this);
     FormCreate();
@@ -141,6 +143,7 @@ void TMainWindow::btnKGTClick() {
     if (!w) return;
     hide();
     OpenPaper();
+    SetLeaseState(FData, TLeaseState::Objective);
     w->ShowModal();
 }
 
@@ -149,6 +152,7 @@ void TMainWindow::btnCZTClick() {
     if (!w) return;
     hide();
     OpenPaper();
+    SetLeaseState(FData, TLeaseState::Operation);
     w->ShowModal();
 }
 
@@ -170,6 +174,7 @@ void TMainWindow::btnDZTClick() {
         throw;
     }
     if (enter) {
+        SetLeaseState(FData, TLeaseState::Typing);
         typing->ShowModal();
         return;
     }
