@@ -35,7 +35,9 @@ xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
 void WriteFrameHints(QWindow* window) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !window || !window->handle()) return;
+    // The offscreen platform answers for X11 too, without a connection.
     xcb_connection_t* c = x11->connection();
+    if (!c || QGuiApplication::platformName() != QLatin1String("xcb")) return;
     const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
     if (motif == XCB_ATOM_NONE) return;
     // flags: functions and decorations given; functions: move only; decorations: border and title.
