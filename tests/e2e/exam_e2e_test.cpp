@@ -623,8 +623,7 @@ bool Logged(db::Connection& bank, const std::string& part) {
     return false;
 }
 
-// The candidate's client killed with an unsaved edit in its office. Disabled for now: the child client
-// dies (SIGSEGV) while it edits the document from the strip, before the kill.
+// The candidate's client killed with an unsaved edit in its office.
 class KilledWithAnEdit : public Exam {
   protected:
     void SetUp() override {
@@ -636,7 +635,7 @@ class KilledWithAnEdit : public Exam {
 
 // The killed client's office still holds the unsaved edit: the continue stores it in the document and
 // ends that office; the document opens from the strip with the edit, and the hand-in grades every section.
-TEST_P(KilledWithAnEdit, DISABLED_TheContinuedSessionOpensTheDocumentWithTheEditAndGradesEverySection) {
+TEST_P(KilledWithAnEdit, TheContinuedSessionOpensTheDocumentWithTheEditAndGradesEverySection) {
     if (HasFatalFailure()) return;
     TClientRun client(inst->Config());
     test::TBoxScript boxes;
@@ -676,7 +675,7 @@ TEST_P(KilledWithAnEdit, DISABLED_TheContinuedSessionOpensTheDocumentWithTheEdit
 
 // The same kill, then the administrator's finish without a continue: the edit is stored from the killed
 // client's office first, and every section is graded.
-TEST_P(KilledWithAnEdit, DISABLED_FinishStoresTheEditFromTheLeftOfficeAndGradesEverySection) {
+TEST_P(KilledWithAnEdit, FinishStoresTheEditFromTheLeftOfficeAndGradesEverySection) {
     if (HasFatalFailure()) return;
     const std::string cmd = std::string("'") + QUARNEL_ADMIN_BIN + "' --config '" + inst->Config().File +
                             "' finish " + kZkh + " 2>/dev/null";

@@ -106,7 +106,7 @@ TEST(ExamTime, IsMinutesAndSecondsOfAtLeastTwoDigits) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatExamTime(seconds), text) << seconds;
 }
 
-TEST_F(MainWindow, TheClockCountsDownAndSavesOnEveryWholeMinute) {
+TEST_F(MainWindow, TheClockCountsDownAndSavesEveryFifteenSeconds) {
     Show();
     std::vector<std::int32_t> saved;
     for (int i = 0; i < 185; ++i) {
@@ -114,7 +114,9 @@ TEST_F(MainWindow, TheClockCountsDownAndSavesOnEveryWholeMinute) {
         if (const std::int32_t z = SavedTime(); saved.empty() ? z != 5400 : z != saved.back())
             saved.push_back(z);
     }
-    EXPECT_EQ(saved, (std::vector<std::int32_t>{5340, 5280, 5220}));
+    std::vector<std::int32_t> due;
+    for (std::int32_t z = 5385; z >= 5220; z -= 15) due.push_back(z);
+    EXPECT_EQ(saved, due);
     EXPECT_EQ(Data().kssj, 5215);
     EXPECT_EQ(form->stTime->text(), "86:55");
 }
