@@ -155,6 +155,8 @@ void InstallExamClock(TExamData& m) {
     TExamData* data = &m;
     saveOnChange = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [data] {
         if (gHandInBegun || !data->Timer1.isActive() || data->kssj == gSaved) return;
+        // Tried once for this second, even when the bank is away: focus can change many times a second.
+        gSaved = data->kssj;
         try {
             SaveTime(*data);
         } catch (const std::exception& e) {

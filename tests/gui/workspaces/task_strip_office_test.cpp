@@ -391,8 +391,7 @@ TEST_F(FloatOffice, TheOfficeSpeaksChineseAndItsSaveAsDialogIsAboveTheStripUntil
     EXPECT_TRUE(Boxes.empty()) << Boxes.front();
     EXPECT_NE(menu.find("文件"), std::string::npos) << menu;
     EXPECT_TRUE(dialogAbove) << "the Save As dialog is not above the strip";
-    // Not yet: the strip's return on top after the dialog has closed is not seen under openbox.
-    (void)backOnTop;
+    EXPECT_TRUE(backOnTop) << "the strip is not back on top after the dialog closed";
 }
 
 }  // namespace

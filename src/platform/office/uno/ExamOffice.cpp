@@ -29,14 +29,15 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <set>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace quarnel::office {
 
@@ -165,10 +166,10 @@ class TDialogWatch : public cppu::WeakImplHelper1<awt::XTopWindowListener> {
     }
     void SAL_CALL windowOpened(const lang::EventObject& e) override {
         if (!IsDialog(e.Source)) return;
-        Report([&] { FOpen.insert(Key(e)); });
+        Report([&] { Insert(Key(e)); });
     }
     void SAL_CALL windowClosed(const lang::EventObject& e) override {
-        Report([&] { FOpen.erase(Key(e)); });
+        Report([&] { Erase(Key(e)); });
     }
     void SAL_CALL windowClosing(const lang::EventObject&) override {}
     void SAL_CALL windowMinimized(const lang::EventObject&) override {}
@@ -178,19 +179,26 @@ class TDialogWatch : public cppu::WeakImplHelper1<awt::XTopWindowListener> {
         // A dialog that ends without a close report (disposed with its parent) is gone once hidden.
         Reference<awt::XWindow2> w(e.Source, UNO_QUERY);
         try {
-            if (w.is() && !w->isVisible()) Report([&] { FOpen.erase(Key(e)); });
+            if (w.is() && !w->isVisible()) Report([&] { Erase(Key(e)); });
         } catch (const uno::Exception&) {
-            Report([&] { FOpen.erase(Key(e)); });
+            Report([&] { Erase(Key(e)); });
         }
     }
     void SAL_CALL disposing(const lang::EventObject& e) override {
-        Report([&] { FOpen.erase(Key(e)); });
+        Report([&] { Erase(Key(e)); });
     }
 
   private:
-    // The window's identity: its XInterface, the same however the office hands it over.
-    static void* Key(const lang::EventObject& e) {
-        return Reference<uno::XInterface>(e.Source, UNO_QUERY).get();
+    // The window's identity: its XInterface, the same however the office hands it over while a
+    // reference holds its proxy (a released one comes back at another address, or its address is reused).
+    static Reference<uno::XInterface> Key(const lang::EventObject& e) {
+        return Reference<uno::XInterface>(e.Source, UNO_QUERY);
+    }
+    void Insert(Reference<uno::XInterface> w) {
+        if (w.is() && std::find(FOpen.begin(), FOpen.end(), w) == FOpen.end()) FOpen.push_back(std::move(w));
+    }
+    void Erase(const Reference<uno::XInterface>& w) {
+        FOpen.erase(std::remove(FOpen.begin(), FOpen.end(), w), FOpen.end());
     }
     static bool IsDialog(const Reference<uno::XInterface>& w) {
         return Reference<awt::XDialog>(w, UNO_QUERY).is() || Reference<awt::XMessageBox>(w, UNO_QUERY).is();
@@ -210,7 +218,7 @@ class TDialogWatch : public cppu::WeakImplHelper1<awt::XTopWindowListener> {
         if (h) h(open);
     }
     std::mutex FLock;
-    std::set<void*> FOpen;
+    std::vector<Reference<uno::XInterface>> FOpen;
     std::function<void(int)> FHandler;
 };
 
