@@ -66,6 +66,18 @@ std::optional<office::TOfficeRecord> ReadExamOfficeRecord(db::Connection& ks) {
     return r;
 }
 
+TExamData*& ExamOfficeOwner() {
+    static TExamData* owner = nullptr;
+    return owner;
+}
+
+void ForgetExamOffice(TExamData& m) {
+    // An office started later (a grading office of the tool) is recorded by no data module that is gone.
+    if (ExamOfficeOwner() != &m) return;
+    ExamOfficeOwner() = nullptr;
+    office::SetOfficeStartedHandler({});
+}
+
 void ConfigureExamOffice(TExamData& m) {
     office::TOfficeConfig c = office::Configuration();
     // A profile that no other office runs on: a start can never be handed to an office already there.
@@ -74,6 +86,7 @@ void ConfigureExamOffice(TExamData& m) {
     c.WorkFolder = m.KsPath;
     office::Configure(c);
     TExamData* data = &m;
+    ExamOfficeOwner() = data;
     office::SetOfficeStartedHandler([data](const office::TOfficeRecord& r) {
         KeepExamOfficeRecord(data->ksconn, r);
         LogCandidateEvent(*data,

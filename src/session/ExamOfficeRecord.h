@@ -21,6 +21,8 @@ std::optional<office::TOfficeRecord> ReadExamOfficeRecord(db::Connection& ks);
 // The office of this run: a profile of its own with the exam office's settings for the working
 // folder, and every office it starts recorded in the candidate database.
 void ConfigureExamOffice(TExamData& m);
+// The data module is going: the office-start handler that ConfigureExamOffice set for it is removed.
+void ForgetExamOffice(TExamData& m);
 
 // Before a continue, a retake or a final grading outside the client: the office of an earlier run, when
 // its process still matches the record, has its task documents stored and is ended; then the stale lock
