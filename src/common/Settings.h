@@ -26,7 +26,7 @@ struct Settings {
     std::string OfficeProgram = "soffice";
     std::string OfficePipe = "quarnel-office";
     // Opens the working folder in the desktop's file manager; the folder is its last argument.
-    std::string FolderOpener = "xdg-open";
+    std::string FolderOpener = "pcmanfm";  // the exam session's file manager
     // A workstation's claim on its candidate that has not been renewed for this long ([session]
     // lease_timeout, seconds) counts as gone: the minute saves renew it.
     int LeaseTimeout = 150;

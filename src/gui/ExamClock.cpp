@@ -8,6 +8,7 @@
 #include "session/RecordWrites.h"
 #include "session/Room.h"
 
+#include <QApplication>
 #include <QLabel>
 
 #include <limits>
@@ -52,9 +53,14 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Whether a whole minute (0 included) lies in [after, before).
-bool PassesMinute(std::int32_t before, std::int32_t after) {
-    return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
+// Seconds between two saves of the remaining time: what a killed client can lose of the clock. A room of
+// 500 workstations then writes some 33 rows a second, far below what the room benchmark's stress run
+// (minute_ms:100, 5000 a second) shows the bank takes.
+constexpr std::int64_t kSaveEvery = 15;
+
+// Whether a whole save interval (0 included) lies in [after, before).
+bool PassesSave(std::int32_t before, std::int32_t after) {
+    return FloorDiv(std::int64_t{before} - 1, kSaveEvery) != FloorDiv(std::int64_t{after} - 1, kSaveEvery);
 }
 
 // The main window, which shows the time and is closed at its end, while it exists.
@@ -63,7 +69,14 @@ TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow());
 // The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
 bool gHandInBegun = false;
 
-void SaveTime(TExamData& m) { SaveRemainingTime(m); }
+std::int32_t gSaved = std::numeric_limits<std::int32_t>::min();
+
+// The heartbeat, then the time (with any extra time granted); a session taken over by another
+// workstation stores nothing more.
+void SaveTime(TExamData& m) {
+    SaveRemainingTime(m);
+    gSaved = m.kssj;
+}
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
@@ -92,11 +105,11 @@ void Timer1Timer(TExamData& m) {
         static_cast<std::int32_t>(std::max<std::int64_t>(target, std::numeric_limits<std::int32_t>::min()));
     gCount.Last = m.kssj;
 
-    if (PassesMinute(before, m.kssj)) {
+    if (PassesSave(before, m.kssj)) {
         try {
             SaveTime(m);
         } catch (const std::exception& e) {
-            // The exam goes on; the next minute saves again. One box however long the bank is away.
+            // The exam goes on; the next interval saves again. One box however long the bank is away.
             ui::PostError(kSaveBox, e.what());
         }
     }
@@ -134,6 +147,21 @@ void ExamClockForNewExam() { gHandInBegun = false; }
 
 void InstallExamClock(TExamData& m) {
     m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };
+    // A window change (a workspace, the office, a box) saves too, once per second of the clock at most:
+    // a kill right after it loses nothing of the time.
+    static QMetaObject::Connection saveOnChange;
+    QObject::disconnect(saveOnChange);
+    TExamData* data = &m;
+    saveOnChange = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, qApp, [data] {
+        if (gHandInBegun || !data->Timer1.isActive() || data->kssj == gSaved) return;
+        // Tried once for this second, even when the bank is away: focus can change many times a second.
+        gSaved = data->kssj;
+        try {
+            SaveTime(*data);
+        } catch (const std::exception& e) {
+            ui::PostError(kSaveBox, e.what());
+        }
+    });
 }
 
 }  // namespace quarnel

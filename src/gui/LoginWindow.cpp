@@ -38,10 +38,9 @@ QLabel* RedLabel(QWidget* parent, const char* name, int x, int y, const QString&
 }  // namespace
 
 TLoginWindow::TLoginWindow(TExamData& exam, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint),
-      FData(exam) {
+    : QDialog(parent, ui::PlainTitleBar(Qt::Dialog) | Qt::WindowStaysOnTopHint), FData(exam) {
     setObjectName("LoginForm");
+    ui::FrameWithoutButtons(this);
     setWindowTitle(QStringLiteral("考生登录："));
     setFixedSize(792, 598);
     move(0, 115);

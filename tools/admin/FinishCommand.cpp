@@ -10,6 +10,7 @@
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 #include "session/ExamData.h"
+#include "session/ExamOfficeRecord.h"
 #include "session/Sections.h"
 
 #include <algorithm>
@@ -91,6 +92,8 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
     m.ksconn.Connect();
     EndLease(m.sysconn, zkh);
     AppendAudit(m, "finish run (" + by + ")");
+    // An office that a killed client left holds the candidate's last work and locks its documents.
+    HandOverEarlierOffice(m);
     // The final grading's hold on the office ends it.
     TPrivateOffice office(s, "quarnel-finish");
     TProgressScope scope(progress, FinalGradingSteps(m.ksconn));
