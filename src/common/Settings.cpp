@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,6 +54,8 @@ const char* const kKnownKeys[] = {
     "office.program",
     "office.pipe",
     "shell.open_folder",
+    "seal.file_limit",
+    "seal.folder_limit",
 };
 
 Ini ReadIni(const std::string& path) {
@@ -122,6 +125,18 @@ Settings Settings::Load(const std::string& path) {
                                 std::to_string(least));
         into = static_cast<int>(n);
     };
+    auto bytes = [&](const char* key, std::uint64_t& into) {
+        auto it = ini.find(key);
+        if (it == ini.end() || it->second.Value.empty()) return;
+        const std::string& v = it->second.Value;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+        if (*end != '\0' || errno != 0 || v[0] == '-' || n > (std::uint64_t{1} << 30))
+            throw SettingsError("settings file " + path + ", line " + std::to_string(it->second.Line) +
+                                ": key " + key + " must be a whole number of bytes up to 1073741824");
+        into = n;
+    };
     required("bank.location", s.BankLocation);
     required("bank.password", s.BankPassword);
     if (s.BankIsServer())
@@ -141,6 +156,8 @@ Settings Settings::Load(const std::string& path) {
     seconds("bank.keepalive_interval", s.Bank.KeepaliveInterval, 1);
     seconds("bank.keepalive_count", s.Bank.KeepaliveCount, 1);
     seconds("bank.user_timeout", s.Bank.UserTimeout, 0);
+    bytes("seal.file_limit", s.SealFileLimit);
+    bytes("seal.folder_limit", s.SealFolderLimit);
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
     static const char* const kSslModes[] = {"disable", "allow",     "prefer",
@@ -184,6 +201,8 @@ void Settings::Save(const std::string& path) const {
       << "\n\n[cipher]\nfield_key = " << FieldKey << "\ncodepage = " << Codepage
       << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe << "\n";
     if (FolderOpener != Settings().FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
+    if (SealFileLimit != Settings().SealFileLimit || SealFolderLimit != Settings().SealFolderLimit)
+        o << "\n[seal]\nfile_limit = " << SealFileLimit << "\nfolder_limit = " << SealFolderLimit << "\n";
     // Created owner-only before the secrets are written into it.
     const mode_t old = ::umask(077);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

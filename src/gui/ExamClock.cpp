@@ -5,7 +5,9 @@
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
+#include "platform/shell/Shell.h"
 #include "session/RecordWrites.h"
+#include "session/WorkSeal.h"
 
 #include <QLabel>
 
@@ -33,6 +35,7 @@ struct TCount {
 
 constexpr const char* kSaveBox = "exam-clock-save";
 constexpr const char* kWarningBox = "exam-clock-warning";
+constexpr const char* kSealBox = "exam-clock-seal";
 
 void SetText(QWidget* window, const char* name, const QString& text) {
     if (!window) return;
@@ -60,6 +63,16 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
 TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow()); }
 
 void SaveTime(TExamData& m) { WriteRemainingTime(m, m.kssj); }
+
+// A task document saved since the last seal is sealed with the minute's save.
+void SealChangedWork(TExamData& m) {
+    if (m.KsPath.empty() || !shell::FolderExists(m.KsPath)) return;
+    try {
+        SealWork(m, TSealEvent::Minute);
+    } catch (const std::exception& e) {
+        ui::PostError(kSealBox, std::string("作业未能封存：") + e.what());
+    }
+}
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
@@ -93,6 +106,7 @@ void Timer1Timer(TExamData& m) {
             // The exam goes on; the next minute saves again. One box however long the bank is away.
             ui::PostError(kSaveBox, e.what());
         }
+        SealChangedWork(m);
     }
     const std::string shown = FormatExamTime(m.kssj);
     const QString text = QString::fromStdString(shown);

@@ -7,6 +7,7 @@
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
+#include "session/WorkSeal.h"
 
 namespace quarnel {
 
@@ -33,7 +34,8 @@ void TMainWindow::FinishExam() {
     TFinalGradingResult result;
     {
         TProgressShown progress;
-        result = RunFinalGrading(m, progress.Handle());
+        // What is graded is the seal made now, never the candidate's folder afterwards.
+        result = GradeSealedHandIn(m, m.kssj <= 0 ? TSealEvent::TimeOut : TSealEvent::HandIn, progress.Handle());
     }
     // Whatever was graded is stored; what was not is logged for the proctor, and the candidate is told.
     if (!result.Complete())

@@ -51,10 +51,39 @@ db::TableDef CandidatePaper() {
             {}};
 }
 
+db::TableDef WorkSeal() {
+    // Per candidate and item (a task document, the candidate database, the folder) its latest seal:
+    // data is the item enciphered, bound to zkh, item, sj and event.
+    return {"作业封存", {Text("zkh", 11), Text("item", 40), Text("sj", 23), Text("event", 16), Blob("data")},
+            {{"作业封存_zkh", "zkh", false}}};
+}
+
 db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
 
 std::vector<db::TableDef> SystemBank() {
-    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog()};
+    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog(), WorkSeal()};
+}
+
+std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {
+    std::vector<std::string> done;
+    conn.BeginTransaction();
+    try {
+        for (const db::TableDef& d : SystemBank()) {
+            try {
+                conn.TableColumns(d.Name);
+                continue;
+            } catch (const db::DbError&) {
+                // Not there: this step makes it.
+            }
+            conn.CreateTable(d);
+            done.push_back("table " + d.Name + " created");
+        }
+        conn.Commit();
+    } catch (...) {
+        conn.Rollback();
+        throw;
+    }
+    return done;
 }
 std::vector<db::TableDef> CandidateTemplate() { return {CandidatePaper(), CandidateInfo()}; }
 

@@ -4,6 +4,7 @@
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/SessionLog.h"
+#include "session/WorkSeal.h"
 
 #include <filesystem>
 #include <iostream>
@@ -99,6 +100,8 @@ void StartExamSession(TExamData& m) {
         PrepareOfficeTask(m, "F%");
         PrepareOfficeTask(m, "G%");
         ResetRecord(m);
+        // Every session has a seal: the untouched task documents.
+        SealWork(m, TSealEvent::Build);
         // Last: a build cut short anywhere before has no mark, and is never continued.
         MarkSessionComplete(m);
     }

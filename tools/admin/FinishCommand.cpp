@@ -7,6 +7,7 @@
 #include "platform/office/Automation.h"
 #include "session/ExamData.h"
 #include "session/Sections.h"
+#include "session/WorkSeal.h"
 
 #include <filesystem>
 #include <memory>
@@ -43,7 +44,6 @@ std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& b
 }
 
 TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress) {
-    namespace fs = std::filesystem;
     TExamData m(s);
     m.kszkh = zkh;
     m.sysconn.Connect();
@@ -53,17 +53,12 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
         q.Open();
         if (q.IsEmpty()) throw AdminError("no candidate " + zkh);
     }
-    try {
-        m.KsPath = m.WorkFolderOf(zkh);
-    } catch (const std::exception& e) {
-        throw AdminError(e.what());
-    }
-    std::error_code ec;
-    const std::string database = m.KsPath + "/" + Settings::CandidateDatabaseName();
-    if (!fs::is_regular_file(database, ec))
-        throw AdminError("the working folder " + m.KsPath + " holds no candidate database");
-    m.SetKsConnection();
-    m.ksconn.Connect();
+    // The latest seal, never the working folder, which the candidate's account can change at any time.
+    const std::optional<TWorkSeal> seal = ReadWorkSeal(s, m.sysconn, zkh);
+    if (!seal) throw AdminError("candidate " + zkh + " has no sealed work: nothing to grade");
+    if (!seal->Find(Settings::CandidateDatabaseName()))
+        throw AdminError("the seal of candidate " + zkh + " holds no candidate database");
+    TSealedWorkScope sealed(m, *seal);
     // The final grading's hold on the office ends it.
     TPrivateOffice office(s, "quarnel-finish");
     TProgressScope scope(progress);

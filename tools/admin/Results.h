@@ -36,6 +36,7 @@ struct CandidateResult {
     std::string StoredTotal;            // zf, decoded, or kUndecipherable
     bool HandedIn = false;              // a session was started and every section has been graded
     std::string Error;                  // the first fault found in this record
+    std::string Sealed;                 // when and by what the work was last sealed, or "-"
 
     bool Ok() const { return Error.empty(); }
 };
