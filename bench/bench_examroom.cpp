@@ -23,8 +23,8 @@
 // measure the bench's own processor, not the bank.
 #include "common/FieldCipher.h"
 #include "common/Settings.h"
-#include "session/ExamData.h"
 #include "platform/shell/Shell.h"
+#include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/WorkSeal.h"
 #include "support/PgServer.h"
@@ -63,9 +63,9 @@ enum Stmt {
     kSealMinute,
     kCount
 };
-const char* const kStmtNames[kCount] = {"connect",   "open",      "locate", "sysconfig", "init_line",
-                                        "status",    "time_save", "typing", "section",   "total",
-                                        "seal_full", "seal_minute"};
+const char* const kStmtNames[kCount] = {"connect",   "open",   "locate",    "sysconfig",
+                                        "init_line", "status", "time_save", "typing",
+                                        "section",   "total",  "seal_full", "seal_minute"};
 
 const std::vector<std::string> kColumns = {"zkh",   "xm",     "zsj",     "status",   "xz1_fs", "pd_fs",
                                            "dz_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs", "zf"};
@@ -235,13 +235,14 @@ class Exam {
     }
 
     static constexpr std::array<const char*, 3> kDocuments{"wordst.doc", "Excelst.xls", "powerpointst.ppt"};
-    static constexpr std::array<std::pair<const char*, std::size_t>, 7> kFiles{{{"wordst.doc", 9216},
-                                                                                {"Excelst.xls", 5632},
-                                                                                {"powerpointst.ppt", 461824},
-                                                                                {"考生题库.dat", 12288},
-                                                                                {"练习/说明.txt", 40},
-                                                                                {"练习/笔记.txt", 20},
-                                                                                {"练习/资料/旧文件.txt", 30}}};
+    static constexpr std::array<std::pair<const char*, std::size_t>, 7> kFiles{
+        {{"wordst.doc", 9216},
+         {"Excelst.xls", 5632},
+         {"powerpointst.ppt", 461824},
+         {"考生题库.dat", 12288},
+         {"练习/说明.txt", 40},
+         {"练习/笔记.txt", 20},
+         {"练习/资料/旧文件.txt", 30}}};
 
     void WriteRandom(const std::string& name, std::size_t size) {
         std::string bytes(size, '\0');
@@ -260,7 +261,8 @@ class Exam {
             if (items.empty()) return;
             FW.Micros[kind].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
             for (const std::string& item : items)
-                FW.SealedBytes += item == kFolderItem ? 90 : std::filesystem::file_size(FM.KsPath + "/" + item);
+                FW.SealedBytes +=
+                    item == kFolderItem ? 90 : std::filesystem::file_size(FM.KsPath + "/" + item);
         } catch (const std::exception& e) {
             FW.Errors.push_back({std::string(kStmtNames[kind]) + ": " + e.what(), t0, Clock::now()});
         }
@@ -335,8 +337,8 @@ void ExamRoom(benchmark::State& state, bool outage) {
         for (auto& w : ws)
             threads.emplace_back([&, wp = &w] {
                 Exam(room.Config, *wp)
-                    .Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], spread, seal,
-                         connected, ready);
+                    .Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], spread, seal, connected,
+                         ready);
             });
         std::string midCheck;
         double outageSeconds = 0;

@@ -28,6 +28,9 @@ struct Settings {
     std::string OfficePipe = "quarnel-office";
     // Opens the working folder in the desktop's file manager; the folder is its last argument.
     std::string FolderOpener = "xdg-open";
+    // A workstation's claim on its candidate that has not been renewed for this long ([session]
+    // lease_timeout, seconds) counts as gone: the minute saves renew it.
+    int LeaseTimeout = 150;
     // The sealed copy of the file-system task's folder keeps the content of a file up to file_limit bytes
     // while the contents kept stay within folder_limit ([seal] file_limit, folder_limit); a file beyond
     // keeps its name, attributes, size and SHA-256.
@@ -39,7 +42,7 @@ struct Settings {
     db::ConnectionParams Bank = DefaultBank();
     static db::ConnectionParams DefaultBank() {
         db::ConnectionParams p;
-        p.SslMode = "prefer";
+        p.SslMode = "verify-full";
         return p;
     }
 
@@ -47,7 +50,8 @@ struct Settings {
 
     // $QUARNEL_CONFIG when set, else /etc/quarnel/quarnel.conf; always the latter when set-group-ID.
     static std::string DefaultPath();
-    // A missing file, a missing key or an invalid field key raises SettingsError naming the file and key.
+    // A missing file, a missing key or an invalid field key raises SettingsError naming the file and key; so
+    // does a file that is no regular file of bounded size, and a key given twice (with both lines).
     static Settings Load(const std::string& path);
     static Settings LoadDefault() { return Load(DefaultPath()); }
     // Writes the file readable by its owner only.

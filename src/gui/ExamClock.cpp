@@ -4,9 +4,10 @@
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
-#include "session/ExamData.h"
 #include "platform/shell/Shell.h"
+#include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLease.h"
 #include "session/WorkSeal.h"
 
 #include <QLabel>
@@ -62,11 +63,19 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
 // The main window, which shows the time and is closed at its end, while it exists.
 TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow()); }
 
-void SaveTime(TExamData& m) { WriteRemainingTime(m, m.kssj); }
+// The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
+bool gHandInBegun = false;
+
+// The heartbeat, then the time; a session taken over by another workstation stores nothing more.
+void SaveTime(TExamData& m) {
+    RenewLease(m);
+    if (m.Lease.Lost) return;
+    WriteRemainingTime(m, m.kssj);
+}
 
 // A task document saved since the last seal is sealed with the minute's save.
 void SealChangedWork(TExamData& m) {
-    if (m.KsPath.empty() || !shell::FolderExists(m.KsPath)) return;
+    if (m.Lease.Lost || m.KsPath.empty() || !shell::FolderExists(m.KsPath)) return;
     try {
         SealWork(m, TSealEvent::Minute);
     } catch (const std::exception& e) {
@@ -81,11 +90,13 @@ void SetExamClockSource(TClockSource source) {
 }
 
 void StartExamClock(TExamData& m) {
+    if (gHandInBegun) return;
     gCount = {true, Now(), m.kssj, m.kssj};
     m.Timer1.start();
 }
 
 void Timer1Timer(TExamData& m) {
+    if (gHandInBegun) return;
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
     if (!gCount.Anchored || m.kssj != gCount.Last)
@@ -132,6 +143,13 @@ void Timer1Timer(TExamData& m) {
     m.Timer1.stop();
     if (TMainWindow* main = MainWindow()) main->CloseMarked();
 }
+
+void StopExamClockForHandIn(TExamData& m) {
+    gHandInBegun = true;
+    m.Timer1.stop();
+}
+
+void ExamClockForNewExam() { gHandInBegun = false; }
 
 void InstallExamClock(TExamData& m) {
     m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };

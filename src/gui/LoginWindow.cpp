@@ -5,14 +5,14 @@
 #include "gui/ResumeDialog.h"
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
-#include "session/FinalGrading.h"
-#include "session/WorkSeal.h"
 #include "gui/toolkit/Windows.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
+#include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
 #include "session/Session.h"
 #include "session/SessionBuild.h"
+#include "session/WorkSeal.h"
 
 #include <QKeyEvent>
 
@@ -200,7 +200,8 @@ bool TLoginWindow::AcceptFolderAgainstSeal() {
     LogCandidateEvent(m, "continue: the working folder differs from the latest seal:\n" + text);
     const std::string question = "考生文件夹与最近封存的作业不同（无考试客户端运行时的改动）：\n\n" + text +
                                  "\n文件夹保持原样。是否继续考试？";
-    return ui::MessageBox(question, "监考老师请确认:", ui::TButtons::YesNo, ui::TBoxKind::Warning) == ui::mrYes;
+    return ui::MessageBox(question, "监考老师请确认:", ui::TButtons::YesNo, ui::TBoxKind::Warning) ==
+           ui::mrYes;
 }
 
 void TLoginWindow::StartExam() {
@@ -212,6 +213,13 @@ void TLoginWindow::StartExam() {
     }
     try {
         StartExamSession(FData);
+    } catch (const SessionTakenError& e) {
+        // Nothing was written but the log: the candidate stays at the login.
+        LogSessionFailure(FData, e.what());
+        BtSubmit->setEnabled(false);
+        ui::MessageBox(kSessionTakenMessage, "提示:", ui::TButtons::Ok, ui::TBoxKind::Warning);
+        userId->setFocus();
+        return;
     } catch (const IncompleteSessionError& e) {
         // Nothing was written: the proctor lets the candidate retake.
         std::cerr << "quarnel-client: " << e.what() << std::endl;

@@ -51,17 +51,26 @@ db::TableDef CandidatePaper() {
             {}};
 }
 
+db::TableDef Workstations() {
+    return {"考试机",
+            {Text("zkh", 11), Text("host", 64), Text("session_id", 32), Int("contact"), Text("state", 16),
+             Int("remaining")},
+            {{"考试机_zkh", "zkh", false, true}}};
+}
+
 db::TableDef WorkSeal() {
     // Per candidate and item (a task document, the candidate database, the folder) its latest seal:
     // data is the item enciphered, bound to zkh, item, sj and event.
-    return {"作业封存", {Text("zkh", 11), Text("item", 40), Text("sj", 23), Text("event", 16), Blob("data")},
+    return {"作业封存",
+            {Text("zkh", 11), Text("item", 40), Text("sj", 23), Text("event", 16), Blob("data")},
             {{"作业封存_zkh", "zkh", false}}};
 }
 
 db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
 
 std::vector<db::TableDef> SystemBank() {
-    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog(), WorkSeal()};
+    return {CandidateInfo(), Questions(),    AttachedFiles(), SysConfig(),
+            SessionLog(),    Workstations(), WorkSeal()};
 }
 
 std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {

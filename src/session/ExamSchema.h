@@ -15,6 +15,7 @@ db::TableDef AttachedFiles();   // 附加文件
 db::TableDef SysConfig();       // sysconfig
 db::TableDef CandidatePaper();  // 考生试题
 db::TableDef SessionLog();      // 考试日志: why a session could not be started (time, cause)
+db::TableDef Workstations();    // 考试机: each candidate's claim and heartbeat (see SessionLease.h)
 db::TableDef WorkSeal();        // 作业封存: the candidates' sealed work
 
 std::vector<db::TableDef> SystemBank();

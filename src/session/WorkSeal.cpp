@@ -3,6 +3,7 @@
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 #include "platform/office/Services.h"
+#include "platform/shell/DirHandle.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
@@ -13,7 +14,6 @@
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -92,8 +92,7 @@ db::Blob Encipher(const std::string& key, const std::string& aad, const std::str
     CipherCtx ctx(EVP_CIPHER_CTX_new(), EVP_CIPHER_CTX_free);
     int n = 0, m = 0;
     auto u = [](const std::string& s) { return reinterpret_cast<const unsigned char*>(s.data()); };
-    if (!ctx ||
-        !EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u(key), out.data()) ||
+    if (!ctx || !EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, u(key), out.data()) ||
         !EVP_EncryptUpdate(ctx.get(), nullptr, &n, u(aad), static_cast<int>(aad.size())) ||
         !EVP_EncryptUpdate(ctx.get(), out.data() + kNonce, &n, u(body), static_cast<int>(body.size())) ||
         !EVP_EncryptFinal_ex(ctx.get(), out.data() + kNonce + n, &m) ||
@@ -123,8 +122,7 @@ std::pair<std::string, std::string> Decipher(const std::string& key, const std::
     std::string plain = body.substr(kHash);
     if (Sha256Raw(plain) != body.substr(0, kHash))
         throw SealError("the seal of " + what + " does not match its SHA-256");
-    return {std::move(plain),
-            Hex(reinterpret_cast<const unsigned char*>(body.data()), kHash)};
+    return {std::move(plain), Hex(reinterpret_cast<const unsigned char*>(body.data()), kHash)};
 }
 
 // ---- reading the working folder by descriptor
@@ -148,11 +146,11 @@ struct FileRead {
 };
 
 // A regular file below dirfd, never through a link, never blocking on a pipe; at most cap bytes kept.
-std::optional<FileRead> ReadAt(int dirfd, const std::string& name, std::uint64_t cap) {
-    Fd fd(::openat(dirfd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+std::optional<FileRead> ReadAt(const shell::DirHandle& dir, const std::string& name, std::uint64_t cap) {
+    Fd fd(dir.OpenFile(name));
     if (fd.Value < 0) return std::nullopt;
     FileRead r;
-    if (::fstat(fd.Value, &r.St) != 0 || !S_ISREG(r.St.st_mode)) return std::nullopt;
+    if (::fstat(fd.Value, &r.St) != 0) return std::nullopt;
     char buf[65536];
     for (;;) {
         const ssize_t got = ::read(fd.Value, buf, sizeof buf);
@@ -183,10 +181,12 @@ std::string TimeText(std::int64_t ns) {
     return buf;
 }
 
-Fd OpenWorkFolder(const std::string& path) {
-    Fd fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.Value < 0) throw SealError("the working folder " + path + " cannot be opened: " + Errno());
-    return Fd(std::exchange(fd.Value, -1));
+shell::DirHandle OpenWorkFolder(const std::string& path) {
+    try {
+        return shell::DirHandle::Open(path);
+    } catch (const std::exception& e) {
+        throw SealError(std::string("the working folder cannot be opened: ") + e.what());
+    }
 }
 
 // Names the walk of the folder item leaves to their own items.
@@ -205,22 +205,11 @@ struct Walk {
     std::uint64_t Kept = 0;
     std::vector<std::string> Notes;
 
-    void Dir(int dirfd, const std::string& prefix, int depth) {
-        const int dupfd = ::dup(dirfd);
-        if (dupfd < 0) throw SealError("cannot read the folder " + prefix + ": " + Errno());
-        DIR* d = ::fdopendir(dupfd);
-        if (!d) {
-            ::close(dupfd);
-            throw SealError("cannot read the folder " + prefix + ": " + Errno());
-        }
+    void Dir(const shell::DirHandle& dir, const std::string& prefix, int depth) {
+        const int dirfd = dir.Fd();
         std::vector<std::string> names;
-        while (dirent* e = ::readdir(d)) {
-            const std::string n = e->d_name;
-            if (n == "." || n == "..") continue;
-            if (prefix.empty() && (OwnItems().count(n) || OfficeLockFile(n))) continue;
-            names.push_back(n);
-        }
-        ::closedir(d);
+        for (const std::string& n : dir.Names())
+            if (!prefix.empty() || !(OwnItems().count(n) || OfficeLockFile(n))) names.push_back(n);
         std::sort(names.begin(), names.end());
         for (const std::string& n : names) {
             if (Entries.size() >= kEntryLimit) {
@@ -241,8 +230,13 @@ struct Walk {
                     Notes.push_back(rel + ": deeper than " + std::to_string(kDepthLimit) + " not sealed");
                     continue;
                 }
-                Fd sub(::openat(dirfd, n.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-                if (sub.Value >= 0) Dir(sub.Value, rel, depth + 1);
+                std::optional<shell::DirHandle> sub;
+                try {
+                    sub.emplace(dir.Child(n));
+                } catch (const shell::ShellError&) {
+                    continue;  // swapped for something else meanwhile
+                }
+                Dir(*sub, rel, depth + 1);
             } else if (S_ISLNK(st.st_mode)) {
                 char target[4096];
                 const ssize_t len = ::readlinkat(dirfd, n.c_str(), target, sizeof target);
@@ -252,7 +246,7 @@ struct Walk {
                 e.HasContent = true;
                 Entries.push_back(std::move(e));
             } else if (S_ISREG(st.st_mode)) {
-                auto r = ReadAt(dirfd, n, kItemLimit);
+                auto r = ReadAt(dir, n, kItemLimit);
                 if (!r) continue;
                 e.Mode = r->St.st_mode & 07777;
                 e.MTimeNs = MTimeNs(r->St);
@@ -445,7 +439,9 @@ std::string TWorkSeal::LastEvent() const {
 }
 
 std::vector<std::string> SealWork(TExamData& m, TSealEvent event) {
-    const Fd root = OpenWorkFolder(m.KsPath);
+    // Another workstation holds the candidate now: its seals are the candidate's.
+    if (m.Lease.Lost) throw SealError("the session was taken over by another workstation: nothing sealed");
+    const shell::DirHandle root = OpenWorkFolder(m.KsPath);
     std::vector<PlainItem> items;
     std::vector<std::string> notes;
     std::map<std::string, Sealed> now;
@@ -457,7 +453,7 @@ std::vector<std::string> SealWork(TExamData& m, TSealEvent event) {
     }
     for (const std::string& doc : Documents()) {
         struct stat st {};
-        if (::fstatat(root.Value, doc.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (::fstatat(root.Fd(), doc.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
         auto it = before.find(doc);
         // Unchanged on disk since this process sealed it: nothing to read at the minute.
         if (minute && it != before.end() && it->second.MTimeNs == MTimeNs(st) &&
@@ -465,7 +461,7 @@ std::vector<std::string> SealWork(TExamData& m, TSealEvent event) {
             now[doc] = it->second;
             continue;
         }
-        auto r = ReadAt(root.Value, doc, kItemLimit);
+        auto r = ReadAt(root, doc, kItemLimit);
         if (!r) throw SealError(doc + " is no regular file");
         if (!r->Whole) throw SealError(doc + " is larger than " + std::to_string(kItemLimit) + " bytes");
         Sealed state{MTimeNs(r->St), static_cast<std::int64_t>(r->St.st_size), Sha256Hex(r->Bytes)};
@@ -475,11 +471,11 @@ std::vector<std::string> SealWork(TExamData& m, TSealEvent event) {
     }
     if (!minute) {
         const std::string dbName = Settings::CandidateDatabaseName();
-        auto r = ReadAt(root.Value, dbName, kItemLimit);
+        auto r = ReadAt(root, dbName, kItemLimit);
         if (!r || !r->Whole) throw SealError("the candidate database cannot be read for the seal");
         items.push_back({dbName, std::move(r->Bytes)});
         Walk w{m.Config(), {}, 0, {}};
-        w.Dir(root.Value, "", 0);
+        w.Dir(root, "", 0);
         items.push_back({kFolderItem, PackSealedFolder(w.Entries)});
         notes = std::move(w.Notes);
     }
@@ -502,9 +498,9 @@ std::vector<std::string> SealWork(TExamData& m, TSealEvent event) {
 std::optional<TWorkSeal> ReadWorkSeal(const Settings& s, db::Connection& bank, const std::string& zkh) {
     std::vector<db::Row> rows;
     try {
-        rows = bank.Select(std::string("select item, sj, event, data from ") + kTable +
-                               " where zkh = :v_zkh order by item",
-                           {{"v_zkh", zkh}}, nullptr);
+        rows = bank.Select(
+            std::string("select item, sj, event, data from ") + kTable + " where zkh = :v_zkh order by item",
+            {{"v_zkh", zkh}}, nullptr);
     } catch (const db::DbError&) {
         // A bank from before the seal: `quarnel-admin upgrade` adds the table.
         try {
@@ -523,8 +519,8 @@ std::optional<TWorkSeal> ReadWorkSeal(const Settings& s, db::Connection& bank, c
         i.Name = r.Values.at(0).AsText();
         i.Time = r.Values.at(1).AsText();
         i.Event = r.Values.at(2).AsText();
-        auto [plain, sha] = Decipher(key, Aad(zkh, i.Name, i.Time, i.Event), r.Values.at(3).AsBlob(),
-                                     zkh + "/" + i.Name);
+        auto [plain, sha] =
+            Decipher(key, Aad(zkh, i.Name, i.Time, i.Event), r.Values.at(3).AsBlob(), zkh + "/" + i.Name);
         i.Data = std::move(plain);
         i.Sha256 = std::move(sha);
         seal.Items.push_back(std::move(i));
@@ -579,8 +575,9 @@ void WriteNew(const std::string& path, const std::string& bytes, mode_t mode, st
         if (n <= 0) throw SealError("cannot write " + path + ": " + Errno());
         done += static_cast<std::size_t>(n);
     }
-    const timespec times[2] = {{0, UTIME_OMIT},
-                               {static_cast<time_t>(mtimeNs / 1000000000), static_cast<long>(mtimeNs % 1000000000)}};
+    const timespec times[2] = {
+        {0, UTIME_OMIT},
+        {static_cast<time_t>(mtimeNs / 1000000000), static_cast<long>(mtimeNs % 1000000000)}};
     if (mtimeNs) ::futimens(fd.Value, times);
     if (::fchmod(fd.Value, mode & 0777) != 0) throw SealError("cannot set the mode of " + path);
 }
@@ -672,7 +669,8 @@ TFinalGradingResult GradeSealedHandIn(TExamData& m, TSealEvent event, std::int32
         // What the candidate left open goes into the seal, never discarded. Only a paper with office
         // tasks can have documents open.
         bool documents = false;
-        for (const std::string& doc : Documents()) documents = documents || shell::EntryExists(m.KsPath + "/" + doc);
+        for (const std::string& doc : Documents())
+            documents = documents || shell::EntryExists(m.KsPath + "/" + doc);
         if (documents) office::CloseOfficeDocuments();
     } catch (const std::exception& e) {
         r.SaveError = e.what();
@@ -699,11 +697,11 @@ TFinalGradingResult GradeSealedHandIn(TExamData& m, TSealEvent event, std::int32
 std::vector<TSealDifference> CompareWithSeal(TExamData& m) {
     std::optional<TWorkSeal> seal = ReadWorkSeal(m.Config(), m.sysconn, m.kszkh);
     if (!seal) return {};
-    const Fd root = OpenWorkFolder(m.KsPath);
+    const shell::DirHandle root = OpenWorkFolder(m.KsPath);
     std::vector<TSealDifference> out;
     for (const std::string& doc : Documents()) {
         const TSealedItem* sealed = seal->Find(doc);
-        auto r = ReadAt(root.Value, doc, kItemLimit);
+        auto r = ReadAt(root, doc, kItemLimit);
         if (!r && !sealed) continue;
         if (!r) {
             out.push_back({doc, "删除", sealed->Time});
@@ -717,7 +715,7 @@ std::vector<TSealDifference> CompareWithSeal(TExamData& m) {
     if (const TSealedItem* f = seal->Find(kFolderItem))
         for (TSealedEntry& e : ParseSealedFolder(f->Data)) was[e.Path] = std::move(e);
     Walk w{m.Config(), {}, 0, {}};
-    w.Dir(root.Value, "", 0);
+    w.Dir(root, "", 0);
     std::set<std::string> seen;
     for (const TSealedEntry& e : w.Entries) {
         seen.insert(e.Path);

@@ -486,7 +486,8 @@ TEST_P(Exam, FromLoginToTheReport) {
     Settings elsewhere = inst->Config();
     elsewhere.WorkRoot = inst->Dir() + "/administrators-machine";
     elsewhere.Save(inst->Dir() + "/elsewhere.conf");
-    const test::AdminRun there = test::Admin(test::ConfigArg(inst->Dir() + "/elsewhere.conf") + " finish " + kZkh);
+    const test::AdminRun there =
+        test::Admin(test::ConfigArg(inst->Dir() + "/elsewhere.conf") + " finish " + kZkh);
     EXPECT_EQ(there.Status, 0) << there.Err;
     EXPECT_EQ(there.Out, std::string(kZkh) + ": total 32\n");
     EXPECT_EQ(Column("word_fs"), handedIn);

@@ -125,8 +125,8 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     // answer into its folder.
     const std::string second = start("01010000002");
     ASSERT_FALSE(second.empty());
-    fs::copy_file(fs::path(inst) / "models" / "wordst-answer.doc",
-                  fs::path(second) / "wordst.doc", fs::copy_options::overwrite_existing);
+    fs::copy_file(fs::path(inst) / "models" / "wordst-answer.doc", fs::path(second) / "wordst.doc",
+                  fs::copy_options::overwrite_existing);
 
     // From the administrator's machine: the same settings, another work root.
     Settings elsewhere = s;
@@ -136,6 +136,21 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     const test::AdminRun all = test::Admin(config2 + " finish --all");
     EXPECT_NE(all.Err.find("正在对　Windows操作题　评分！"), std::string::npos) << all.Err;
     EXPECT_NE(all.Err.find("正在对　Excel操作题　评分！"), std::string::npos);
+    {
+        // The progress counts to what this paper takes: 4 single choices at 1 and 2 multiple choices at 2,
+        // the folder's 4 lines at 1, the document's, workbook's and presentation's points (60, 50, 40).
+        const std::size_t last = all.Err.rfind("\n[");
+        ASSERT_NE(last, std::string::npos) << all.Err;
+        const std::size_t slash = all.Err.find('/', last), close = all.Err.find(']', last);
+        const int pos = std::stoi(all.Err.substr(last + 2, slash - last - 2));
+        const int max = std::stoi(all.Err.substr(slash + 1, close - slash - 1));
+        EXPECT_EQ(max, 162) << all.Err;
+        EXPECT_EQ(pos, max) << all.Err;
+        EXPECT_EQ(all.Err.find("[" + std::to_string(max) + "/" + std::to_string(max) + "] 正在对　Excel"),
+                  std::string::npos)
+            << "the count reached its end before the last section\n"
+            << all.Err;
+    }
     db::Connection bank;
     admin::ConnectBank(s, bank);
     // Every operation section's marks in full: 8, 5, 4 and the word processor's 6.
@@ -169,7 +184,8 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     EXPECT_NE(unstarted.Err.find("01010000003 has no sealed work"), std::string::npos) << unstarted.Err;
 
     // The sealed work for a review: the model answers as sealed, with their hashes and the answers.
-    const test::AdminRun exported = test::Admin(config2 + " export-work " + kZkh + " '" + dir.Path() + "/review'");
+    const test::AdminRun exported =
+        test::Admin(config2 + " export-work " + kZkh + " '" + dir.Path() + "/review'");
     ASSERT_EQ(exported.Status, 0) << exported.Err;
     EXPECT_TRUE(fs::exists(dir.Path() + "/review/练习/成绩"));
     EXPECT_EQ(shell::ReadFile(dir.Path() + "/review/练习/笔记.txt"), "计算机基础");

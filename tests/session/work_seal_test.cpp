@@ -120,9 +120,12 @@ TEST_P(WorkSeal, GivesBackTheWorkAsItWasSealed) {
     EXPECT_EQ(Read(c / "练习" / ".hidden"), "笔记.txt\n");
     EXPECT_TRUE(fs::is_directory(c / "练习" / "成绩"));
     EXPECT_EQ(fs::read_symlink(c / "练习" / "链接"), "笔记.txt");
-    EXPECT_EQ(shell::DosAttributes(c / "练习" / "说明.txt"), shell::DosAttributes(Work() / "练习" / "说明.txt"));
-    EXPECT_EQ(shell::DosAttributes(c / "练习" / "笔记.txt"), shell::DosAttributes(Work() / "练习" / "笔记.txt"));
-    EXPECT_EQ(fs::last_write_time(c / "练习" / "笔记.txt"), fs::last_write_time(Work() / "练习" / "笔记.txt"));
+    EXPECT_EQ(shell::DosAttributes(c / "练习" / "说明.txt"),
+              shell::DosAttributes(Work() / "练习" / "说明.txt"));
+    EXPECT_EQ(shell::DosAttributes(c / "练习" / "笔记.txt"),
+              shell::DosAttributes(Work() / "练习" / "笔记.txt"));
+    EXPECT_EQ(fs::last_write_time(c / "练习" / "笔记.txt"),
+              fs::last_write_time(Work() / "练习" / "笔记.txt"));
     EXPECT_TRUE(fs::exists(c / "练习" / "大文件.txt"));
     EXPECT_EQ(fs::file_size(c / "练习" / "大文件.txt"), 0u);
     EXPECT_FALSE(fs::exists(c / ".~lock.wordst.doc#"));

@@ -43,8 +43,8 @@ void ExportWork(const Settings& s, db::Connection& bank, const std::string& zkh,
     std::ostringstream list;
     list << "准考证号: " << zkh << "\n最近封存: " << seal->LastTime() << " (" << seal->LastEvent() << ")\n\n";
     for (const TSealedItem& i : seal->Items)
-        list << i.Name << "  " << i.Time << "  " << i.Event << "  sha256 " << i.Sha256 << "  " << i.Data.size()
-             << " bytes\n";
+        list << i.Name << "  " << i.Time << "  " << i.Event << "  sha256 " << i.Sha256 << "  "
+             << i.Data.size() << " bytes\n";
     if (const TSealedItem* f = seal->Find(kFolderItem)) {
         list << "\n" << kFolderItem << ":\n";
         for (const TSealedEntry& e : ParseSealedFolder(f->Data)) {
@@ -67,7 +67,8 @@ void ExportWork(const Settings& s, db::Connection& bank, const std::string& zkh,
         m.SetKsConnection();
         m.ksconn.Connect();
         list << "\n考生答案 (st_no ksda):\n";
-        for (const db::Row& r : m.ksconn.Select("select st_no, ksda from 考生试题 order by st_no", {}, nullptr))
+        for (const db::Row& r :
+             m.ksconn.Select("select st_no, ksda from 考生试题 order by st_no", {}, nullptr))
             list << "    " << r.Values.at(0).AsText() << "  " << r.Values.at(1).AsText() << "\n";
         m.ksconn.Disconnect();
     }
@@ -82,7 +83,8 @@ std::vector<std::string> ExportAllWork(const Settings& s, db::Connection& bank, 
     MakePrivateFolder(dir);
     std::vector<std::string> done;
     for (const auto& [zkh, stamp] : ReadSealStamps(bank)) {
-        if (!shell::IsPlainFolderName(zkh)) throw AdminError("the admission number " + zkh + " is no folder name");
+        if (!shell::IsPlainFolderName(zkh))
+            throw AdminError("the admission number " + zkh + " is no folder name");
         ExportWork(s, bank, zkh, dir + "/" + zkh);
         done.push_back(zkh);
     }

@@ -74,6 +74,7 @@ struct IndexDef {
     std::string Name;
     std::string Column;
     bool CaseInsensitive = false;  // index on lower(column), what Locate uses
+    bool Unique = false;           // one row at most for each value
 };
 
 struct TableDef {
