@@ -223,11 +223,9 @@ int main(int argc, char** argv) {
         "export-work", "write a candidate's sealed work (or --all, one folder each) for a review or appeal");
     std::string exportZkh, exportDir;
     bool exportAll = false;
-    auto* exportZkhOpt = exportWork->add_option("ZKH", exportZkh, "admission number");
-    exportWork->add_option("DIR", exportDir, "the folder to write (made 0700; empty if it exists)")
-        ->required();
-    auto* exportAllOpt = exportWork->add_flag("--all", exportAll, "every candidate with a seal, below DIR");
-    exportZkhOpt->excludes(exportAllOpt);
+    exportWork->add_option("ZKH", exportZkh, "admission number (not with --all)");
+    exportWork->add_option("DIR", exportDir, "the folder to write (made 0700; empty if it exists)");
+    exportWork->add_flag("--all", exportAll, "every candidate with a seal, one folder each below DIR");
 
     auto* grade = app.add_subcommand("grade", "grade a folder or document with a key's grade lines");
     std::string kindName, target, linesFile, gradeSealed;
@@ -349,6 +347,10 @@ int main(int argc, char** argv) {
             return 0;
         }
         if (*exportWork) {
+            // With --all the one positional given is the folder.
+            if (exportAll && exportDir.empty()) std::swap(exportZkh, exportDir);
+            if (exportDir.empty() || exportAll != exportZkh.empty())
+                throw admin::AdminError("export-work takes ZKH DIR, or --all DIR");
             if (exportAll) {
                 const auto done = admin::ExportAllWork(s, bank, exportDir);
                 for (const auto& z : done)
@@ -356,7 +358,6 @@ int main(int argc, char** argv) {
                 if (done.empty()) std::cout << "no candidate has sealed work\n";
                 return 0;
             }
-            if (exportZkh.empty()) throw admin::AdminError("export-work takes ZKH DIR, or --all DIR");
             admin::ExportWork(s, bank, exportZkh, exportDir);
             std::cout << exportZkh << ": sealed work written to " << exportDir << "\n";
             return 0;
