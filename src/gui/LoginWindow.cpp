@@ -10,6 +10,7 @@
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
+#include "session/RegisteredTime.h"
 #include "session/Session.h"
 #include "session/SessionBuild.h"
 #include "session/WorkSeal.h"
@@ -165,7 +166,7 @@ void TLoginWindow::Lookup(const std::string& number) {
         switch (result) {
             case -1:
                 m.ksStatus = -1;
-                m.kssj = 5400;
+                m.kssj = RegisteredTime(m.sysconn, m.kszkh);
                 Confirmed();
                 break;
             case -2:
