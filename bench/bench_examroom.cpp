@@ -87,6 +87,9 @@ struct Room {
         Dir = std::make_unique<test::TempDir>();
         Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(),
                                          Server.NewDatabase(account), account.User, account.Password);
+        // The 500 handshakes at once are the bench's own processor load, reported apart (connect_*): on a
+        // busy machine they may take longer than a workstation's connect bound.
+        Config.Bank.ConnectTimeout = 120;
         db::Connection bank;
         admin::ConnectBank(Config, bank);
         bank.BeginTransaction();
