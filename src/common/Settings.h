@@ -3,6 +3,7 @@
 
 #include "platform/db/Database.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -32,6 +33,11 @@ struct Settings {
     int LeaseTimeout = 150;
     // The proctor's view counts a heartbeat older than this ([proctor] no_contact, seconds) as no contact.
     int NoContactAfter = 120;
+    // The sealed copy of the file-system task's folder keeps the content of a file up to file_limit bytes
+    // while the contents kept stay within folder_limit ([seal] file_limit, folder_limit); a file beyond
+    // keeps its name, attributes, size and SHA-256.
+    std::uint64_t SealFileLimit = 64 * 1024;
+    std::uint64_t SealFolderLimit = 4 * 1024 * 1024;
     // How long the bank may hold the client, and a server bank's TLS ([bank] connect_timeout,
     // statement_timeout, keepalive_idle, keepalive_interval, keepalive_count, user_timeout, sslmode,
     // sslrootcert); the connection's own fields are unused here.

@@ -4,9 +4,12 @@
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
+#include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/Room.h"
+#include "session/SessionLease.h"
+#include "session/WorkSeal.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -35,6 +38,7 @@ struct TCount {
 
 constexpr const char* kSaveBox = "exam-clock-save";
 constexpr const char* kWarningBox = "exam-clock-warning";
+constexpr const char* kSealBox = "exam-clock-seal";
 
 void SetText(QWidget* window, const char* name, const QString& text) {
     if (!window) return;
@@ -77,6 +81,16 @@ void SaveTime(TExamData& m) {
     SaveRemainingTime(m);
     gSaved = m.kssj;
 }
+
+// A task document saved since the last seal is sealed with the minute's save.
+void SealChangedWork(TExamData& m) {
+    if (m.Lease.Lost || m.KsPath.empty() || !shell::FolderExists(m.KsPath)) return;
+    try {
+        SealWork(m, TSealEvent::Minute);
+    } catch (const std::exception& e) {
+        ui::PostError(kSealBox, std::string("作业未能封存：") + e.what());
+    }
+}
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
@@ -112,6 +126,7 @@ void Timer1Timer(TExamData& m) {
             // The exam goes on; the next interval saves again. One box however long the bank is away.
             ui::PostError(kSaveBox, e.what());
         }
+        SealChangedWork(m);
     }
     const std::string shown = FormatExamTime(m.kssj);
     const QString text = QString::fromStdString(shown);

@@ -9,6 +9,7 @@
 #include "session/Room.h"
 #include "session/SessionLease.h"
 #include "session/SessionLog.h"
+#include "session/WorkSeal.h"
 
 #include <unistd.h>
 
@@ -130,6 +131,8 @@ void StartExamSession(TExamData& m) {
         PrepareOfficeTask(m, "F%");
         PrepareOfficeTask(m, "G%");
         ResetRecord(m);
+        // Every session has a seal: the untouched task documents.
+        SealWork(m, TSealEvent::Build);
         // Last: a build cut short anywhere before has no mark, and is never continued.
         MarkSessionComplete(m);
     }

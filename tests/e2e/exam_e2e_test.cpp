@@ -25,6 +25,7 @@
 #include "session/Sections.h"
 #include "session/Session.h"
 #include "support/TempDir.h"
+#include "tools/admin/AdminRun.h"
 #include "tools/admin/Backends.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -502,6 +503,27 @@ TEST_P(Exam, FromLoginToTheReport) {
                                         "你还有1小题没有回答，真的要返回主界面吗？", "你真的要交卷吗？"}));
     // The grading ended the office it used; the workbook's merge is in the file.
     EXPECT_TRUE(NoWorkbookOpen());
+
+    // After the hand-in the candidate's account puts the model answer in the place of its document.
+    // `finish` on this workstation and from another work root with only the settings file both grade
+    // the seal of the hand-in: the same lines, the same total.
+    const std::string handedIn = Column("word_fs");
+    fs::copy_file(DemoBuild() + "/models/wordst-answer.doc", client.FDm.KsPath + "/wordst.doc",
+                  fs::copy_options::overwrite_existing);
+    const test::AdminRun here = test::Admin(test::ConfigArg(inst->Config().File) + " finish " + kZkh);
+    EXPECT_EQ(here.Status, 0) << here.Err;
+    EXPECT_EQ(here.Out, std::string(kZkh) + ": total 32\n");
+    EXPECT_EQ(Column("word_fs"), handedIn);
+    Settings elsewhere = inst->Config();
+    elsewhere.WorkRoot = inst->Dir() + "/administrators-machine";
+    elsewhere.Save(inst->Dir() + "/elsewhere.conf");
+    const test::AdminRun there =
+        test::Admin(test::ConfigArg(inst->Dir() + "/elsewhere.conf") + " finish " + kZkh);
+    EXPECT_EQ(there.Status, 0) << there.Err;
+    EXPECT_EQ(there.Out, std::string(kZkh) + ": total 32\n");
+    EXPECT_EQ(Column("word_fs"), handedIn);
+    EXPECT_EQ(Column("zf"), "32");
+    EXPECT_FALSE(fs::exists(elsewhere.WorkRoot));
 }
 
 QUARNEL_ON_BOTH_BACKENDS(Exam);

@@ -9,7 +9,9 @@
 #include "platform/office/Services.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
+#include "session/FinalGrading.h"
 #include "session/Sections.h"
+#include "session/WorkSeal.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -398,6 +400,13 @@ bool TTaskStrip::FormClose() {
         ui::MessageBox("文档未能全部保存并关闭：" + TextOf(std::current_exception()), "提示：",
                        ui::TButtons::Ok, ui::TBoxKind::Warning);
         return false;
+    }
+    try {
+        SealWork(FData, TSealEvent::Leave);
+    } catch (const std::exception& e) {
+        // The documents are saved; the next seal (the minute's, the hand-in's) takes them.
+        LogCandidateEvent(FData,
+                          std::string("leaving the operation tasks: the work was not sealed: ") + e.what());
     }
     if (QWidget* main = ui::MainWindow()) main->show();
     CloseModal(ui::mrOk);
