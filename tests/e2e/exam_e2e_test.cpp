@@ -695,21 +695,28 @@ TEST_P(KilledWithAnEdit, TheContinuedSessionOpensTheDocumentWithTheEditAndGrades
     EXPECT_EQ(Column("zf"), "4");
 }
 
-// The same kill, then the administrator's finish without a continue: the edit is stored from the killed
-// client's office first, and every section is graded.
-TEST_P(KilledWithAnEdit, FinishStoresTheEditFromTheLeftOfficeAndGradesEverySection) {
+// The same kill, then the administrator's finish without a continue (forced: the killed client's heartbeat
+// is still fresh): the office that the client left is ended and its unsaved edit kept in the working folder
+// for review, but what is graded is the last seal, made before the edit; every section is graded.
+TEST_P(KilledWithAnEdit, FinishEndsTheLeftOfficeKeepsItsEditAndGradesTheSeal) {
     if (HasFatalFailure()) return;
     const std::string cmd = std::string("'") + QUARNEL_ADMIN_BIN + "' --config '" + inst->Config().File +
-                            "' finish " + kZkh + " 2>/dev/null";
+                            "' finish --force " + kZkh + " 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
     ASSERT_TRUE(p);
     std::string out;
     char buf[256];
     while (fgets(buf, sizeof buf, p.get())) out += buf;
     EXPECT_EQ(pclose(p.release()), 0) << out;
-    EXPECT_EQ(out, std::string(kZkh) + ": total 4\n");
+    EXPECT_EQ(out, std::string(kZkh) + ": total 0\n");
     EXPECT_TRUE(Logged(inst->Bank(), "stored with the candidate's unsaved changes"));
-    ExpectTheTitleGraded(Column("word_fs"));
+    EXPECT_TRUE(Logged(inst->Bank(), "the office of the earlier run was ended"));
+    for (const char* c : {"xz1_fs", "pd_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs"})
+        EXPECT_NE(Column(c), "NULL") << c;
+    // The title's font point as the edit would give it: not in the graded seal.
+    const TStrings lines = SplitLines(Column("word_fs"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,") << "the unsealed edit was graded";
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, KilledWithAnEdit, ::testing::Values(test::Backend::File), test::BackendName);

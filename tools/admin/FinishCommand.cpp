@@ -123,11 +123,16 @@ FinishCommand AddFinishCommand(CLI::App& app) {
                         "also a candidate whose session is live (its client then stores nothing more)");
     zkh->excludes(all);
     all->excludes(zkh);
-    c.Command->require_option(1);
+    // ZKH or --all, with or without --force.
+    c.Command->require_option(1, 2);
     return c;
 }
 
 int RunFinishCommand(const FinishCommand& command, const Settings& s, std::ostream& out, std::ostream& err) {
+    if (!command.All && command.Zkh.empty()) {
+        err << "finish: give an admission number or --all\n";
+        return 2;
+    }
     std::vector<std::string> candidates;
     db::Connection bank;
     ConnectBank(s, bank);
