@@ -10,7 +10,9 @@
 // minute; exam minutes; clocks (1: each workstation logs in at a random moment of the first minute and
 // its clock starts at its own login, so the minute saves spread over the minute as in a real room; 0:
 // the worst case, every workstation logs in at once and every clock saves in the same millisecond);
-// index (1: the bank as the schema builds it; 0: without the index on zkh, as banks were before it).
+// index (1: the bank as the schema builds it; 0: without the index on zkh, as banks were before it);
+// pooler (1: the workstations reach the bank through a PgBouncer in transaction pooling, 40 server
+// connections behind it, on a server of max_connections 100; 0: each holds a server connection).
 //
 // Every workstation connects before the room starts, all at once, and the connect is reported apart
 // (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of client processor each,
@@ -21,6 +23,7 @@
 #include "common/Settings.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "support/PgBouncer.h"
 #include "support/PgServer.h"
 
 #include <benchmark/benchmark.h>
@@ -72,12 +75,19 @@ using Record = std::map<std::string, std::string>;
 
 struct Room {
     // The candidates beyond the workstations are registered and never log in: they must stay untouched.
-    Room(int workstations, int candidates, bool keyIndex)
-        : Server(test::PgServer::Options{workstations + 50, true}) {
+    Room(int workstations, int candidates, bool keyIndex, bool pooler)
+        : Server(test::PgServer::Options{pooler ? 100 : workstations + 50, true}) {
         const auto account = Server.NewAccount(admin::RandomSecret(20));
         Dir = std::make_unique<test::TempDir>();
-        Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(),
-                                         Server.NewDatabase(account), account.User, account.Password);
+        const std::string location = Server.NewDatabase(account);
+        Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(), location,
+                                         account.User, account.Password);
+        if (pooler) {
+            Bouncer = std::make_unique<test::PgBouncer>(
+                Server, std::vector{account},
+                test::PgBouncer::Options{"transaction", workstations + 100, 40});
+            Config.BankLocation = Bouncer->Through(location);
+        }
         db::Connection bank;
         admin::ConnectBank(Config, bank);
         bank.BeginTransaction();
@@ -89,6 +99,7 @@ struct Room {
         bank.Execute("analyze 考生信息");
     }
     test::PgServer Server;
+    std::unique_ptr<test::PgBouncer> Bouncer;
     std::unique_ptr<test::TempDir> Dir;
     Settings Config;
 };
@@ -257,9 +268,10 @@ void ExamRoom(benchmark::State& state, bool outage) {
     const int minutes = static_cast<int>(state.range(3));
     const bool spread = state.range(4) != 0;
     const bool keyIndex = state.range(5) != 0;
+    const bool pooler = state.range(6) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Room room(workstations, candidates, keyIndex);
+        Room room(workstations, candidates, keyIndex, pooler);
         const auto before = ReadAll(room.Config);
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
@@ -348,25 +360,27 @@ void ExamRoom(benchmark::State& state, bool outage) {
 void BM_ExamRoom(benchmark::State& state) { ExamRoom(state, false); }
 void BM_ExamRoomWithOutage(benchmark::State& state) { ExamRoom(state, true); }
 
-// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh
+// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh, through the pooler
 BENCHMARK(BM_ExamRoom)
-    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index"})
-    ->Args({500, 100000, 100, 90, 1, 1})
-    ->Args({500, 100000, 1000, 90, 1, 1})
-    ->Args({500, 100000, 1000, 90, 1, 0})
-    ->Args({500, 100000, 1000, 90, 0, 1})
-    ->Args({500, 100000, 100, 90, 0, 1})
-    ->Args({500, 100000, 100, 90, 1, 0})
-    ->Args({500, 100000, 100, 90, 0, 0})
-    ->Args({300, 1300, 100, 90, 0, 1})
-    ->Args({20, 1020, 50, 90, 0, 1})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "pooler"})
+    ->Args({2000, 100000, 100, 90, 1, 1, 1})
+    ->Args({2000, 100000, 1000, 90, 1, 1, 1})
+    ->Args({500, 100000, 100, 90, 1, 1, 0})
+    ->Args({500, 100000, 1000, 90, 1, 1, 0})
+    ->Args({500, 100000, 1000, 90, 1, 0, 0})
+    ->Args({500, 100000, 1000, 90, 0, 1, 0})
+    ->Args({500, 100000, 100, 90, 0, 1, 0})
+    ->Args({500, 100000, 100, 90, 1, 0, 0})
+    ->Args({500, 100000, 100, 90, 0, 0, 0})
+    ->Args({300, 1300, 100, 90, 0, 1, 0})
+    ->Args({20, 1020, 50, 90, 0, 1, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ExamRoomWithOutage)
-    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index"})
-    ->Args({300, 1300, 100, 90, 0, 1})
-    ->Args({20, 1020, 50, 90, 0, 1})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "pooler"})
+    ->Args({300, 1300, 100, 90, 0, 1, 0})
+    ->Args({20, 1020, 50, 90, 0, 1, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

@@ -141,6 +141,11 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     bank.SetConnectionText(s.BankConnectionText());
     bank.Connect();
     schema::CreateSystemBank(bank);
+    // The server ends a statement that runs too long by the role's own setting: a pooler in transaction
+    // mode passes no startup options, so the client cannot ask for it at connect.
+    if (s.BankIsServer())
+        bank.Execute("alter role current_user set statement_timeout = " +
+                     std::to_string(s.Bank.StatementTimeout * 1000));
 
     const db::Blob tmpl = BuildCandidateTemplate(s, dirAbs);
     bank.BeginTransaction();
@@ -543,6 +548,7 @@ class Preflight {
         Step("the candidate database template", [&] { CheckTemplate(); });
         Step("the task documents", [&] { CheckDocuments(); });
         Step("the candidates", [&] { CheckCandidates(); });
+        if (FS.BankIsServer()) Step("the bank's role", [&] { CheckRoleTimeout(); });
         return std::move(FFindings);
     }
 
@@ -743,6 +749,27 @@ class Preflight {
                 }
             }
         }
+    }
+
+    // What a new session of the bank's role gets: its own statement_timeout, as init sets it.
+    void CheckRoleTimeout() {
+        const auto rows = FBank.Select(
+            "select setting, source, current_user from pg_settings where name = 'statement_timeout'", {},
+            nullptr);
+        const std::string setting = rows.at(0).Values.at(0).AsText();
+        const std::string source = rows.at(0).Values.at(1).AsText();
+        const std::string role = rows.at(0).Values.at(2).AsText();
+        const std::string wanted = std::to_string(FS.Bank.StatementTimeout * 1000);
+        const std::string todo = "alter role \"" + role + "\" set statement_timeout = " + wanted +
+                                 " (quarnel-admin init sets it on a new bank)";
+        if (source != "user" && source != "database-user")
+            Add("the bank's role " + role +
+                    " has no statement_timeout of its own: the server would not end a statement that hangs",
+                todo);
+        else if (setting != wanted)
+            Add("the bank's role " + role + " has statement_timeout " + setting + " ms, the settings say " +
+                    wanted + " ms",
+                todo);
     }
 
     void CheckCandidates() {

@@ -595,9 +595,9 @@ class PgEngine final : public Engine {
         own("keepalives_interval", std::to_string(params.KeepaliveInterval));
         own("keepalives_count", std::to_string(params.KeepaliveCount));
         own("tcp_user_timeout", std::to_string(params.UserTimeout * 1000));
-        // The server ends a statement that runs too long (a lock it waits for); the client's own wait,
-        // a little longer, covers a server or network that has gone silent.
-        own("options", "-c statement_timeout=" + std::to_string(params.StatementTimeout * 1000));
+        // No startup options: a pooler in transaction mode refuses them. The server ends a statement that
+        // runs too long by the bank role's own statement_timeout (init sets it); the client's wait, a little
+        // longer (Await), covers a server or network that has gone silent.
         if (!params.SslMode.empty()) own("sslmode", params.SslMode);
         if (!params.SslRootCert.empty()) own("sslrootcert", params.SslRootCert);
         auto ourKey = [&](std::string_view k) {
