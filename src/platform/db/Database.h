@@ -169,6 +169,9 @@ class Connection {
   private:
     friend class Table;
     friend class Query;
+    // The columns of a table as a table open read them last. The schema does not change under a running
+    // exam; a connect and every create, alter or drop through this connection read it afresh.
+    const std::vector<ColumnDef>& CachedColumns(const std::string& table);
     // Open datasets close with their connection, so nobody reads rows of a database no longer open.
     void Attach(Dataset* ds);
     void Detach(Dataset* ds);
@@ -179,6 +182,7 @@ class Connection {
     std::unique_ptr<detail::Engine> FEngine;
     std::uint64_t FGeneration = 0;
     std::vector<Dataset*> FDatasets;
+    std::map<std::string, std::vector<ColumnDef>> FColumnCache;
 };
 
 // A field of the current row of a dataset.
@@ -222,7 +226,10 @@ class Dataset {
     virtual void Open() = 0;
     virtual void Close();
 
-    bool Eof() const { return FEof; }
+    bool Eof() const {
+        Settle();
+        return FEof;
+    }
     bool IsEmpty() const;
 
     // Fields by name (ignoring letter case, as the engines do).
@@ -239,6 +246,8 @@ class Dataset {
 
   protected:
     friend class Field;
+    // Reads what the dataset deferred at its open (a table's first row) before its position is used.
+    virtual void Settle() const {}
     void RequireActive() const;
     void RequireRow() const;
     void SetFieldNames(std::vector<std::string> names);
@@ -295,6 +304,7 @@ class Table : public Dataset {
     bool FetchWhere(const std::string& where, const db::Params& params);
     void FetchLast();
     void CheckBrowseMode();
+    void Settle() const override;
     int ColumnIndex(const std::string& name) const;
     const Value& CurrentValue(int index) const override;
     void SetCurrentValue(int index, Value v) override;
@@ -304,6 +314,8 @@ class Table : public Dataset {
     std::vector<ColumnDef> FColumns;
     std::optional<std::int64_t> FKey;
     std::map<int, Value> FPending;
+    // Opened, and the first row not read yet: a Locate that follows the open makes it needless.
+    bool FFirstPending = false;
 };
 
 // A query with fixed SQL text and :name parameters.
