@@ -1,8 +1,8 @@
 // The whole final grading of the demo paper (objective sections, the folder, the workbook, the
 // presentation and the document), as the client's hand-in runs it: on a warm office and from cold, each
 // beside its floor measured in the same run, iteration by iteration: from cold one office start, the three
-// task documents loaded and closed and the office ended; warm the three loads alone. The counter
-// floor_ratio is the grading's time over its floor's.
+// task documents loaded and closed and the office ended; warm the three loads alone. The time shown is
+// the grading's alone; the counter floor_ratio is the grading's time over its floor's.
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
 #include "common/Progress.h"
@@ -141,14 +141,16 @@ void BM_FinalGradingWarm(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         Grade(state);
-        seconds += Since(t0);
+        const double graded = Since(t0);
+        seconds += graded;
+        state.SetIterationTime(graded);
         t0 = Clock::now();
         ThreeLoads();
         floorSeconds += Since(t0);
     }
     Counters(state, seconds, floorSeconds);
 }
-BENCHMARK(BM_FinalGradingWarm)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FinalGradingWarm)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // No office at the hand-in: the grading starts one and ends it afterwards.
 void BM_FinalGradingCold(benchmark::State& state) {
@@ -158,7 +160,9 @@ void BM_FinalGradingCold(benchmark::State& state) {
     for (auto _ : state) {
         auto t0 = Clock::now();
         Grade(state);
-        seconds += Since(t0);
+        const double graded = Since(t0);
+        seconds += graded;
+        state.SetIterationTime(graded);
         if (office::lo::StartedPid() != 0) state.SkipWithError("the grading left its office running");
         t0 = Clock::now();
         office::lo::Desktop(true);
@@ -168,7 +172,7 @@ void BM_FinalGradingCold(benchmark::State& state) {
     }
     Counters(state, seconds, floorSeconds);
 }
-BENCHMARK(BM_FinalGradingCold)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FinalGradingCold)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 
