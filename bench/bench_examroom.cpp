@@ -14,11 +14,11 @@
 // pooler (1: the workstations reach the bank through a PgBouncer in transaction pooling, 40 server
 // connections behind it, on a server of max_connections 100; 0: each holds a server connection).
 //
-// Every workstation connects before the room starts, all at once, and the connect is reported apart
-// (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of client processor each,
-// several times that when the threads contend in the hashing library) saturate every core of this
-// machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam, it would
-// measure the bench's own processor, not the bank.
+// Every workstation connects before the room starts, as many at a time as the machine has cores, and the
+// connect is reported apart (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of
+// client processor each, several times that when the threads contend in the hashing library) saturate every
+// core of this machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam,
+// it would measure the bench's own processor, not the bank.
 #include "common/FieldCipher.h"
 #include "common/Settings.h"
 #include "session/ExamData.h"
@@ -38,6 +38,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -136,6 +137,11 @@ struct Workstation {
     bool LoggedIn = false;
 };
 
+std::counting_semaphore<>& Connecting() {
+    static std::counting_semaphore<> slots(std::max(1u, std::thread::hardware_concurrency()));
+    return slots;
+}
+
 class Exam {
   public:
     Exam(const Settings& s, Workstation& w) : FM(s), FW(w) {}
@@ -146,7 +152,17 @@ class Exam {
     // save of a minute in the same millisecond. The phase also sets when the workstation hands in.
     void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, bool spread,
              std::latch& connected, std::latch& ready) {
-        Measure(kConnect, {}, {}, [&] { FM.sysconn.Connect(); });
+        Measure(kConnect, {}, {}, [&] {
+            // As many handshakes at a time as this machine has cores: a room spreads them over its machines.
+            Connecting().acquire();
+            try {
+                FM.sysconn.Connect();
+            } catch (...) {
+                Connecting().release();
+                throw;
+            }
+            Connecting().release();
+        });
         connected.arrive_and_wait();
         auto start = [&] {
             Login();

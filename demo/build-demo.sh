@@ -3,6 +3,8 @@
 # Usage: demo/build-demo.sh QUARNEL-ADMIN DIR     (DIR must not hold an installation yet)
 # The task documents are kept as flat ODF sources and converted with the installed office.
 set -euo pipefail
+# The installation holds the exam's keys and model answers: its files are the owner's only.
+umask 077
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 admin=${1:?usage: build-demo.sh QUARNEL-ADMIN DIR}
 dir=${2:?usage: build-demo.sh QUARNEL-ADMIN DIR}

@@ -10,11 +10,11 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev
   libsqlcipher-dev sqlcipher
-  libpq-dev postgresql pgbouncer
+  libpq-dev postgresql pgbouncer openssl libfontconfig-dev
   libreoffice-dev libreoffice-dev-common libreoffice-writer libreoffice-calc libreoffice-impress
   xvfb xauth x11-utils fonts-noto-cjk xdg-utils locales strace
   dpkg-dev lintian xdotool
-  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev libxlsxwriter-dev
 )
 # The fuzz targets' build (QUARNEL_FUZZ=ON): clang with the libFuzzer and sanitizer runtimes.
 if [ "${QUARNEL_FUZZ:-}" = "ON" ]; then packages+=(clang libclang-rt-dev); fi

@@ -14,7 +14,10 @@
 #include "gui/workspaces/ScoreReport.h"
 #include "gui/workspaces/TaskStrip.h"
 #include "gui/workspaces/TypingWindow.h"
+#include "platform/office/Automation.h"
 #include "session/ExamData.h"
+
+#include <fontconfig/fontconfig.h>
 
 #include <iostream>
 #include <memory>
@@ -32,7 +35,12 @@ using TScoreWorkspace = TFormWorkspace<TScoreReport, &TScoreReport::btnExitClick
 
 int main(int argc, char** argv) {
     // Before anything secret is read, and before a library reads the environment.
-    if (privilege::RunsWithGroup()) privilege::ReduceEnvironment();
+    if (privilege::RunsWithGroup()) {
+        privilege::ReduceEnvironment();
+        // Set-group-ID, fontconfig ignores HOME and XDG_CONFIG_HOME and finds the account's home from the
+        // password file: the candidate's fonts.conf would name folders for it to scan with the group.
+        FcConfigEnableHome(FcFalse);
+    }
     if (!ui::ProtectProcessMemory())
         std::cerr << "quarnel-client: the process memory could not be protected\n";
     ui::TApplication app(argc, argv);
@@ -42,6 +50,12 @@ int main(int argc, char** argv) {
     if (!module) return 1;
     TExamData& data = *module;
     ConfigureOffice(data.Config());
+    {
+        // The office is the candidate's program: its own home and configuration, not the client's.
+        office::TOfficeConfig office = office::Configuration();
+        office.Environment = privilege::CandidateEnvironment();
+        office::Configure(office);
+    }
     InstallExamClock(data);
     InstallProgressWindow();
 

@@ -6,10 +6,14 @@
 #include "platform/db/Database.h"
 #include "platform/text/Codepage.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -52,12 +56,49 @@ const char* const kKnownKeys[] = {
     "cipher.codepage",
     "office.program",
     "office.pipe",
+    "session.lease_timeout",
     "shell.open_folder",
 };
 
+// A settings file is a few hundred bytes; anything near this is not one.
+constexpr std::uintmax_t kMaxSettingsBytes = 64 * 1024;
+
+// The whole file, read through one descriptor that is checked to be a regular file of bounded size first:
+// a link to a device or a FIFO never blocks or floods the reader.
+std::string ReadBounded(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        throw SettingsError("settings file " + path + " cannot be read: " + std::strerror(err));
+    }
+    struct FdCloser {
+        int Fd;
+        ~FdCloser() { ::close(Fd); }
+    } closer{fd};
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) throw SettingsError("settings file " + path + " cannot be read");
+    if (S_ISDIR(st.st_mode))
+        throw SettingsError("settings file " + path + " is a folder, not a settings file");
+    if (!S_ISREG(st.st_mode)) throw SettingsError("settings file " + path + " is not a regular file");
+    if (static_cast<std::uintmax_t>(st.st_size) > kMaxSettingsBytes)
+        throw SettingsError("settings file " + path + " is too large (" + std::to_string(st.st_size) +
+                            " bytes; a settings file has at most " + std::to_string(kMaxSettingsBytes) + ")");
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw SettingsError("settings file " + path + " cannot be read");
+        if (n == 0) break;
+        text.append(buf, static_cast<std::size_t>(n));
+        if (text.size() > kMaxSettingsBytes)
+            throw SettingsError("settings file " + path + " is too large (it grew while being read)");
+    }
+    return text;
+}
+
 Ini ReadIni(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw SettingsError("settings file " + path + " cannot be read");
+    std::istringstream in(ReadBounded(path));
     Ini ini;
     std::string section, line;
     int lineNo = 0;
@@ -81,6 +122,9 @@ Ini ReadIni(const std::string& path) {
         if (std::find(std::begin(kKnownKeys), std::end(kKnownKeys), key) == std::end(kKnownKeys))
             throw SettingsError("settings file " + path + ", line " + std::to_string(lineNo) +
                                 ": unknown key " + key);
+        if (auto it = ini.find(key); it != ini.end())
+            throw SettingsError("settings file " + path + ": key " + key + " is given twice, on line " +
+                                std::to_string(it->second.Line) + " and on line " + std::to_string(lineNo));
         ini[key] = {Trim(t.substr(eq + 1)), lineNo};
     }
     return ini;
@@ -141,6 +185,7 @@ Settings Settings::Load(const std::string& path) {
     seconds("bank.keepalive_interval", s.Bank.KeepaliveInterval, 1);
     seconds("bank.keepalive_count", s.Bank.KeepaliveCount, 1);
     seconds("bank.user_timeout", s.Bank.UserTimeout, 0);
+    seconds("session.lease_timeout", s.LeaseTimeout, 90);
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
     static const char* const kSslModes[] = {"disable", "allow",     "prefer",
@@ -183,7 +228,9 @@ void Settings::Save(const std::string& path) const {
     o << "\n[candidate]\nwork_root = " << WorkRoot << "\ndb_password = " << CandidatePassword
       << "\n\n[cipher]\nfield_key = " << FieldKey << "\ncodepage = " << Codepage
       << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe << "\n";
-    if (FolderOpener != Settings().FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
+    const Settings standard;
+    if (LeaseTimeout != standard.LeaseTimeout) o << "\n[session]\nlease_timeout = " << LeaseTimeout << "\n";
+    if (FolderOpener != standard.FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
     // Created owner-only before the secrets are written into it.
     const mode_t old = ::umask(077);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -27,13 +27,16 @@ struct Settings {
     std::string OfficePipe = "quarnel-office";
     // Opens the working folder in the desktop's file manager; the folder is its last argument.
     std::string FolderOpener = "xdg-open";
+    // A workstation's claim on its candidate that has not been renewed for this long ([session]
+    // lease_timeout, seconds) counts as gone: the minute saves renew it.
+    int LeaseTimeout = 150;
     // How long the bank may hold the client, and a server bank's TLS ([bank] connect_timeout,
     // statement_timeout, keepalive_idle, keepalive_interval, keepalive_count, user_timeout, sslmode,
     // sslrootcert); the connection's own fields are unused here.
     db::ConnectionParams Bank = DefaultBank();
     static db::ConnectionParams DefaultBank() {
         db::ConnectionParams p;
-        p.SslMode = "prefer";
+        p.SslMode = "verify-full";
         return p;
     }
 
@@ -41,7 +44,8 @@ struct Settings {
 
     // $QUARNEL_CONFIG when set, else /etc/quarnel/quarnel.conf; always the latter when set-group-ID.
     static std::string DefaultPath();
-    // A missing file, a missing key or an invalid field key raises SettingsError naming the file and key.
+    // A missing file, a missing key or an invalid field key raises SettingsError naming the file and key; so
+    // does a file that is no regular file of bounded size, and a key given twice (with both lines).
     static Settings Load(const std::string& path);
     static Settings LoadDefault() { return Load(DefaultPath()); }
     // Writes the file readable by its owner only.

@@ -6,6 +6,7 @@
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLease.h"
 
 #include <QLabel>
 
@@ -59,7 +60,15 @@ bool PassesMinute(std::int32_t before, std::int32_t after) {
 // The main window, which shows the time and is closed at its end, while it exists.
 TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow()); }
 
-void SaveTime(TExamData& m) { WriteRemainingTime(m, m.kssj); }
+// The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
+bool gHandInBegun = false;
+
+// The heartbeat, then the time; a session taken over by another workstation stores nothing more.
+void SaveTime(TExamData& m) {
+    RenewLease(m);
+    if (m.Lease.Lost) return;
+    WriteRemainingTime(m, m.kssj);
+}
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
@@ -68,11 +77,13 @@ void SetExamClockSource(TClockSource source) {
 }
 
 void StartExamClock(TExamData& m) {
+    if (gHandInBegun) return;
     gCount = {true, Now(), m.kssj, m.kssj};
     m.Timer1.start();
 }
 
 void Timer1Timer(TExamData& m) {
+    if (gHandInBegun) return;
     const Clock::time_point now = Now();
     // A tick that finds the count set afresh (a start, a retake) counts this tick as its first second.
     if (!gCount.Anchored || m.kssj != gCount.Last)
@@ -118,6 +129,13 @@ void Timer1Timer(TExamData& m) {
     m.Timer1.stop();
     if (TMainWindow* main = MainWindow()) main->CloseMarked();
 }
+
+void StopExamClockForHandIn(TExamData& m) {
+    gHandInBegun = true;
+    m.Timer1.stop();
+}
+
+void ExamClockForNewExam() { gHandInBegun = false; }
 
 void InstallExamClock(TExamData& m) {
     m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };

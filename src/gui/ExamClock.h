@@ -19,6 +19,11 @@ class TExamData;
 void Timer1Timer(TExamData& m);
 // Starts Timer1, counting from kssj now.
 void StartExamClock(TExamData& m);
+// The hand-in has begun: the clock stops, and no minute save or warning comes after (nothing of the
+// clock waits for, or is written beside, the final grading).
+void StopExamClockForHandIn(TExamData& m);
+// A new main window's exam: its clock may start again.
+void ExamClockForNewExam();
 // Installs the tick on Timer1; an error goes to the standard error box and the next tick goes on.
 void InstallExamClock(TExamData& m);
 

@@ -188,6 +188,13 @@ void TLoginWindow::BtSubmitClick() { StartExam(); }
 void TLoginWindow::StartExam() {
     try {
         StartExamSession(FData);
+    } catch (const SessionTakenError& e) {
+        // Nothing was written but the log: the candidate stays at the login.
+        LogSessionFailure(FData, e.what());
+        BtSubmit->setEnabled(false);
+        ui::MessageBox(kSessionTakenMessage, "提示:", ui::TButtons::Ok, ui::TBoxKind::Warning);
+        userId->setFocus();
+        return;
     } catch (const IncompleteSessionError& e) {
         // Nothing was written: the proctor lets the candidate retake.
         std::cerr << "quarnel-client: " << e.what() << std::endl;

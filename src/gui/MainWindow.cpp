@@ -10,6 +10,7 @@
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/Session.h"
+#include "session/SessionLease.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -90,6 +91,7 @@ TMainWindow::TMainWindow(TExamData& exam, QWidget* parent)
     pal.setColor(QPalette::WindowText, Qt::red);
     stTime->setPalette(pal);
 
+    ExamClockForNewExam();
     ui::SetMainWindow(this);
     ui::KeepOnScreen(this);
     FormCreate();
@@ -140,6 +142,7 @@ void TMainWindow::btnKGTClick() {
     if (!w) return;
     hide();
     OpenPaper();
+    SetLeaseState(FData, TLeaseState::Objective);
     w->ShowModal();
 }
 
@@ -148,6 +151,7 @@ void TMainWindow::btnCZTClick() {
     if (!w) return;
     hide();
     OpenPaper();
+    SetLeaseState(FData, TLeaseState::Operation);
     w->ShowModal();
 }
 
@@ -169,6 +173,7 @@ void TMainWindow::btnDZTClick() {
         throw;
     }
     if (enter) {
+        SetLeaseState(FData, TLeaseState::Typing);
         typing->ShowModal();
         return;
     }

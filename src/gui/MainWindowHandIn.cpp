@@ -1,12 +1,15 @@
 // The end of the exam on the client: the final grading behind the progress window, then the score report
 // of a mock exam shown here or the end-of-exam message of a formal one.
 #include "common/Progress.h"
+#include "gui/ExamClock.h"
 #include "gui/ExamEndWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
+#include "session/RecordWrites.h"
+#include "session/SessionLease.h"
 
 namespace quarnel {
 
@@ -30,10 +33,22 @@ constexpr const char* kZeroScoreText = "注意考生成绩为：0分!  考试成
 
 void TMainWindow::FinishExam() {
     TExamData& m = FData;
+    // The clock's saves and warnings end here; anything else posted waits until the grading is done.
+    StopExamClockForHandIn(m);
     TFinalGradingResult result;
+    // The time left at a hand-in is kept with the record, not only the last whole minute's; when the time
+    // ran out, the clock stored it.
+    try {
+        if (m.kssj > 0) WriteRemainingTime(m, m.kssj);
+    } catch (const std::exception& e) {
+        LogCandidateEvent(m, std::string("hand-in: the remaining time could not be stored: ") + e.what());
+    }
     {
+        ui::TBoxHold hold;
         TProgressShown progress;
+        SetLeaseState(m, TLeaseState::Grading);
         result = RunFinalGrading(m, progress.Handle());
+        SetLeaseState(m, result.Complete() ? TLeaseState::HandedIn : TLeaseState::GradingFailed);
     }
     // Whatever was graded is stored; what was not is logged for the proctor, and the candidate is told.
     if (!result.Complete())

@@ -7,6 +7,8 @@
 #include "session/ExamData.h"
 #include "session/Session.h"
 
+#include <algorithm>
+
 namespace quarnel {
 
 namespace {
@@ -76,16 +78,23 @@ TResumeDialog::TResumeDialog(TExamData& exam, QWidget* parent) : ui::TFixedDialo
     connect(btContinue, &QPushButton::clicked, this, [this] { ui::Guard([this] { btContinueClick(); }); });
     connect(btExit, &QPushButton::clicked, this, [this] { ui::Guard([this] { btExitClick(); }); });
 
+    FLockout = new QTimer(this);
+    FLockout->setSingleShot(true);
+    connect(FLockout, &QTimer::timeout, this, [this] {
+        btRetry->setEnabled(true);
+        btContinue->setEnabled(FContinueAllowed);
+    });
+
     ui::CentreOver(this, nullptr);
 }
 
 void TResumeDialog::FormShow() {
     const TResumeFacts facts = ReadResumeFacts(FData);
     if (facts.CanContinue) {
-        btContinue->setEnabled(true);
+        btContinue->setEnabled(FContinueAllowed = true);
         Label3->setText(QStringLiteral("你可以继续上次中断的考试！") + Repeat(QChar(0x3000), 2));
     } else {
-        btContinue->setEnabled(false);
+        btContinue->setEnabled(FContinueAllowed = false);
         Label3->setText(Repeat(QChar(0x3000), 18));
     }
     const QString done = QStringLiteral("你已成功完成了一次考试！") + Repeat(QChar(0x3000), 3);
@@ -101,10 +110,20 @@ int TResumeDialog::Execute() {
 }
 
 void TResumeDialog::CheckPassword(const std::string& password, int result) {
-    if (TrimEntry(edtPw->text()) == password)
+    if (FLockout->isActive()) return;
+    const bool right = TrimEntry(edtPw->text()) == password;
+    // Every try, right or wrong, with its time: the proctors see who tried what and when.
+    LogSessionEvent(FData, std::string(result == -1 ? "重考密码" : "续考密码") + (right ? "正确" : "错误"));
+    if (right) {
         CloseModal(result);
-    else
-        Label4->setText(QStringLiteral("密码错误！") + Repeat(QLatin1Char(' '), 4));
+        return;
+    }
+    Label4->setText(QStringLiteral("密码错误！") + Repeat(QLatin1Char(' '), 4));
+    constexpr int kLongestWaitDoublings = 6;  // at most 64 s
+    FLockout->start(1000 << std::min(FWrongTries, kLongestWaitDoublings));
+    ++FWrongTries;
+    btRetry->setEnabled(false);
+    btContinue->setEnabled(false);
 }
 
 void TResumeDialog::btRetryClick() { CheckPassword(FData.RetryPwd, -1); }

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 namespace quarnel {
 
@@ -38,6 +39,10 @@ class TResumeDialog : public ui::TFixedDialog {
 
   private:
     void CheckPassword(const std::string& password, int result);
+    // Wrong tries so far; after each the buttons wait 1, 2, 4 … s (a timer: the loop and the clock go on).
+    int FWrongTries = 0;
+    bool FContinueAllowed = false;
+    QTimer* FLockout = nullptr;
 
     TExamData& FData;
 };

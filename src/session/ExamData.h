@@ -5,6 +5,7 @@
 #include "common/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/text/Codepage.h"
+#include "session/SessionLease.h"
 
 #include <QTimer>
 
@@ -32,6 +33,8 @@ class TExamData {
     std::string KsPath;  // work root + "/" + kszkh
     std::int32_t kssj = 0;
     std::int32_t ksStatus = 0;
+    // This run's claim on the candidate (考试机).
+    TLease Lease = NewLease();
 
     db::Connection sysconn;
     db::Connection ksconn;

@@ -51,10 +51,39 @@ db::TableDef CandidatePaper() {
             {}};
 }
 
+db::TableDef Workstations() {
+    return {"考试机",
+            {Text("zkh", 11), Text("host", 64), Text("session_id", 32), Int("contact"), Text("state", 16),
+             Int("remaining")},
+            {{"考试机_zkh", "zkh", false, true}}};
+}
+
 db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
 
 std::vector<db::TableDef> SystemBank() {
-    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog()};
+    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog(), Workstations()};
+}
+
+std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {
+    std::vector<std::string> done;
+    conn.BeginTransaction();
+    try {
+        for (const db::TableDef& d : SystemBank()) {
+            try {
+                conn.TableColumns(d.Name);
+                continue;
+            } catch (const db::DbError&) {
+                // Not there: this step makes it.
+            }
+            conn.CreateTable(d);
+            done.push_back("table " + d.Name + " created");
+        }
+        conn.Commit();
+    } catch (...) {
+        conn.Rollback();
+        throw;
+    }
+    return done;
 }
 std::vector<db::TableDef> CandidateTemplate() { return {CandidatePaper(), CandidateInfo()}; }
 

@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 
+#include <string>
 #include <vector>
 
 namespace quarnel::schema {
@@ -14,11 +15,15 @@ db::TableDef AttachedFiles();   // 附加文件
 db::TableDef SysConfig();       // sysconfig
 db::TableDef CandidatePaper();  // 考生试题
 db::TableDef SessionLog();      // 考试日志: why a session could not be started (time, cause)
+db::TableDef Workstations();    // 考试机: each candidate's claim and heartbeat (see SessionLease.h)
 
 std::vector<db::TableDef> SystemBank();
 std::vector<db::TableDef> CandidateTemplate();
 
 void CreateSystemBank(db::Connection& conn);
+// Brings a bank made by an earlier version up to the current tables, all steps or none; gives what it
+// did, one line a step (none when it was current).
+std::vector<std::string> UpgradeSystemBank(db::Connection& conn);
 void CreateCandidateTemplate(db::Connection& conn);
 
 }  // namespace quarnel::schema

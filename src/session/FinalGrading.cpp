@@ -7,6 +7,7 @@
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
+#include "session/SessionLease.h"
 #include "session/SessionLog.h"
 #include "session/Totals.h"
 
@@ -27,7 +28,8 @@ db::Query& OpenFilter(TExamData& m, const std::string& prefix) {
     return q;
 }
 
-void GradeObjective(TExamData& m, int kind, std::int32_t pbHandle) {
+// The score lines of an objective section, not stored.
+std::string ObjectiveLines(TExamData& m, int kind, std::int32_t pbHandle) {
     const TSection& s = SectionOf(kind);
     db::Query& q = OpenFilter(m, s.Prefix);
     TStrings lines;
@@ -40,10 +42,11 @@ void GradeObjective(TExamData& m, int kind, std::int32_t pbHandle) {
         q.Next();
         TProcessManager::OnProcess(pbHandle, s.ProgressText, s.ProgressStep, false);
     }
-    WriteSectionScore(m, kind, JoinLines(lines));
+    return JoinLines(lines);
 }
 
-void GradeOperation(TExamData& m, int kind, std::int32_t pbHandle) {
+// The score lines of an operation section, not stored.
+std::string OperationLines(TExamData& m, int kind, std::int32_t pbHandle) {
     const TSection& s = SectionOf(kind);
     TStrings scoreLines;
     {
@@ -61,7 +64,29 @@ void GradeOperation(TExamData& m, int kind, std::int32_t pbHandle) {
             scoreLines = std::move(*made);
         }
     }
-    WriteSectionScore(m, kind, JoinLines(scoreLines));
+    return JoinLines(scoreLines);
+}
+
+std::string SectionLines(TExamData& m, int kind, std::int32_t pbHandle) {
+    switch (kind) {
+        case section::SingleChoice:
+        case section::MultipleChoice:
+            return ObjectiveLines(m, kind, pbHandle);
+        case section::Windows:
+        case section::Word:
+        case section::Excel:
+        case section::PowerPoint:
+            return OperationLines(m, kind, pbHandle);
+        default:
+            throw std::out_of_range("the final grading has no section of kind " + std::to_string(kind));
+    }
+}
+
+// The record's section columns, deciphered.
+TSectionTexts StoredSections(TExamData& m) {
+    const std::optional<TSectionTexts> decoded = ReadSectionTexts(m);
+    if (!decoded) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
+    return *decoded;
 }
 
 const char* SectionTitle(int kind) {
@@ -102,18 +127,18 @@ std::optional<TStrings> MakeScoreLines(const std::string& stNo, const TStrings& 
 }
 
 void GradeSingleChoice(TExamData& m, std::int32_t pbHandle) {
-    GradeObjective(m, section::SingleChoice, pbHandle);
+    GradeExamSection(m, section::SingleChoice, pbHandle);
 }
 void GradeMultipleChoice(TExamData& m, std::int32_t pbHandle) {
-    GradeObjective(m, section::MultipleChoice, pbHandle);
+    GradeExamSection(m, section::MultipleChoice, pbHandle);
 }
 void GradeWindowsSection(TExamData& m, std::int32_t pbHandle) {
-    GradeOperation(m, section::Windows, pbHandle);
+    GradeExamSection(m, section::Windows, pbHandle);
 }
-void GradeWordSection(TExamData& m, std::int32_t pbHandle) { GradeOperation(m, section::Word, pbHandle); }
-void GradeExcelSection(TExamData& m, std::int32_t pbHandle) { GradeOperation(m, section::Excel, pbHandle); }
+void GradeWordSection(TExamData& m, std::int32_t pbHandle) { GradeExamSection(m, section::Word, pbHandle); }
+void GradeExcelSection(TExamData& m, std::int32_t pbHandle) { GradeExamSection(m, section::Excel, pbHandle); }
 void GradePptSection(TExamData& m, std::int32_t pbHandle) {
-    GradeOperation(m, section::PowerPoint, pbHandle);
+    GradeExamSection(m, section::PowerPoint, pbHandle);
 }
 
 const std::vector<int>& FinalGradingKinds() {
@@ -123,28 +148,11 @@ const std::vector<int>& FinalGradingKinds() {
 }
 
 void GradeExamSection(TExamData& m, int kind, std::int32_t pbHandle) {
-    switch (kind) {
-        case section::SingleChoice:
-            return GradeSingleChoice(m, pbHandle);
-        case section::MultipleChoice:
-            return GradeMultipleChoice(m, pbHandle);
-        case section::Windows:
-            return GradeWindowsSection(m, pbHandle);
-        case section::Word:
-            return GradeWordSection(m, pbHandle);
-        case section::Excel:
-            return GradeExcelSection(m, pbHandle);
-        case section::PowerPoint:
-            return GradePptSection(m, pbHandle);
-        default:
-            throw std::out_of_range("the final grading has no section of kind " + std::to_string(kind));
-    }
+    WriteSectionScore(m, kind, SectionLines(m, kind, pbHandle));
 }
 
 std::int32_t ComputeTotalScore(TExamData& m) {
-    const std::optional<TSectionTexts> decoded = ReadSectionTexts(m);
-    if (!decoded) throw db::DbError("no record of candidate " + m.kszkh + " in 考生信息");
-    const std::int32_t total = ComputeTotal(*decoded);
+    const std::int32_t total = ComputeTotal(StoredSections(m));
     WriteTotalScore(m, total);
     return total;
 }
@@ -192,24 +200,58 @@ TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle) {
         r.SaveError = e.what();
         LogCandidateEvent(m, "final grading: the open documents could not be saved: " + r.SaveError);
     }
+    // Every section is graded before anything is stored.
+    std::vector<std::pair<int, std::string>> graded;
     for (int kind : FinalGradingKinds()) {
         try {
-            GradeExamSection(m, kind, pbHandle);
+            graded.emplace_back(kind, SectionLines(m, kind, pbHandle));
         } catch (const std::exception& e) {
             r.Failures.push_back({kind, e.what()});
             LogCandidateEvent(m, std::string("final grading: the ") + SectionOf(kind).Name +
                                      " section was not graded: " + e.what());
         }
     }
+    // The total of what will be stored: the typing test's own lines from the record, the rest as graded.
+    std::optional<std::int32_t> total;
     if (!r.Failures.empty()) {
         r.TotalError = "not every section was graded";
-        return r;
+    } else {
+        try {
+            TSectionTexts lines = StoredSections(m);
+            for (const auto& [kind, text] : graded) lines[static_cast<std::size_t>(kind)] = text;
+            total = ComputeTotal(lines);
+        } catch (const std::exception& e) {
+            r.TotalError = e.what();
+            LogCandidateEvent(m, std::string("final grading: the total was not stored: ") + e.what());
+        }
     }
+    // One transaction: the sections, the total and the hand-in mark replace the earlier ones together, or
+    // (a kill, a lost bank) the record stays as it was and `quarnel-admin finish` grades it again.
+    db::Connection& bank = m.sysconn;
     try {
-        r.Total = ComputeTotalScore(m);
+        bank.BeginTransaction();
+        try {
+            for (const auto& [kind, text] : graded) WriteSectionScore(m, kind, text);
+            if (total) WriteTotalScore(m, *total);
+            if (total && m.Lease.Held) {
+                m.Lease.State = TLeaseState::HandedIn;
+                if (!RenewLease(m)) throw db::DbError("the session's claim on " + m.kszkh + " was lost");
+            }
+            bank.Commit();
+        } catch (...) {
+            try {
+                bank.Rollback();
+            } catch (const std::exception&) {
+                // The first error is the one to report.
+            }
+            throw;
+        }
+        r.Total = total;
     } catch (const std::exception& e) {
-        r.TotalError = e.what();
-        LogCandidateEvent(m, std::string("final grading: the total was not stored: ") + e.what());
+        for (const auto& [kind, text] : graded)
+            r.Failures.push_back({kind, std::string("not stored: ") + e.what()});
+        r.TotalError = std::string("nothing was stored: ") + e.what();
+        LogCandidateEvent(m, std::string("final grading: nothing was stored: ") + e.what());
     }
     return r;
 }

@@ -17,8 +17,8 @@ class TExamData;
 // when a line does not parse with the separator.
 std::optional<TStrings> MakeScoreLines(const std::string& stNo, const TStrings& lines, char separator);
 
-// Each grades one section of the candidate's paper and stores its score lines (the empty text when the
-// paper has no question of the kind). Progress goes to pbHandle. Errors pass.
+// Each grades one section of the candidate's paper and stores its score lines at once (the empty text when
+// the paper has no question of the kind). Progress goes to pbHandle. Errors pass.
 void GradeSingleChoice(TExamData& m, std::int32_t pbHandle);
 void GradeMultipleChoice(TExamData& m, std::int32_t pbHandle);
 void GradeWindowsSection(TExamData& m, std::int32_t pbHandle);
@@ -56,8 +56,10 @@ struct TFinalGradingResult {
 // The whole final grading on one office: documents that the candidate left open are saved first, so
 // nothing is lost and every grader reads what the candidate last did; then the six sections in order.
 // A section that fails is logged for the proctor (`quarnel-admin show`) and the others are still graded
-// and stored; the total is computed only when all of them were. Every fault is in the result: nothing
-// raises.
+// and stored; the total is computed only when all of them were. Nothing is stored before every section
+// is graded; then the sections, the total and (for a session that holds its lease) the hand-in mark in
+// 考试机 are written in one transaction, so a kill or a lost bank leaves the earlier record whole. Every
+// fault is in the result: nothing raises.
 TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle);
 
 // A line of the candidate's log in the bank (考试日志); never raises.

@@ -1,9 +1,13 @@
 #include "session/Session.h"
 
 #include "common/GradeLines.h"
+#include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/SessionLease.h"
 #include "session/SessionLog.h"
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <iostream>
@@ -56,8 +60,7 @@ void SetSysConfig(TExamData& m) {
 
 bool SessionComplete(TExamData& m) {
     const std::string folder = SessionWorkFolder(m);
-    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / Settings::CandidateDatabaseName()))
-        return false;
+    if (!shell::RegularFileIn(folder, Settings::CandidateDatabaseName())) return false;
     m.SetKsConnection();
     try {
         m.ksconn.Connect();
@@ -81,6 +84,8 @@ bool SessionComplete(TExamData& m) {
 }
 
 void StartExamSession(TExamData& m) {
+    // Before anything of the working folder or the record changes.
+    ClaimSession(m);
     if (m.ksStatus == -2) {
         // The interrupted session's candidate database, paper, answers and files are used as they are.
         if (!SessionComplete(m))
@@ -104,6 +109,38 @@ void StartExamSession(TExamData& m) {
     }
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
+    RecordWorkstation(m);
+}
+
+void RecordWorkstation(TExamData& m) {
+    if (m.Config().BankIsServer()) return;
+    char host[256] = {};
+    if (::gethostname(host, sizeof host - 1) != 0) return;
+    try {
+        m.sysconn.Execute(
+            "create table if not exists 工作站 (主机 text not null, 工作目录 text not null, "
+            "时间 text, primary key (主机, 工作目录))");
+        m.sysconn.Execute(
+            "insert or replace into 工作站 (主机, 工作目录, 时间) values (:v_host, :v_root, :v_sj)",
+            {{"v_host", db::Value(std::string(host))},
+             {"v_root", db::Value(m.Config().WorkRoot)},
+             {"v_sj", db::Value(NowText())}});
+    } catch (const std::exception&) {
+        // Only a note for the administrator's check.
+    }
+}
+
+std::vector<std::string> BankWorkstations(db::Connection& bank) {
+    std::vector<std::string> out;
+    try {
+        bank.TableColumns("工作站");
+    } catch (const db::DbError&) {
+        return out;
+    }
+    for (const db::Row& r :
+         bank.Select("select 主机, 工作目录 from 工作站 order by 主机, 工作目录", {}, nullptr))
+        out.push_back(r.Values.at(0).AsText() + ":" + r.Values.at(1).AsText());
+    return out;
 }
 
 void LogSessionFailure(TExamData& m, const std::string& cause) {
@@ -115,17 +152,21 @@ void LogSessionFailure(TExamData& m, const std::string& cause) {
     }
     std::cerr << "quarnel-client: the session of " << m.kszkh << " could not be started: " << text
               << std::endl;
+    LogSessionEvent(m, text);
+}
+
+void LogSessionEvent(TExamData& m, const std::string& text) {
     try {
         if (m.sysconn.Connected()) {
             try {
-                m.sysconn.Rollback();  // a transaction the failure left open
+                m.sysconn.Rollback();  // a transaction a failure left open
             } catch (const std::exception&) {
                 // None was open.
             }
         }
         StoreLogEntry(m, text);
     } catch (const std::exception& e) {
-        std::cerr << "quarnel-client: the cause could not be stored in the bank: "
+        std::cerr << "quarnel-client: the log line could not be stored in the bank: "
                   << BlankSecrets(m, e.what()) << std::endl;
     }
 }
@@ -141,7 +182,8 @@ void TakeLocatedCandidate(TExamData& m) {
     m.ksxm = t.FieldByName("xm").AsString();
     m.kssj = t.FieldByName("zsj").AsInteger();
     m.KsPath = m.WorkFolderOf(m.kszkh);
-    m.ksStatus = StrToIntStrict(m.Decode(t.FieldByName("status").AsString()));
+    m.Lease.LoginStatus = t.FieldByName("status").AsString();
+    m.ksStatus = StrToIntStrict(m.Decode(m.Lease.LoginStatus));
     SetSysConfig(m);
 }
 

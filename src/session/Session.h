@@ -51,6 +51,16 @@ bool SessionComplete(TExamData& m);
 // The cause of a failed session start, on standard error and in the bank's log for `quarnel-admin show`.
 // Secrets that the text might hold are blanked. Never raises.
 void LogSessionFailure(TExamData& m, const std::string& cause);
+// A line of the candidate's log (考试日志) with the time; secrets blanked. An error is only reported.
+void LogSessionEvent(TExamData& m, const std::string& text);
+
+// A file bank's locks are held by the clients' own processes, so a file bank shared by a room lets one
+// stopped client stall the others: each session start notes its workstation (host name and work root)
+// in the bank's 工作站 table, which a server bank does not need. Never fails the session.
+void RecordWorkstation(TExamData& m);
+// The workstations ("host:work root") that have started sessions on a bank; none for a bank without
+// the table.
+std::vector<std::string> BankWorkstations(db::Connection& bank);
 
 struct TSessionLogEntry {
     std::string Time;

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/GradeLines.h"
 #include "platform/db/Engine.h"
+#include "platform/shell/DirHandle.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 
@@ -58,27 +59,28 @@ class FieldReader {
 
 fs::path WorkFolder(TExamData& m) { return SessionWorkFolder(m); }
 
-// A stored relative path below its base; one that would leave it makes the line malformed.
-fs::path StoredPath(const fs::path& base, const std::string& stored, const char* kind) {
+// A step on a stored relative path below the working folder; a path that would leave it, by its text
+// or through a link on the way, makes the line malformed.
+template <class Step>
+auto Below(const char* kind, Step step) {
     try {
-        return shell::ResolveBelow(base, stored);
+        return step();
     } catch (const shell::UnsafePathError& e) {
         throw ParseError(std::string(kind) + " names a path outside the working folder (" + e.what() + ")");
     }
 }
 
-// Unpacks the file of a 附加文件 record; false when no record has that number.
-bool SaveAttachedFile(TExamData& m, std::int32_t guid, const fs::path& target) {
+// The file of a 附加文件 record; nothing when no record has that number.
+std::optional<std::string> AttachedFile(TExamData& m, std::int32_t guid) {
     db::Table& files = m.TbMainFile;
     struct Closer {
         db::Table& t;
         ~Closer() { t.Close(); }
     } closer{files};
     files.Open();
-    if (!files.Locate("Guid", std::to_string(guid))) return false;
+    if (!files.Locate("Guid", std::to_string(guid))) return std::nullopt;
     const db::Blob bytes = files.FieldByName("Filestream").AsBlob();
-    shell::WriteFile(target, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
-    return true;
+    return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 // Row numbers 1..n of the matching questions to take, in the order they are taken.
@@ -166,18 +168,25 @@ std::string SessionWorkFolder(TExamData& m) {
 void ClearWorkFolder(TExamData& m) {
     const fs::path folder = WorkFolder(m);
     m.ksconn.Disconnect();  // the candidate database may then go
-    if (!shell::EntryExists(folder)) return;
     shell::DeleteTree(folder);
 }
 
 void BuildExamSession(TExamData& m) {
     const fs::path folder = WorkFolder(m);
-    if (shell::EntryExists(folder)) ClearWorkFolder(m);
-    // The candidate's own: no other account on the workstation reads or changes it. (A folder that could
-    // not be made fails the build below, where the template is written into it.)
-    if (shell::MakeFolder(folder)) fs::permissions(folder, fs::perms::owner_all, fs::perm_options::replace);
-    if (!SaveAttachedFile(m, 1, folder / Settings::CandidateDatabaseName()))
+    // The work root is the installation's and the candidate cannot change its entries; everything below
+    // it is the candidate's, who may plant links there at any moment, so each step goes through the
+    // descriptors of the root and of the folder made in it, never through a name looked up again.
+    const shell::DirHandle root = shell::DirHandle::Open(folder.parent_path());
+    const std::string name = folder.filename().string();
+    m.ksconn.Disconnect();  // the candidate database may then go
+    root.Remove(name);
+    // The candidate's own: no other account on the workstation reads or changes it.
+    const shell::DirHandle own = root.MakeChild(name, 0700);
+    const auto candidateTemplate = AttachedFile(m, 1);
+    if (!candidateTemplate)
         throw SessionError("the candidate database template (附加文件 record 1) is missing");
+    // A new file, never one that is there: the database library then opens it without following a link.
+    own.CreateFile(Settings::CandidateDatabaseName(), *candidateTemplate, 0600);
     // Keyed for this candidate before anything of the paper goes in.
     KeyCandidateDatabase(m.Config(), folder.string());
     m.SetKsConnection();
@@ -302,14 +311,39 @@ TEnvironmentInfo ParseEnvironmentInfo(const std::string& line) {
     return info;
 }
 
+namespace {
+// Where the lines make something below the working folder (none: the line makes nothing).
+std::optional<std::string> EnvironmentTarget(const TEnvironmentInfo& info) {
+    if (info.ID == 1 || info.ID == 2) return info.Value1;
+    return std::nullopt;
+}
+std::optional<std::string> InstructionTarget(const TInstruction& fields) {
+    auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
+    if (field(1) == "md") return field(3);
+    if (field(1) == "file") return field(5);
+    return std::nullopt;
+}
+}  // namespace
+
+void CheckEnvironmentLine(const std::string& line) {
+    if (const auto target = EnvironmentTarget(ParseEnvironmentInfo(line)))
+        Below("environment line", [&] { return shell::StoredParts(*target); });
+}
+
+void CheckInstructionLine(const std::string& line) {
+    if (const auto target = InstructionTarget(SplitInstruction(line)))
+        Below("instruction line", [&] { return shell::StoredParts(*target); });
+}
+
 void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo& info) {
-    if (info.ID != 1 && info.ID != 2) return;
-    const fs::path target = StoredPath(workFolder, info.Value1, "environment line");
-    if (info.ID == 1) {
-        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
-    } else {
-        shell::WriteFile(target, "abc");
-    }
+    const std::optional<std::string> stored = EnvironmentTarget(info);
+    if (!stored) return;
+    Below("environment line", [&] {
+        if (info.ID == 1)
+            shell::MakeFolderBelow(workFolder, *stored);  // a failure is no error
+        else
+            shell::WriteBelow(workFolder, *stored, "abc");
+    });
 }
 
 void PrepareOfficeTask(TExamData& m, const std::string& pattern) {
@@ -346,11 +380,13 @@ TInstruction SplitInstruction(const std::string& line) {
 void RunInstruction(TExamData& m, const TInstruction& fields) {
     auto field = [&](std::size_t n) { return n <= fields.size() ? fields[n - 1] : std::string(); };
     const std::string command = field(1);
+    const std::optional<std::string> stored = InstructionTarget(fields);
+    if (!stored) return;
     if (command == "md") {
-        const fs::path target = StoredPath(WorkFolder(m), field(3), "instruction line");
-        if (!shell::FolderExists(target)) shell::MakeFolder(target);  // a failure is no error
-    } else if (command == "file") {
-        const fs::path target = StoredPath(WorkFolder(m), field(5), "instruction line");
+        Below("instruction line",
+              [&] { return shell::MakeFolderBelow(WorkFolder(m), *stored); });  // a failure is no error
+    } else {
+        Below("instruction line", [&] { return shell::StoredParts(*stored); });
         // The number as a number ("02" and " 2" are record 2); a record that is not there would leave the
         // task without its document, so the session is not built.
         const std::string number = Trim(field(2));
@@ -361,8 +397,10 @@ void RunInstruction(TExamData& m, const TInstruction& fields) {
             throw ParseError("instruction line: the record number \"" + field(2) +
                              "\" is not a decimal integer");
         }
-        if (!SaveAttachedFile(m, guid, target))
+        const auto document = AttachedFile(m, guid);
+        if (!document)
             throw SessionError("附加文件 has no record " + std::to_string(guid) + " for " + field(5));
+        Below("instruction line", [&] { shell::WriteBelow(WorkFolder(m), *stored, *document); });
     }
 }
 

@@ -60,5 +60,9 @@ void ApplyEnvironmentInfo(const std::string& workFolder, const TEnvironmentInfo&
 void PrepareOfficeTask(TExamData& m, const std::string& pattern);
 TInstruction SplitInstruction(const std::string& line);
 void RunInstruction(TExamData& m, const TInstruction& fields);
+// A stored line as the build would take it: a ParseError when it is malformed or names a path outside
+// the working folder (the tools check a pack with these before it is stored).
+void CheckEnvironmentLine(const std::string& line);
+void CheckInstructionLine(const std::string& line);
 
 }  // namespace quarnel

@@ -5,6 +5,7 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace quarnel {
@@ -19,6 +20,13 @@ std::string Write(const test::TempDir& dir, const std::string& body) {
 const char* kComplete =
     "; installation settings\n[bank]\nlocation = /srv/quarnel/系统题库.db\npassword = s;ecret=1\n"
     "[candidate]\nwork_root = /srv/quarnel/K\ndb_password = other\n[cipher]\nfield_key = Ab3$xY7\n";
+
+// The complete file with one line changed (a key given twice is refused, so no later line can override).
+std::string Replaced(const std::string& line, const std::string& with) {
+    std::string body = kComplete;
+    body.replace(body.find(line), line.size(), with);
+    return body;
+}
 
 TEST(SettingsFile, ReadsEveryKeyAndDefaults) {
     test::TempDir dir;
@@ -51,11 +59,11 @@ TEST(SettingsFile, TheBanksBoundsAndTlsModeHaveDefaultsAndReachTheConnection) {
     EXPECT_EQ(d.ConnectTimeout, 5);
     EXPECT_EQ(d.StatementTimeout, 5);
     EXPECT_EQ(d.UserTimeout, 10);
-    EXPECT_EQ(d.SslMode, "prefer");
-    Settings s = Settings::Load(
-        Write(dir, std::string(kComplete) + "[bank]\nconnect_timeout = 3\nstatement_timeout = 20\n"
-                                            "keepalive_idle = 30\nuser_timeout = 0\nsslmode = verify-full\n"
-                                            "sslrootcert = /etc/quarnel/root.crt\n"));
+    EXPECT_EQ(d.SslMode, "verify-full");
+    Settings s = Settings::Load(Write(dir, std::string(kComplete) +
+                                               "[bank]\nconnect_timeout = 3\nstatement_timeout = 20\n"
+                                               "keepalive_idle = 30\nuser_timeout = 0\nsslmode = verify-ca\n"
+                                               "sslrootcert = /etc/quarnel/root.crt\n"));
     const std::string saved = dir.Path() + "/saved.conf";
     s.Save(saved);
     const db::ConnectionParams p = db::ConnectionParams::Parse(Settings::Load(saved).BankConnectionText());
@@ -63,7 +71,7 @@ TEST(SettingsFile, TheBanksBoundsAndTlsModeHaveDefaultsAndReachTheConnection) {
     EXPECT_EQ(p.StatementTimeout, 20);
     EXPECT_EQ(p.KeepaliveIdle, 30);
     EXPECT_EQ(p.UserTimeout, 0);
-    EXPECT_EQ(p.SslMode, "verify-full");
+    EXPECT_EQ(p.SslMode, "verify-ca");
     EXPECT_EQ(p.SslRootCert, "/etc/quarnel/root.crt");
     EXPECT_EQ(p.Password, "s;ecret=1");
 }
@@ -92,10 +100,11 @@ TEST(SettingsFile, NamesTheFileAndTheKeyAtFault) {
         std::string body, key;
     } cases[] = {
         {"[bank]\nlocation = x\n", "bank.password"},
-        {std::string(kComplete) + "[cipher]\nfield_key = short\n", "cipher.field_key"},
-        {std::string(kComplete) + "[cipher]\nfield_key = 准考证号码七\n", "cipher.field_key"},
+        {Replaced("field_key = Ab3$xY7", "field_key = short"), "cipher.field_key"},
+        {Replaced("field_key = Ab3$xY7", "field_key = 准考证号码七"), "cipher.field_key"},
         {std::string(kComplete) + "[cipher]\ncodepage = NO-SUCH-CP\n", "cipher.codepage"},
-        {std::string(kComplete) + "[bank]\nlocation = postgresql://127.0.0.1:5432/bank\n", "bank.user"},
+        {Replaced("location = /srv/quarnel/系统题库.db", "location = postgresql://127.0.0.1:5432/bank"),
+         "bank.user"},
         // A misspelt key would leave its setting unset without a word.
         {std::string(kComplete) + "[candidate]\ndb_pasword = x\n", "candidate.db_pasword"},
         {std::string(kComplete) + "[bank]\nstatement_timeout = 5s\n", "bank.statement_timeout"},
@@ -113,6 +122,63 @@ TEST(SettingsFile, NamesTheFileAndTheKeyAtFault) {
         }
     }
     EXPECT_THROW(Settings::Load(dir.Path() + "/missing.conf"), SettingsError);
+}
+
+TEST(SettingsFile, AKeyGivenTwiceIsRefusedWithBothLines) {
+    test::TempDir dir;
+    try {
+        Settings::Load(Write(dir, std::string(kComplete) + "[cipher]\nfield_key = Zz9$xY7\n"));
+        ADD_FAILURE() << "the later value was taken";
+    } catch (const SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find("key cipher.field_key is given twice, on line 9 and on line 11"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+// What is no settings file is refused at once, by what it is: never read without end, never waited on.
+TEST(SettingsFile, OnlyARegularFileOfBoundedSizeIsRead) {
+    test::TempDir dir;
+    const std::string fifo = dir.Path() + "/fifo.conf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string big = dir.Path() + "/big.conf";
+    std::ofstream(big) << kComplete << std::string(100000, ';') << "\n";
+    const std::string link = dir.Path() + "/zero.conf";
+    std::filesystem::create_symlink("/dev/zero", link);
+    const struct {
+        std::string path, says;
+    } cases[] = {
+        {dir.Path(), "is a folder, not a settings file"},
+        {fifo, "is not a regular file"},
+        {link, "is not a regular file"},
+        {big, "is too large"},
+        {dir.Path() + "/none.conf", "cannot be read"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        try {
+            Settings::Load(c.path);
+            ADD_FAILURE() << "read";
+        } catch (const SettingsError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.path + " " + c.says), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(SettingsFile, TheLeaseBoundHasADefaultAndSavesBack) {
+    test::TempDir dir;
+    Settings s = Settings::Load(Write(dir, kComplete));
+    EXPECT_EQ(s.LeaseTimeout, 150);
+    s.LeaseTimeout = 120;
+    s.Save(dir.Path() + "/again.conf");
+    const Settings back = Settings::Load(dir.Path() + "/again.conf");
+    EXPECT_EQ(back.LeaseTimeout, 120);
+    try {
+        Settings::Load(Write(dir, std::string(kComplete) + "[session]\nlease_timeout = 10\n"));
+        ADD_FAILURE() << "a lease shorter than a minute save was taken";
+    } catch (const SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find("session.lease_timeout"), std::string::npos) << e.what();
+    }
 }
 
 }  // namespace

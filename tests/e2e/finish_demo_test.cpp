@@ -108,6 +108,21 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     const test::AdminRun all = test::Admin(config + " finish --all");
     EXPECT_NE(all.Err.find("正在对　Windows操作题　评分！"), std::string::npos) << all.Err;
     EXPECT_NE(all.Err.find("正在对　Excel操作题　评分！"), std::string::npos);
+    {
+        // The progress counts to what this paper takes: 4 single choices at 1 and 2 multiple choices at 2,
+        // the folder's 4 lines at 1, the document's, workbook's and presentation's points (60, 50, 40).
+        const std::size_t last = all.Err.rfind("\n[");
+        ASSERT_NE(last, std::string::npos) << all.Err;
+        const std::size_t slash = all.Err.find('/', last), close = all.Err.find(']', last);
+        const int pos = std::stoi(all.Err.substr(last + 2, slash - last - 2));
+        const int max = std::stoi(all.Err.substr(slash + 1, close - slash - 1));
+        EXPECT_EQ(max, 162) << all.Err;
+        EXPECT_EQ(pos, max) << all.Err;
+        EXPECT_EQ(all.Err.find("[" + std::to_string(max) + "/" + std::to_string(max) + "] 正在对　Excel"),
+                  std::string::npos)
+            << "the count reached its end before the last section\n"
+            << all.Err;
+    }
     db::Connection bank;
     admin::ConnectBank(s, bank);
     // Every operation section's marks in full: 8, 5, 4 and the word processor's 6.

@@ -2,8 +2,11 @@
 #include "gui/LoginWindow.h"
 #include "gui/ResumeDialog.h"
 #include "session/Session.h"
+#include "session/SessionLease.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 
@@ -173,6 +176,48 @@ TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) 
     EXPECT_EQ(afterWrong, "密码错误！    ");
     EXPECT_TRUE(stillOpen);
     EXPECT_EQ(Data().ksStatus, -3);
+}
+
+// A wrong try makes the buttons wait, twice as long each time, while the loop goes on (the exam clock
+// ticks); every try is in the candidate's log with its time, and none holds what was typed.
+TEST_F(Login, WrongPasswordsWaitLongerEachTimeWithoutStoppingTheLoopAndEveryTryIsLogged) {
+    SetBankColumn("0101A000001", "status", "1");
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes);
+    std::vector<qint64> waits;
+    int ticks = 0;
+    bool refusedWhileWaiting = true;
+    EnterWithResume("0101A000001", [&](TResumeDialog& d) {
+        QTimer clock;
+        QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
+        clock.start(100);
+        for (int i = 0; i < 2; ++i) {
+            Password(d, "wrong-try", d.btRetry);
+            QElapsedTimer waited;
+            waited.start();
+            d.edtPw->setText("retry-pw");
+            d.btRetryClick();  // a click that the disabled button would not pass on: still refused
+            refusedWhileWaiting = refusedWhileWaiting && d.isVisible();
+            const bool back = QTest::qWaitFor([&] { return d.btRetry->isEnabled(); }, 5000);
+            refusedWhileWaiting = refusedWhileWaiting && back;
+            waits.push_back(waited.elapsed());
+        }
+        Password(d, "retry-pw", d.btRetry);
+    });
+    ASSERT_EQ(waits.size(), 2u);
+    EXPECT_GE(waits[0], 900);
+    EXPECT_LT(waits[0], 1900);
+    EXPECT_GE(waits[1], 1900);
+    EXPECT_GE(ticks, 20) << "the loop stood still during the waits";
+    EXPECT_TRUE(refusedWhileWaiting);
+    EXPECT_EQ(Data().ksStatus, -1);
+    std::vector<std::string> log;
+    for (const TSessionLogEntry& e : ReadSessionLog(Data().sysconn, "0101A000001")) {
+        EXPECT_FALSE(e.Time.empty());
+        EXPECT_EQ(e.Text.find("wrong-try"), std::string::npos);
+        log.push_back(e.Text);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"重考密码错误", "重考密码错误", "重考密码正确"}));
 }
 
 TEST_F(Login, AnEmptyRetakePasswordAcceptsBlanks) {
@@ -431,6 +476,29 @@ TEST_F(Login, AFailingStartShowsTheMessageEndsTheRunAndWritesNoStatus) {
     EXPECT_EQ(boxes.Seen()[1].Caption, "提示:");
     EXPECT_EQ(form.result(), -1);
     EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
+}
+
+TEST_F(Login, ACandidateSittingAtAnotherWorkstationIsRefusedThereAndTheTryIsLogged) {
+    AddQuestion("A00001");
+    // Another workstation claimed the candidate a moment ago and is in the operation tasks.
+    Bank().Execute(
+        "insert into 考试机 (zkh, host, session_id, contact, state, remaining) values "
+        "('0101A000001', 'ws-other', 'f00d', " +
+        BankNowExpr(Bank()) + ", 'operation', 3000)");
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes).Then(ui::mrOk);
+    Enter("0101A000001");
+    form.BtSubmitClick();
+    ASSERT_EQ(boxes.Seen().size(), 2u);
+    EXPECT_EQ(boxes.Seen()[1].Text, kSessionTakenMessage);
+    // The login stays for the next candidate; nothing of the record or the working folder changed.
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_FALSE(form.BtSubmit->isEnabled());
+    EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
+    EXPECT_FALSE(std::filesystem::exists(Data().KsPath));
+    const auto entries = ReadSessionLog(Bank(), "0101A000001");
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(entries[0].Text.find("ws-other"), std::string::npos) << entries[0].Text;
 }
 
 TEST_F(Login, CancelEndsWithMinusOneAndTheCloseBoxWithCancel) {

@@ -152,8 +152,12 @@ TEST_F(FinishExam, OtherExamTypesEndWithoutAWindow) {
         Data().ksType = type;
         Data().dispScore = display;
         test::TBoxScript boxes;
+        Data().kssj = 1234;
         EXPECT_TRUE(HandIn().empty()) << type << display;
         EXPECT_TRUE(boxes.Seen().empty());
+        // The seconds left at the hand-in are stored, for the results' 剩余秒数.
+        EXPECT_EQ(Inst().Bank().Select("select zsj from 考生信息", {}, nullptr)[0].Values[0].AsInteger(),
+                  1234);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(form.isNull());
     }

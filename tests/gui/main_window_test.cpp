@@ -190,11 +190,11 @@ TEST_F(MainWindow, HandInAsksFirstAndClosesOnce) {
     QTest::mouseClick(form->btnJJ, Qt::LeftButton);
     EXPECT_EQ(form->Finished(), 1);
     EXPECT_FALSE(form->isVisible());
-    // A later time-out during the grading is refused.
+    // After the hand-in the clock is over: a later time-out neither closes nor asks again.
     Data().kssj = 1;
     Tick();
     EXPECT_EQ(form->Finished(), 1);
-    EXPECT_EQ(form->CloseCount(), 2);
+    EXPECT_EQ(form->CloseCount(), 1);
 }
 
 TEST_F(MainWindow, ATimeOutInsideTheHandInQuestionClosesOnce) {
@@ -370,6 +370,51 @@ TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
         const int minute = 300 - 60 * static_cast<int>(i);
         EXPECT_TRUE(saved[i] <= minute && saved[i] > minute - 10) << saved[i];
     }
+}
+
+// A hand-in with a little over five minutes left: from the hand-in on, the running clock neither warns
+// nor saves, so nothing waits for an OK and nothing is written beside the grading.
+TEST_F(MainWindow, AHandInJustBeforeTheWarningEndsTheClocksBoxesAndSaves) {
+    const auto start = std::chrono::steady_clock::now();
+    SetExamClockSource([start] { return start + (std::chrono::steady_clock::now() - start) * 100; });
+    InstallExamClock(Data());
+    Data().kssj = 303;
+    Data().Timer1.setInterval(10);
+    TBoxScript boxes;
+    boxes.Then(ui::mrYes);
+    form->show();
+    ASSERT_TRUE(Data().Timer1.isActive());
+    QTest::mouseClick(form->btnJJ, Qt::LeftButton);
+    ASSERT_EQ(form->Finished(), 1);
+    const std::int32_t savedAtHandIn = SavedTime();
+    // Five exam minutes of a running event loop.
+    QTest::qWait(3500);
+    EXPECT_FALSE(Data().Timer1.isActive());
+    for (const auto& b : boxes.Seen()) EXPECT_NE(b.Text, "还有5分钟考试结束，请保存好文档");
+    EXPECT_EQ(SavedTime(), savedAtHandIn);
+    // A show of the main window cannot start it again.
+    StartExamClock(Data());
+    EXPECT_FALSE(Data().Timer1.isActive());
+}
+
+TEST_F(MainWindow, BoxesPostedWhileHeldWaitAndOpenInOrderWhenTheHoldEnds) {
+    TBoxScript boxes;
+    boxes.Then(ui::mrOk).Then(ui::mrOk);
+    {
+        ui::TBoxHold hold;
+        ui::PostError("held-a", "first");
+        ui::PostMessageBox("held-b", "second", "提示：", ui::TBoxKind::Warning);
+        ui::PostError("held-a", "first again");  // one box a key, as without a hold
+        QTest::qWait(100);
+        EXPECT_TRUE(boxes.Seen().empty());
+        EXPECT_TRUE(ui::BoxPending("held-a"));
+    }
+    ASSERT_TRUE(QTest::qWaitFor([&] { return boxes.Seen().size() == 2u; }, 5000));
+    EXPECT_EQ(boxes.Seen()[0].Text, "first");
+    EXPECT_EQ(boxes.Seen()[1].Text, "second");
+    QTest::qWait(50);
+    EXPECT_FALSE(ui::BoxPending("held-a"));
+    EXPECT_EQ(boxes.Seen().size(), 2u);
 }
 
 TEST_F(MainWindow, TheTypingTestIsRefusedOnceItsBudgetIsSpent) {

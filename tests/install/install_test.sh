@@ -61,6 +61,18 @@ as_cand() { setpriv --reuid="$uid" --regid="$gid" --init-groups env -i HOME="$ho
 # A settings file of the candidate's, named by the override that the client must not follow.
 printf '[bank]\nlocation = %s/fake.db\n' "$home" >"$home/fake.conf"
 chown "$user" "$home/fake.conf"
+# The candidate's own configuration, which the client must not read with the group: a fonts.conf (named
+# by the variable and where fontconfig looks in the home) that would scan the work root and the bank's
+# folder into a cache of the candidate's, a logging rule file, and a libpq trust anchor of its own.
+# The system's fonts too: the office, the candidate's own program, reads this file and needs them.
+fontsconf="<?xml version=\"1.0\"?><fontconfig><dir>/usr/share/fonts</dir><dir>/var/lib/quarnel/K</dir>
+<dir>$(dirname "$bank")</dir><cachedir>$home/fc-cache</cachedir></fontconfig>"
+mkdir -p "$home/.config/fontconfig" "$home/.config/QtProject" "$home/.postgresql"
+printf '%s\n' "$fontsconf" >"$home/fonts.conf"
+printf '%s\n' "$fontsconf" >"$home/.config/fontconfig/fonts.conf"
+printf '[Rules]\n*=true\n' >"$home/.config/QtProject/qtlogging.ini"
+cp /etc/ssl/certs/ca-certificates.crt "$home/.postgresql/root.crt" 2>/dev/null || : >"$home/.postgresql/root.crt"
+chown -R "$user" "$home/fonts.conf" "$home/.config" "$home/.postgresql"
 
 exec 3>"$tmp/display"
 Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
@@ -69,6 +81,8 @@ for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 display=":$(head -1 "$tmp/display")"
 setpriv --reuid="$uid" --regid="$gid" --init-groups env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" \
   LANG=zh_CN.UTF-8 QUARNEL_CONFIG="$home/fake.conf" LD_LIBRARY_PATH="$home" QT_PLUGIN_PATH="$home" \
+  QT_QPA_PLATFORM=vnc:port=5981 FONTCONFIG_FILE="$home/fonts.conf" QT_LOGGING_CONF="$home/.config/QtProject/qtlogging.ini" \
+  PGSSLMODE=disable PGSSLROOTCERT="$home/.postgresql/root.crt" \
   /usr/bin/quarnel-client >"$tmp/client.log" 2>&1 &
 cpid=$!
 
@@ -126,6 +140,22 @@ refused "reading another candidate's folder" cat /var/lib/quarnel/K/01010000002/
 refused "changing another candidate's folder" sh -c ': > /var/lib/quarnel/K/01010000002/x'
 grep -q "$home/fake.db" "$tmp/client.log" && fail "the client followed QUARNEL_CONFIG"
 
+# What the candidate's environment and home asked for changed nothing: the windows are on the display
+# (the login above went through them), no VNC server listens, and nothing of the candidate's
+# configuration was read (a fonts.conf read would have filled its cache folder). /proc shows only the
+# environment the client was started with, so the client's own is checked by what it does.
+awk 'NR > 1 && $4 == "0A" {print $2}' /proc/net/tcp /proc/net/tcp6 | grep -qi ':175D$' &&
+  fail "the client listens on the VNC port 5981" || ok "no VNC server: QT_QPA_PLATFORM with arguments refused"
+[ -z "$(ls -A "$home/fc-cache" 2>/dev/null)" ] && ok "the candidate's fonts.conf was not read" ||
+  fail "the client read the candidate's fonts.conf: $(ls "$home/fc-cache")"
+# Later the office fills the cache with the candidate's rights; what it lists of the work root may name
+# no admission number, which only the group could list.
+office_fonts_check() {
+  grep -aq "$zkh" "$home"/fc-cache/* 2>/dev/null && fail "a font cache of the candidate's lists the work root" ||
+    ok "no font cache lists the work root"
+}
+grep -q "^qt\." "$tmp/client.log" && fail "the client honoured the candidate's qtlogging.ini"
+
 # The office that the client starts runs with the candidate's groups only and none of its settings:
 # 操作题 on the main window, the second tab (the word-processor task), 启动.
 click() {  # WINDOW X Y
@@ -149,6 +179,9 @@ if [ -n "${office:-}" ]; then
   gids=$(awk '/^Gid:/{print $2, $3, $4, $5}' "/proc/$office/status")
   [ "$gids" = "$gid $gid $gid $gid" ] && ok "office without the group" || fail "office groups $gids"
   tr '\0' '\n' <"/proc/$office/environ" | grep -q '^QUARNEL_' && fail "office has QUARNEL_ variables"
+  tr '\0' '\n' <"/proc/$office/environ" | grep -qx "HOME=$home" && ok "the office has the candidate's home" ||
+    fail "the office's home is not the candidate's"
+  office_fonts_check
 else
   echo "note: the client started no office in this run; its group drop is covered where the office starts"
 fi

@@ -7,7 +7,13 @@
 #include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
 #include "session/Session.h"
+#include "session/SessionLease.h"
 #include "tools/admin/Backends.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +167,79 @@ TEST_P(FinalGrading, TheTotalAddsTenthsAndTruncates) {
         EXPECT_EQ(std::to_string(ComputeTotalScore(*m)), c.zf);
         EXPECT_EQ(Column("zf"), c.zf);
     }
+}
+
+// A second hand-in killed inside its writes: the first hand-in's sections and total stay together, then
+// the tool's grading (the code of `quarnel-admin finish`) stores the second. The child holds the lease, so
+// its transaction ends with the hand-in mark, whose row the test holds locked: the child has written every
+// section and the total when it is killed. A server bank only (a file bank's writer holds the whole file).
+TEST_P(FinalGrading, AKillInsideTheHandInsWritesLeavesTheEarlierHandInAndFinishStoresTheNewOne) {
+    if (GetParam() != test::Backend::Server) GTEST_SKIP() << "row locks are the server's";
+    Question("A00001", "1", db::Value("1"));
+    Question("X00001", "134", db::Value("134"));
+    ASSERT_TRUE(RunFinalGrading(*m, 0).Complete());
+    const std::vector<std::string> columns = {"xz1_fs", "pd_fs", "dz_fs", "win_fs", "zf"};
+    std::vector<std::string> first;
+    for (const auto& c : columns) first.push_back(Column(c));
+    ASSERT_EQ(first.back(), "3");  // 1 single choice, 2 multiple choice
+    // The continued session changes an answer: its hand-in would store 2.
+    m->ksconn.Execute("update 考生试题 set ksda = '2' where st_no = 'A00001'");
+
+    int toChild[2], toParent[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(toParent), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The client of the continued session, with connections of its own.
+        TExamData c(inst.Config());
+        c.kszkh = kZkh;
+        c.KsPath = m->KsPath;
+        c.Lease.Host = "ws-child";
+        c.sysconn.Connect();
+        c.SetKsConnection();
+        c.ksconn.Connect();
+        const auto st = c.sysconn.Select("select status, zsj from 考生信息 where zkh = :z",
+                                         {{"z", db::Value(kZkh)}}, nullptr);
+        c.Lease.LoginStatus = st.at(0).Values.at(0).AsText();
+        ClaimSession(c);
+        char go = 'c';
+        if (::write(toParent[1], &go, 1) != 1 || ::read(toChild[0], &go, 1) != 1) ::_exit(2);
+        RunFinalGrading(c, 0);
+        ::_exit(3);  // never reached: killed inside the writes
+    }
+    char got = 0;
+    ASSERT_EQ(::read(toParent[0], &got, 1), 1);
+    db::Connection& bank = inst.Bank();
+    bank.BeginTransaction();
+    bank.Select("select state from 考试机 where zkh = :z for update", {{"z", db::Value(kZkh)}}, nullptr);
+    ASSERT_EQ(::write(toChild[1], &got, 1), 1);
+    // Wait until the child's transaction waits for the locked row.
+    bool waiting = false;
+    test::Installation& i = inst;
+    for (int n = 0; n < 200 && !waiting; ++n) {
+        db::Connection probe;
+        probe.SetConnectionText(i.Config().BankConnectionText());
+        probe.Connect();
+        waiting =
+            probe.Select("select count(*) from pg_stat_activity where wait_event_type = 'Lock'", {}, nullptr)
+                .at(0)
+                .Values.at(0)
+                .AsInteger() > 0;
+        if (!waiting) ::usleep(50000);
+    }
+    ASSERT_TRUE(waiting);
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    bank.Rollback();
+    for (std::size_t k = 0; k < columns.size(); ++k) EXPECT_EQ(Column(columns[k]), first[k]) << columns[k];
+
+    const TFinalGradingResult r = RunFinalGrading(*m, 0);
+    EXPECT_TRUE(r.Complete()) << r.Faults();
+    EXPECT_EQ(Column("zf"), "2");
+    EXPECT_EQ(Column("xz1_fs"), "A00001,0,,0,2,1,\r\n");
 }
 
 QUARNEL_ON_BOTH_BACKENDS(FinalGrading);

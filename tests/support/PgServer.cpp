@@ -1,7 +1,10 @@
 #include "support/PgServer.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <pwd.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -127,6 +130,20 @@ std::string MakeServerDir() {
     return buf.data();
 }
 
+// A TCP port that nothing listens on now.
+int FreeTcpPort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 ||
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+        throw std::runtime_error("no free TCP port for the test server");
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
 }  // namespace
 
 PgServer::PgServer(Options options) : FOptions(options) {
@@ -160,6 +177,26 @@ PgServer::PgServer(Options options) : FOptions(options) {
              << "max_connections = " << FOptions.MaxConnections << "\n"
              << "shared_buffers = '" << (FOptions.MaxConnections > 200 ? "128MB" : "16MB") << "'\n";
         if (!FOptions.Durable) conf << "fsync = off\nsynchronous_commit = off\nfull_page_writes = off\n";
+        if (!FOptions.TlsCert.empty()) {
+            FTcpPort = FreeTcpPort();
+            const std::string cert = FDir + "/server.crt", key = FDir + "/server.key";
+            fs::copy_file(FOptions.TlsCert, cert, fs::copy_options::overwrite_existing);
+            fs::copy_file(FOptions.TlsKey, key, fs::copy_options::overwrite_existing);
+            ::chmod(key.c_str(), 0600);
+            HandOver(cert);
+            HandOver(key);
+            // The socket stays as it is; the TCP listener is another address of the same server.
+            conf << "listen_addresses = '127.0.0.1'\n"
+                 << "port = " << FTcpPort << "\n"
+                 << "unix_socket_directories = '" << FDir << "'\n"
+                 << "ssl = on\nssl_cert_file = '" << cert << "'\nssl_key_file = '" << key << "'\n";
+            std::string hba;
+            for (const std::string& line : FOptions.HbaLines) hba += line + "\n";
+            hba += ReadTail(FDataDir + "/pg_hba.conf", 1 << 20);
+            std::ofstream(FDataDir + "/pg_hba.conf", std::ios::trunc) << hba;
+            // The socket and the TCP listener share the port number.
+            FPort = FTcpPort;
+        }
         conf.close();
         if (!conf) throw std::runtime_error("cannot write the test server's settings");
         Start();
@@ -245,6 +282,11 @@ void PgServer::Stop() {
 
 std::string PgServer::Location(const std::string& dbname) const {
     return "postgresql://" + PercentEncode(FDir) + ":" + std::to_string(FPort) + "/" + PercentEncode(dbname);
+}
+
+std::string PgServer::TcpLocation(const std::string& dbname, int port) const {
+    return "postgresql://localhost:" + std::to_string(port ? port : FTcpPort) + "/" + PercentEncode(dbname) +
+           "?hostaddr=127.0.0.1";
 }
 
 db::ConnectionParams PgServer::Params(const std::string& dbname, const Account& account) const {

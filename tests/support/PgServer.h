@@ -22,6 +22,11 @@ class PgServer {
         // Off for tests: a stopped server still keeps every committed row (it writes them out on the way
         // down); only a crash of the machine would lose them.
         bool Durable = false;
+        // TLS on 127.0.0.1 besides the socket: the server's certificate and key (copied into the server's
+        // folder), and pg_hba lines read before the file's own (for example a method for one role).
+        std::string TlsCert = {};
+        std::string TlsKey = {};
+        std::vector<std::string> HbaLines = {};
     };
 
     // initdb and start; a server that cannot be made or started is a std::runtime_error with its log.
@@ -41,6 +46,10 @@ class PgServer {
 
     // postgresql://<socket folder>:<port>/dbname, the socket folder percent-encoded.
     std::string Location(const std::string& dbname) const;
+    // With TLS: the TCP port, and postgresql://localhost:<port>/dbname by 127.0.0.1 (or by another port,
+    // such as a relay's).
+    int TcpPort() const { return FTcpPort; }
+    std::string TcpLocation(const std::string& dbname, int port = 0) const;
 
     // A login role that may create databases, with its own password; names are unique per server.
     struct Account {
@@ -75,6 +84,7 @@ class PgServer {
     std::string FDataDir;
     std::string FLog;
     int FPort = 5432;
+    int FTcpPort = 0;
     bool FRunning = false;
     std::string FSuperPassword;
     std::mutex FLock;

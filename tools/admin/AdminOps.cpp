@@ -1,6 +1,8 @@
 #include "admin/AdminOps.h"
 
+#include "admin/Candidates.h"
 #include "admin/Csv.h"
+#include "admin/DocumentKind.h"
 #include "admin/TextInput.h"
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
@@ -10,13 +12,16 @@
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
 #include "session/Sections.h"
+#include "session/Session.h"
 #include "session/SessionBuild.h"
 
+#include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +78,15 @@ db::Blob BuildCandidateTemplate(const Settings& s, const std::string& scratchDir
 
 }  // namespace
 
+std::string WithoutStatement(const std::string& message) {
+    std::string out = message;
+    for (std::size_t at; (at = out.find(" (in: ")) != std::string::npos;) {
+        const std::size_t end = out.find(')', at);
+        out.erase(at, end == std::string::npos ? std::string::npos : end - at + 1);
+    }
+    return out;
+}
+
 std::string RandomSecret(std::size_t length) {
     static const char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz23456789";
     std::random_device rd;  // the system's random source
@@ -109,19 +123,48 @@ std::string AdmissionNumberFault(const std::string& zkh) {
 
 Settings InitInstallation(const std::string& dir, const ExamConfig& config, const std::string& bankLocation,
                           const std::string& bankUser, const std::string& bankPassword,
-                          ProctorPasswords* made) {
+                          ProctorPasswords* made, const std::string& sslMode,
+                          const std::string& sslRootCert) {
     CheckExamType(config.Type);
     CheckDisplayScore(config.DisplayScore);
     if (made) *made = {};
-    fs::create_directories(dir);
+    // The bank file, the template and the folders are made owner-only; the administrator gives them to
+    // the group afterwards, as the exam day asks.
+    struct Umask {
+        mode_t Old = ::umask(077);
+        ~Umask() { ::umask(Old); }
+    } ownerOnly;
+    // What init makes is removed again on any failure: a refused init leaves nothing behind.
+    std::vector<fs::path> made_paths;
+    struct Undo {
+        std::vector<fs::path>& paths;
+        bool done = false;
+        ~Undo() {
+            if (done) return;
+            std::error_code ec;
+            for (auto it = paths.rbegin(); it != paths.rend(); ++it) fs::remove_all(*it, ec);
+        }
+    } undo{made_paths};
+    auto makeDir = [&](const fs::path& p) {
+        std::vector<fs::path> fresh;
+        for (fs::path q = fs::absolute(p).lexically_normal(); !q.empty() && !fs::exists(q);
+             q = q.parent_path())
+            fresh.push_back(q);
+        fs::create_directories(p);
+        made_paths.insert(made_paths.end(), fresh.rbegin(), fresh.rend());
+    };
     const std::string dirAbs = fs::absolute(dir).lexically_normal().string();
     const std::string conf = dirAbs + "/quarnel.conf";
-    if (fs::exists(conf)) throw AdminError("an installation exists already: " + conf);
+    if (fs::exists(conf))
+        throw AdminError("an installation exists already in " + dirAbs + " (its settings file " + conf +
+                         "); give another folder");
 
     Settings s;
     s.File = conf;
     s.BankLocation = bankLocation.empty() ? dirAbs + "/系统题库.db" : bankLocation;
     s.BankUser = bankUser;
+    if (!sslMode.empty()) s.Bank.SslMode = sslMode;
+    s.Bank.SslRootCert = sslRootCert;
     // A server account has its password already; only a new bank file can take a fresh one.
     if (s.BankIsServer() && (bankUser.empty() || bankPassword.empty()))
         throw AdminError(
@@ -133,20 +176,51 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     s.FieldKey = RandomSecret(7);
 
     if (!s.BankIsServer() && fs::exists(s.BankLocation))
-        throw AdminError("a system bank exists already: " + s.BankLocation);
-    fs::create_directories(s.WorkRoot);
+        throw AdminError("a system bank exists already: " + s.BankLocation + "; give another folder");
+    makeDir(dirAbs);
 
-    if (!s.BankIsServer()) db::Connection::CreateDatabase(ParamsOf(s.BankConnectionText()));
     db::Connection bank;
+    if (!s.BankIsServer()) {
+        db::Connection::CreateDatabase(ParamsOf(s.BankConnectionText()));
+        made_paths.push_back(s.BankLocation);
+    }
     bank.SetConnectionText(s.BankConnectionText());
-    bank.Connect();
+    try {
+        bank.Connect();
+    } catch (const std::exception& e) {
+        throw AdminError("the bank " + s.BankLocation + " cannot be reached: " + WithoutStatement(e.what()));
+    }
+    if (s.BankIsServer()) {
+        bool held = true;
+        try {
+            bank.TableColumns("考生信息");
+        } catch (const db::DbError&) {
+            held = false;
+        }
+        if (held)
+            throw AdminError(
+                "the bank " + s.BankLocation +
+                " holds an installation already; init makes a new one only in an empty database");
+    }
     schema::CreateSystemBank(bank);
-    // The server ends a statement that runs too long by the role's own setting: a pooler in transaction
-    // mode passes no startup options, so the client cannot ask for it at connect.
+    struct DropTables {
+        db::Connection& bank;
+        bool server;
+        bool done = false;
+        ~DropTables() {
+            if (done || !server) return;
+            for (const db::TableDef& t : schema::SystemBank()) try {
+                    bank.Execute("drop table " + t.Name);
+                } catch (const std::exception&) {
+                }
+        }
+    } drop{bank, s.BankIsServer()};
+    makeDir(s.WorkRoot);
+    // The server's bounds on the bank's role: a pooler in transaction mode passes no startup options,
+    // so the client cannot ask for them at connect.
     if (s.BankIsServer())
-        bank.Execute("alter role current_user set statement_timeout = " +
-                     std::to_string(s.Bank.StatementTimeout * 1000));
-
+        for (const auto& [name, ms] : db::RoleTimeouts(s.Bank.StatementTimeout))
+            bank.Execute("alter role current_user set " + name + " = " + std::to_string(ms));
     const db::Blob tmpl = BuildCandidateTemplate(s, dirAbs);
     bank.BeginTransaction();
     try {
@@ -177,6 +251,7 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
     }
     bank.Disconnect();
     s.Save(conf);
+    undo.done = drop.done = true;
     return s;
 }
 
@@ -187,8 +262,8 @@ void ConnectBank(const Settings& s, db::Connection& conn) {
 
 void AddCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, const std::string& xm,
                   std::int32_t seconds) {
-    if (const std::string fault = AdmissionNumberFault(zkh); !fault.empty())
-        throw AdminError("admission number \"" + zkh + "\" cannot name a working folder: " + fault);
+    if (const auto faults = CandidateFaults(zkh, xm, seconds); !faults.empty())
+        throw AdminError(JoinLines(faults));
     const auto existing = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
                                       {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (!existing.empty()) throw AdminError("admission number " + zkh + " is registered already");
@@ -366,70 +441,12 @@ std::optional<AttachedFile> AttachFile(db::Connection& bank, std::int64_t guid, 
 
 std::size_t ImportCandidates(const Settings& s, db::Connection& bank, const std::string& csvText,
                              const std::string& sourceName) {
-    struct Candidate {
-        std::string zkh, xm;
-        std::int32_t seconds;
-    };
-    std::vector<Candidate> list;
-    std::set<std::string> seen;
-    auto records = ParseCsv(csvText, sourceName);
-    auto lower = [](std::string v) {
-        for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        return v;
-    };
-    auto trim = [](const std::string& v) {
-        const auto b = v.find_first_not_of(" \t");
-        if (b == std::string::npos) return std::string{};
-        return v.substr(b, v.find_last_not_of(" \t") - b + 1);
-    };
-    // A header line names its columns instead of holding an admission number.
-    if (!records.empty() && !records[0].Fields.empty()) {
-        const std::string first = lower(trim(records[0].Fields[0]));
-        if (first == "zkh" || first == "准考证号" || first == "admission number")
-            records.erase(records.begin());
-    }
-    for (const CsvRecord& r : records) {
-        const std::string where = sourceName + ", line " + std::to_string(r.Line) + ": ";
-        if (r.Fields.size() < 2 || r.Fields.size() > 3)
-            throw AdminError(where + "expected admission number, name and optionally the time in seconds");
-        Candidate c{trim(r.Fields[0]), trim(r.Fields[1]), 5400};
-        // The login takes exactly 11 characters, and the number names the working folder.
-        if (const std::string fault = AdmissionNumberFault(c.zkh); !fault.empty())
-            throw AdminError(where + "admission number \"" + c.zkh +
-                             "\" cannot name a working folder: " + fault);
-        if (c.xm.empty()) throw AdminError(where + "the name is empty");
-        if (text::Utf8Length(c.xm) > 8)
-            throw AdminError(where + "name " + c.xm + " is longer than 8 characters");
-        if (r.Fields.size() == 3 && !trim(r.Fields[2]).empty()) {
-            try {
-                c.seconds = StrToIntStrict(trim(r.Fields[2]));
-            } catch (const std::exception&) {
-                throw AdminError(where + "time " + r.Fields[2] + " is not a whole number of seconds");
-            }
-            if (c.seconds <= 0)
-                throw AdminError(where + "time " + r.Fields[2] + " is not more than 0 seconds");
-        }
-        if (!seen.insert(lower(c.zkh)).second)
-            throw AdminError(where + "admission number " + c.zkh + " occurs twice in the file");
-        const auto existing = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
-                                          {{"v_zkh", db::Value(c.zkh)}}, nullptr);
-        if (!existing.empty())
-            throw AdminError(where + "admission number " + c.zkh + " is registered already");
-        list.push_back(std::move(c));
-    }
-    bank.BeginTransaction();
-    try {
-        for (const Candidate& c : list) AddCandidate(s, bank, c.zkh, c.xm, c.seconds);
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
-    }
-    return list.size();
+    return ImportRoster(s, bank, RosterFromCsvBytes(csvText, s.Codepage, sourceName), sourceName, false)
+        .Added;
 }
 
 void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, std::int32_t seconds) {
-    if (seconds <= 0) throw AdminError("the exam time must be more than 0 seconds");
+    if (const std::string fault = TimeFault(seconds); !fault.empty()) throw AdminError(fault);
     const auto rows = bank.Select("select zkh from 考生信息 where lower(zkh) = lower(:v_zkh)",
                                   {{"v_zkh", db::Value(zkh)}}, nullptr);
     if (rows.empty()) throw AdminError("no candidate with admission number " + zkh);
@@ -548,6 +565,7 @@ class Preflight {
         Step("the candidate database template", [&] { CheckTemplate(); });
         Step("the task documents", [&] { CheckDocuments(); });
         Step("the candidates", [&] { CheckCandidates(); });
+        Step("the modes of the files", [&] { CheckModes(); });
         if (FS.BankIsServer()) Step("the bank's role", [&] { CheckRoleTimeout(); });
         return std::move(FFindings);
     }
@@ -589,6 +607,19 @@ class Preflight {
         if (!ProgramFound(FS.OfficeProgram))
             Add("the office program " + FS.OfficeProgram + " is not found",
                 "install LibreOffice (scripts/setup.sh) or set [office] program in " + FS.File);
+        if (!FS.BankIsServer()) {
+            const std::vector<std::string> stations = BankWorkstations(FBank);
+            if (stations.size() > 1) {
+                std::string names;
+                for (const std::string& w : stations) names += (names.empty() ? "" : ", ") + w;
+                Add("the file bank " + FS.BankLocation + " is shared by " + std::to_string(stations.size()) +
+                        " workstations (" + names +
+                        "): a candidate who stops the client while it holds the "
+                        "file's lock stalls every other workstation",
+                    "serve a room of candidates from a server bank ([bank] location = postgresql://...); a "
+                    "file bank serves one workstation or a trusted room");
+            }
+        }
     }
 
     void CheckSysconfig() {
@@ -706,10 +737,14 @@ class Preflight {
 
     void CheckDocuments() {
         std::map<std::int64_t, std::string> stored;  // Guid -> file name, for records that hold bytes
-        for (const auto& r :
-             FBank.Select("select Guid, FileName, length(Filestream) from 附加文件", {}, nullptr))
-            if (!r.Values[2].IsNull() && r.Values[2].AsInteger() > 0)
+        std::map<std::int64_t, DocumentKind> kinds;  // what their bytes are
+        for (const auto& r : FBank.Select("select Guid, FileName, Filestream from 附加文件", {}, nullptr))
+            if (!r.Values[2].IsNull() && !r.Values[2].AsBlob().empty()) {
+                const db::Blob& b = r.Values[2].AsBlob();
                 stored[r.Values[0].AsInteger()] = r.Values[1].AsText();
+                kinds[r.Values[0].AsInteger()] =
+                    DocumentKindOfBytes(std::string_view(reinterpret_cast<const char*>(b.data()), b.size()));
+            }
         for (const char* kind : {"E%", "F%", "G%"}) {
             for (const auto& q :
                  FBank.Select("select st_no, st_hj from 试题 where st_no like :v_stno order by st_no",
@@ -746,34 +781,48 @@ class Preflight {
                                 ", and no such record holds a file",
                             "quarnel-admin attach " + std::to_string(guid) + " " +
                                 (name.empty() ? "FILE" : name));
+                    else if (const DocumentKind want = DocumentKindOfName(name);
+                             want != DocumentKind::Unknown && kinds[guid] != want)
+                        // The task's office would open another kind of document, or none.
+                        Add(where + " unpacks record " + std::to_string(guid) + " (" + stored[guid] + ", a " +
+                                DocumentKindName(kinds[guid]) + ") as " + f[4] +
+                                ", which the task opens as a " + DocumentKindName(want),
+                            "quarnel-admin attach " + std::to_string(guid) + " with the task's " +
+                                DocumentKindName(want));
                 }
             }
         }
     }
 
-    // What a new session of the bank's role gets: its own statement_timeout, as init sets it.
+    // What a new session of the bank's role gets: the server's bounds of its own, as init sets them.
     void CheckRoleTimeout() {
-        const auto rows = FBank.Select(
-            "select setting, source, current_user from pg_settings where name = 'statement_timeout'", {},
-            nullptr);
-        const std::string setting = rows.at(0).Values.at(0).AsText();
-        const std::string source = rows.at(0).Values.at(1).AsText();
-        const std::string role = rows.at(0).Values.at(2).AsText();
-        const std::string wanted = std::to_string(FS.Bank.StatementTimeout * 1000);
-        const std::string todo = "alter role \"" + role + "\" set statement_timeout = " + wanted +
-                                 " (quarnel-admin init sets it on a new bank)";
-        if (source != "user" && source != "database-user")
-            Add("the bank's role " + role +
-                    " has no statement_timeout of its own: the server would not end a statement that hangs",
-                todo);
-        else if (setting != wanted)
-            Add("the bank's role " + role + " has statement_timeout " + setting + " ms, the settings say " +
-                    wanted + " ms",
-                todo);
+        for (const auto& [name, ms] : db::RoleTimeouts(FS.Bank.StatementTimeout)) {
+            const auto rows =
+                FBank.Select("select setting, source, current_user from pg_settings where name = :n",
+                             {{"n", db::Value(name)}}, nullptr);
+            if (rows.empty()) continue;  // a server that does not know the setting
+            const std::string setting = rows[0].Values.at(0).AsText();
+            const std::string source = rows[0].Values.at(1).AsText();
+            const std::string role = rows[0].Values.at(2).AsText();
+            const std::string wanted = std::to_string(ms);
+            const std::string todo = "alter role \"" + role + "\" set " + name + " = " + wanted +
+                                     " (quarnel-admin init sets it on a new bank)";
+            if (source != "user" && source != "database-user")
+                Add("the bank's role " + role + " has no " + name +
+                        " of its own: the server would not end a statement, lock wait or transaction that "
+                        "hangs",
+                    todo);
+            else if (setting != wanted)
+                Add("the bank's role " + role + " has " + name + " " + setting + " ms, the settings say " +
+                        wanted + " ms",
+                    todo);
+        }
     }
 
     void CheckCandidates() {
-        const auto rows = FBank.Select("select zkh, xm, status from 考生信息 order by zkh", {}, nullptr);
+        std::string sql = "select zkh, xm, status, zsj, zf";
+        for (const std::string& col : SectionColumns()) sql += ", " + col;
+        const auto rows = FBank.Select(sql + " from 考生信息 order by zkh", {}, nullptr);
         if (rows.empty()) Add("no candidate is registered", "quarnel-admin import-candidates FILE");
         for (const auto& r : rows) {
             const std::string zkh = r.Values[0].AsText();
@@ -781,13 +830,79 @@ class Preflight {
             if (const std::string fault = AdmissionNumberFault(zkh); !fault.empty())
                 Add(who + ": the admission number cannot name a working folder: " + fault,
                     "register the candidate again under a number of 11 letters and digits");
+            if (const std::string fault = NameFault(r.Values[1].AsText()); !fault.empty())
+                Add(who + ": " + fault, "quarnel-admin update-candidate " + zkh + " --name NAME");
+            std::int32_t status = 0;
             try {
-                StrToIntStrict(DecodeField(r.Values[2].AsText(), FS.FieldKey, text::Codepage(FS.Codepage)));
+                status = StrToIntStrict(
+                    DecodeField(r.Values[2].AsText(), FS.FieldKey, text::Codepage(FS.Codepage)));
             } catch (const std::exception&) {
                 Add(who + ": the status cannot be read, so the login would fail",
                     "quarnel-admin reset " + zkh);
+                continue;
             }
+            const std::int64_t seconds = r.Values[3].IsNull() ? 0 : r.Values[3].AsInteger();
+            if (status == 0)
+                if (const std::string fault = TimeFault(seconds); !fault.empty())
+                    Add(who + ": " + fault + "; the exam would end at once or never",
+                        "quarnel-admin update-candidate " + zkh + " --time 5400");
+            // What the record holds must agree with its status.
+            int graded = 0, pending = 0;
+            for (std::size_t k = 0; k < SectionColumns().size(); ++k) {
+                const std::string plain = Deciphered(FS, r.Values[5 + k]);
+                if (r.Values[5 + k].IsNull() || r.Values[5 + k].AsText().empty()) continue;
+                (plain == "NULL" ? pending : graded) += 1;
+            }
+            const std::string total = Deciphered(FS, r.Values[4]);
+            if (status < 0)
+                Add(who + ": the status " + std::to_string(status) + " is no state of a candidate",
+                    "quarnel-admin reset " + zkh);
+            else if (status == 0 && (graded > 0 || (total != "0" && !total.empty())))
+                Add(who + ": the record says the candidate has not started, yet it holds results",
+                    "quarnel-admin show " + zkh + "; then reset " + zkh + " or finish " + zkh);
+            else if (status > 0 && graded == 0 && pending == 0)
+                Add(who + ": the candidate has started, but no section of the paper was ever set up",
+                    "quarnel-admin reset " + zkh + " (the session start did not complete)");
+            else if (status > 0 && pending > 0 && total != "0" && !total.empty())
+                Add(who + ": a total is stored although " + std::to_string(pending) +
+                        (pending == 1 ? " section is" : " sections are") + " not graded",
+                    "quarnel-admin finish " + zkh);
         }
+    }
+
+    // Mode and owner: the settings file holds every secret, the bank every answer, the work root every
+    // candidate's folder.
+    void CheckModes() {
+        struct stat st {};
+        if (::stat(FS.File.c_str(), &st) == 0) {
+            if (st.st_mode & 0007)
+                Add("the settings file " + FS.File + " has mode " + Octal(st.st_mode) +
+                        ": every account can read its passwords",
+                    "chmod 0640 " + FS.File + " (owner root, group quarnel)");
+            else if (st.st_mode & 0020)
+                Add("the settings file " + FS.File + " has mode " + Octal(st.st_mode) +
+                        ": its group may change it",
+                    "chmod 0640 " + FS.File);
+            if (st.st_uid != 0 && st.st_uid != ::geteuid())
+                Add("the settings file " + FS.File + " belongs to another account (uid " +
+                        std::to_string(st.st_uid) + "), which can change it",
+                    "chown root:quarnel " + FS.File);
+        }
+        if (!FS.BankIsServer() && ::stat(FS.BankLocation.c_str(), &st) == 0 && (st.st_mode & 0007))
+            Add("the bank " + FS.BankLocation + " has mode " + Octal(st.st_mode) +
+                    ": every account can read or change it",
+                "chmod 0660 " + FS.BankLocation + " (owner root, group quarnel)");
+        if (::stat(FS.WorkRoot.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && (st.st_mode & 0006))
+            Add("the work root " + FS.WorkRoot + " has mode " + Octal(st.st_mode) +
+                    ((st.st_mode & 0002) ? ": every account can make or replace folders in it"
+                                         : ": every account can list the candidates' folders"),
+                "chmod 0771 " + FS.WorkRoot + " (owner root, group quarnel)");
+    }
+
+    static std::string Octal(mode_t mode) {
+        char buf[8];
+        std::snprintf(buf, sizeof buf, "%04o", static_cast<unsigned>(mode & 07777));
+        return buf;
     }
 
     const Settings& FS;

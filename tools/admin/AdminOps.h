@@ -28,6 +28,9 @@ struct ExamConfig {
     std::string Strategy;          // one strategy line per line
 };
 
+// A database error's message without the statement it quotes: the administrator is shown the cause.
+std::string WithoutStatement(const std::string& message);
+
 // A random text of letters and digits from the system's random source.
 std::string RandomSecret(std::size_t length);
 
@@ -48,9 +51,13 @@ struct ProctorPasswords {
 // A new installation in dir: settings file, system bank with sysconfig and the candidate database
 // template in 附加文件 record 1, and the work root. Refuses to overwrite an existing settings file or bank.
 // bankLocation empty: a file bank in dir. made, when given, receives the proctor passwords made at random.
+// A server bank is reached with sslMode (empty: verify-full) against sslRootCert (empty: the
+// installation's /etc/quarnel/bank-ca.crt), so its certificate is checked before the password is sent.
+// Everything it makes is its owner's only: the settings file and the bank 0600, the folders 0700.
 Settings InitInstallation(const std::string& dir, const ExamConfig& config,
                           const std::string& bankLocation = {}, const std::string& bankUser = {},
-                          const std::string& bankPassword = {}, ProctorPasswords* made = nullptr);
+                          const std::string& bankPassword = {}, ProctorPasswords* made = nullptr,
+                          const std::string& sslMode = {}, const std::string& sslRootCert = {});
 
 // Opens the bank of an installation.
 void ConnectBank(const Settings& s, db::Connection& conn);

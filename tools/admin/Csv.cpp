@@ -2,6 +2,8 @@
 
 #include "admin/AdminOps.h"
 
+#include <string_view>
+
 namespace quarnel::admin {
 
 std::vector<CsvRecord> ParseCsv(const std::string& text, const std::string& sourceName) {
@@ -73,6 +75,17 @@ std::string CsvField(const std::string& value) {
     }
     out.push_back('"');
     return out;
+}
+
+std::string SheetCsvField(const std::string& value) {
+    if (value.empty() || value == "-" ||
+        std::string_view("=+-@\t\r").find(value[0]) == std::string_view::npos)
+        return CsvField(value);
+    // A signed number is no formula.
+    const std::size_t digits = value.find_first_not_of("0123456789.", 1);
+    if ((value[0] == '-' || value[0] == '+') && value.size() > 1 && digits == std::string::npos)
+        return CsvField(value);
+    return CsvField("'" + value);
 }
 
 }  // namespace quarnel::admin

@@ -143,11 +143,28 @@ DocumentKind DocumentKindOf(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) return DocumentKind::Unknown;
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    const std::string_view b = bytes;
+    return DocumentKindOfBytes(bytes);
+}
+
+DocumentKind DocumentKindOfBytes(std::string_view b) {
     if (b.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")) return CompoundKind(b);
     if (b.starts_with(std::string_view("PK\x03\x04", 4))) return PackageKind(b);
     if (b.starts_with("{\\rtf")) return DocumentKind::Text;
     return FlatKind(b);
+}
+
+DocumentKind DocumentKindOfName(const std::string& name) {
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos) return DocumentKind::Unknown;
+    std::string ext = name.substr(dot + 1);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (const char* e : {"doc", "docx", "odt", "rtf", "fodt"})
+        if (ext == e) return DocumentKind::Text;
+    for (const char* e : {"xls", "xlsx", "ods", "fods"})
+        if (ext == e) return DocumentKind::Spreadsheet;
+    for (const char* e : {"ppt", "pptx", "odp", "fodp"})
+        if (ext == e) return DocumentKind::Presentation;
+    return DocumentKind::Unknown;
 }
 
 std::string DocumentKindName(DocumentKind kind) {

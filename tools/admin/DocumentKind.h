@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace quarnel::admin {
 
@@ -12,6 +13,9 @@ enum class DocumentKind { Unknown, Text, Spreadsheet, Presentation };
 // Office Open XML and OpenDocument (packed or flat), and RTF. Anything else, or a file that cannot be
 // read, is Unknown.
 DocumentKind DocumentKindOf(const std::string& path);
+DocumentKind DocumentKindOfBytes(std::string_view bytes);
+// The kind a file name promises by its extension (.doc, .xlsx, .odp, ...); Unknown for any other.
+DocumentKind DocumentKindOfName(const std::string& name);
 
 // "word processor document", "spreadsheet", "presentation", "file of no known office format".
 std::string DocumentKindName(DocumentKind kind);

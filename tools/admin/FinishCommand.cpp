@@ -1,13 +1,18 @@
 #include "admin/FinishCommand.h"
 
 #include "admin/AdminOps.h"
+#include "admin/GradeCommand.h"
 #include "admin/ToolScopes.h"
 #include "common/FieldCipher.h"
+#include "common/GradeLines.h"
+#include "common/Lines.h"
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 #include "session/ExamData.h"
 #include "session/Sections.h"
 
+#include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -17,6 +22,24 @@ namespace quarnel::admin {
 namespace {
 
 bool Started(const std::string& status) { return !status.empty() && status != "0"; }
+
+// What the final grading's progress adds up to on this paper: each objective question's step, each
+// graded point's points of the first task of an operation section (the one the grading takes).
+std::int32_t FinalGradingSteps(db::Connection& paper) {
+    std::int64_t steps = 0;
+    for (int kind : FinalGradingKinds()) {
+        const TSection& sec = SectionOf(kind);
+        const auto rows = paper.Select("select st_da1 from 考生试题 where st_no like :v_stno",
+                                       {{"v_stno", db::Value(std::string(sec.Prefix) + "%")}}, nullptr);
+        if (!sec.IsOperation()) {
+            steps += static_cast<std::int64_t>(rows.size()) * sec.ProgressStep;
+            continue;
+        }
+        if (rows.empty()) continue;
+        steps += ProgressSteps(static_cast<GradeKind>(kind), SplitLines(rows[0].Values[0].AsText()));
+    }
+    return static_cast<std::int32_t>(std::min<std::int64_t>(steps, INT32_MAX));
+}
 
 }  // namespace
 
@@ -66,7 +89,7 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
     m.ksconn.Connect();
     // The final grading's hold on the office ends it.
     TPrivateOffice office(s, "quarnel-finish");
-    TProgressScope scope(progress);
+    TProgressScope scope(progress, FinalGradingSteps(m.ksconn));
     return RunFinalGrading(m, scope.Handle());
 }
 

@@ -4,8 +4,15 @@
 #include "admin/ToolScopes.h"
 #include "common/GradeLines.h"
 #include "common/Progress.h"
+#include "grading/ExcelGrader.h"
+#include "grading/FileSystemGrader.h"
+#include "grading/PowerPointGrader.h"
+#include "grading/WordGrader.h"
 #include "platform/office/Automation.h"
 #include "session/Sections.h"
+
+#include <algorithm>
+#include <climits>
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +28,20 @@ GradeKind ParseGradeKind(const std::string& name) {
 }
 
 char GradeSeparator(GradeKind kind) { return SectionSeparator(static_cast<int>(kind)); }
+
+std::int64_t ProgressSteps(GradeKind kind, const TStrings& lines) {
+    const TGradeRun& run = kind == GradeKind::Windows ? TFileSystemGrader::Run()
+                           : kind == GradeKind::Word  ? TWordGrader::Run()
+                           : kind == GradeKind::Excel ? TExcelGrader::Run()
+                                                      : TPowerPointGrader::Run();
+    std::int64_t steps = 0;
+    for (const std::string& l : lines) try {
+            steps += run.StepIsPoints ? std::max(0, ParseGradeInfo(l, run.Separator).Points) : 1;
+        } catch (const std::exception&) {
+            // a line that does not read is refused before the grading
+        }
+    return steps;
+}
 
 void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
                 const std::optional<Settings>& settings, std::ostream* progress, int aMode) {
@@ -46,7 +67,8 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
     const TGradeContext context{text::Codepage(settings ? settings->Codepage : std::string("CP936"))};
     std::optional<TPrivateOffice> officeScope;
     if (section.NeedsOffice()) officeScope.emplace(settings, "quarnel-admin");
-    TProgressScope scope(progress);
+    TProgressScope scope(
+        progress, static_cast<std::int32_t>(std::min<std::int64_t>(ProgressSteps(kind, lines), INT32_MAX)));
     GradeSection(section.Kind, lines, absolute, scope.Handle(), context, aMode);
 }
 

@@ -19,6 +19,10 @@ GradeKind ParseGradeKind(const std::string& name);
 // The separator of the kind's grade lines.
 char GradeSeparator(GradeKind kind);
 
+// What a grading of the lines reports as its progress in all: each line's points, or one a line, as the
+// kind's grader steps.
+std::int64_t ProgressSteps(GradeKind kind, const TStrings& lines);
+
 // Grades the lines in place with the kind's grader. Progress goes through the progress manager to a
 // view that writes to progress (nullptr: nowhere). The office tasks run in an office of this call's own
 // (private pipe and profile, no windows), which is ended afterwards. settings, when given, name the code

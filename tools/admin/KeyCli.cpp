@@ -85,17 +85,19 @@ std::optional<int> TKeyCli::Run(const std::string& configFile) {
     const TStrings lines = ReadKeyLines(kind, ReadInputText(FLines, "UTF-8"), source);
     const std::optional<Settings> settings = OptionalSettings(configFile);
     if (*FCheck) {
-        const auto points = CheckKey(kind, FTask, FModel, lines, settings);
+        const auto points = CheckKey(kind, FTask, FModel, lines, settings, &std::cerr);
         PrintKeyCheck(points, std::cout, FCsv);
         for (const auto& p : points)
             if (p.Verdict != KeyVerdict::Good) return 1;
         return 0;
     }
-    const MadeKey made = MakeKey(kind, FModel, lines, settings);
+    const MadeKey made = MakeKey(kind, FModel, lines, settings, &std::cerr);
     if (FOutput.empty()) {
         for (const auto& l : made.Lines) std::cout << l << "\n";
     } else {
         WriteWhole(FOutput, made.Lines);
+        std::cout << FOutput << " written: " << made.Lines.size() << " lines, "
+                  << made.Lines.size() - made.Misses.size() << " with the model's value\n";
     }
     for (const auto& c : made.Changes)
         std::cerr << "quarnel-admin: " << source << ", line " << c.Index + 1 << ": the value \"" << c.Given

@@ -233,7 +233,7 @@ void CheckTarget(GradeKind kind, const std::string& path, const std::string& wha
 }
 
 MadeKey MakeKey(GradeKind kind, const std::string& model, const TStrings& lines,
-                const std::optional<Settings>& settings) {
+                const std::optional<Settings>& settings, std::ostream* progress) {
     const char sep = GradeSeparator(kind);
     std::vector<TGradeInfo> sent = ParseAll(kind, lines, "the key");
     CheckTarget(kind, model, "model");
@@ -244,7 +244,7 @@ MadeKey MakeKey(GradeKind kind, const std::string& model, const TStrings& lines,
     }
     {
         const TGradingCopy copy(kind, model);
-        GradeLines(kind, copy.Target(), work, settings, nullptr, -1);
+        GradeLines(kind, copy.Target(), work, settings, progress, -1);
     }
     MadeKey made;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -274,7 +274,8 @@ std::string KeyVerdictText(KeyVerdict verdict) {
 }
 
 std::vector<PointCheck> CheckKey(GradeKind kind, const std::string& task, const std::string& model,
-                                 const TStrings& lines, const std::optional<Settings>& settings) {
+                                 const TStrings& lines, const std::optional<Settings>& settings,
+                                 std::ostream* progress) {
     const char sep = GradeSeparator(kind);
     const std::vector<TGradeInfo> keys = ParseAll(kind, lines, "the key");
     CheckTarget(kind, task, "task");
@@ -290,7 +291,7 @@ std::vector<PointCheck> CheckKey(GradeKind kind, const std::string& task, const 
     TStrings onTask = onModel;
     for (auto [target, graded] : {std::pair{&model, &onModel}, std::pair{&task, &onTask}}) {
         const TGradingCopy copy(kind, *target);
-        GradeLines(kind, copy.Target(), *graded, settings, nullptr, 1);
+        GradeLines(kind, copy.Target(), *graded, settings, progress, 1);
     }
     std::vector<PointCheck> out;
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -308,10 +309,11 @@ void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, boo
         out << "\xEF\xBB\xBF"
             << "line,ID,object,point,points,key,model,task,verdict\r\n";
         for (const PointCheck& p : points) {
-            out << p.Index + 1 << ',' << p.Key.ID << ',' << CsvField(p.Key.ObjStr) << ','
-                << CsvField(p.Key.EQText) << ',' << p.Key.Points << ',' << CsvField(p.Key.StandardValue)
-                << ',' << CsvField(p.ModelValue.value_or("")) << ',' << CsvField(p.TaskValue.value_or(""))
-                << ',' << KeyVerdictText(p.Verdict) << "\r\n";
+            out << p.Index + 1 << ',' << p.Key.ID << ',' << SheetCsvField(p.Key.ObjStr) << ','
+                << SheetCsvField(p.Key.EQText) << ',' << p.Key.Points << ','
+                << SheetCsvField(p.Key.StandardValue) << ',' << SheetCsvField(p.ModelValue.value_or(""))
+                << ',' << SheetCsvField(p.TaskValue.value_or("")) << ',' << KeyVerdictText(p.Verdict)
+                << "\r\n";
         }
         return;
     }
@@ -339,7 +341,8 @@ void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, boo
 }
 
 void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string& modelDir,
-                        const std::optional<Settings>& settings, const std::string& sourceName) {
+                        const std::optional<Settings>& settings, const std::string& sourceName,
+                        std::ostream* progress) {
     std::vector<std::string> faults;
     const auto fault = [&](int line, const std::string& what) {
         faults.push_back(sourceName + ", line " + std::to_string(line) + ": " + what);
@@ -352,7 +355,8 @@ void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string&
         const std::string model =
             given.is_absolute() ? given.string() : (fs::path(modelDir) / given).string();
         try {
-            const MadeKey made = MakeKey(kind, model, SplitLines(q.st_da1), settings);
+            if (progress) *progress << "question " << q.st_no << ": its key from the model " << model << "\n";
+            const MadeKey made = MakeKey(kind, model, SplitLines(q.st_da1), settings, progress);
             for (const KeyMiss& m : made.Misses)
                 fault(q.GradeLineAt.at(m.Index), "the model " + model + " gives no value: " + m.Why);
             for (const KeyChange& c : made.Changes)

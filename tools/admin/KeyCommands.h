@@ -48,8 +48,9 @@ struct MadeKey {
 // nothing there (the object or text is missing, the kind has no check of the ID, the file-system task's
 // file is missing) or reads a value that a grade line cannot carry keeps its line and is a miss. The
 // lines and the model are checked first (ReadKeyLines, CheckTarget).
+// progress, when given, receives the grading's progress lines.
 MadeKey MakeKey(GradeKind kind, const std::string& model, const TStrings& lines,
-                const std::optional<Settings>& settings);
+                const std::optional<Settings>& settings, std::ostream* progress = nullptr);
 
 // The check's three outcomes of a point.
 enum class KeyVerdict {
@@ -68,7 +69,8 @@ struct PointCheck {
 
 // Grades the key on the model and on the untouched task.
 std::vector<PointCheck> CheckKey(GradeKind kind, const std::string& task, const std::string& model,
-                                 const TStrings& lines, const std::optional<Settings>& settings);
+                                 const TStrings& lines, const std::optional<Settings>& settings,
+                                 std::ostream* progress = nullptr);
 
 // A table for the terminal with a closing count, or CSV with a header line.
 void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, bool csv);
@@ -78,6 +80,7 @@ void PrintKeyCheck(const std::vector<PointCheck>& points, std::ostream& out, boo
 // cannot be graded is a fault; every fault, with the pack's line, is reported at once in one AdminError,
 // and no key is changed then.
 void FillKeysFromModels(std::vector<PackQuestion>& questions, const std::string& modelDir,
-                        const std::optional<Settings>& settings, const std::string& sourceName);
+                        const std::optional<Settings>& settings, const std::string& sourceName,
+                        std::ostream* progress = nullptr);
 
 }  // namespace quarnel::admin

@@ -248,7 +248,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
             setup = ScalarList(e, "environment", f);
             for (std::size_t i = 0; i < setup.size(); ++i) {
                 try {
-                    ParseEnvironmentInfo(setup[i]);
+                    CheckEnvironmentLine(setup[i]);
                 } catch (const std::exception& ex) {
                     f.Add(e[i], "environment line " + setup[i] + ": " + ex.what());
                 }
@@ -260,7 +260,7 @@ PackQuestion ReadQuestion(const YAML::Node& q, Faults& f) {
             setup = ScalarList(in, "instructions", f);
             for (std::size_t i = 0; i < setup.size(); ++i) {
                 try {
-                    SplitInstruction(setup[i]);
+                    CheckInstructionLine(setup[i]);
                 } catch (const std::exception& ex) {
                     f.Add(in[i], "instruction line " + setup[i] + ": " + ex.what());
                 }
@@ -319,6 +319,26 @@ std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const st
         throw AdminError(msg);
     }
     return out;
+}
+
+void RefuseStoredNumbers(db::Connection& bank, const std::vector<PackQuestion>& questions,
+                         const std::string& sourceName) {
+    std::string faults;
+    std::size_t n = 0;
+    for (const PackQuestion& q : questions)
+        if (!bank.Select("select st_no from 试题 where st_no = :v_stno", {{"v_stno", db::Value(q.st_no)}},
+                         nullptr)
+                 .empty()) {
+            faults += "\n    " + sourceName + ", line " + std::to_string(q.Line) + ": number " + q.st_no +
+                      " is in the bank already";
+            ++n;
+        }
+    if (n)
+        throw AdminError(
+            std::to_string(n) + (n == 1 ? " question" : " questions") +
+            " of the pack in the bank already, nothing stored (--replace puts the pack's in their "
+            "place):" +
+            faults);
 }
 
 std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions,

@@ -42,6 +42,11 @@ struct PackQuestion {
 // pack's name and line.
 std::vector<PackQuestion> ReadQuestionPack(const std::string& yamlText, const std::string& sourceName);
 
+// Refuses, naming every one with its line, the pack's numbers that the bank holds already: before any
+// model is graded.
+void RefuseStoredNumbers(db::Connection& bank, const std::vector<PackQuestion>& questions,
+                         const std::string& sourceName);
+
 // Stores the questions in one transaction. A number already in the bank is refused unless replace is set,
 // which puts the pack's question in the place of the stored one. Gives the numbers so replaced.
 std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<PackQuestion>& questions,

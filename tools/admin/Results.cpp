@@ -1,6 +1,7 @@
 #include "admin/Results.h"
 
 #include "admin/Csv.h"
+#include "admin/Xlsx.h"
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
 #include "common/Lines.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <iomanip>
+#include <map>
 #include <ostream>
 #include <stdexcept>
 #include <vector>
@@ -33,6 +35,8 @@ std::size_t DisplayWidth(const std::string& s) {
     return width;
 }
 
+}  // namespace
+
 // Rows of cells printed in columns two blanks apart; the last column is not padded.
 void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream& out) {
     std::vector<std::size_t> widths;
@@ -49,8 +53,6 @@ void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream&
         out << "\n";
     }
 }
-
-}  // namespace
 
 std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& bank) {
     const text::Codepage cp(s.Codepage);
@@ -101,6 +103,7 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
                 continue;
             }
             decoded[ks] = *text;
+            r.Decoded[ks] = *text;
             try {
                 sec.Tenths = SectionTenths(k, *text);
                 if (*text == "NULL") allGraded = false;
@@ -110,21 +113,21 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
                 allGraded = false;
             }
         }
+        std::int32_t status = 0;
+        try {
+            status = StrToIntStrict(r.Status);
+        } catch (const std::exception&) {
+            if (r.Status != kUndecipherable) fault("status \"" + r.Status + "\" is not a whole number");
+        }
         // A section still "NULL" means the exam was not graded to the end; the final grading gives no
-        // total then either.
-        if (allGraded) {
+        // total then either. A candidate who never started has no total: "-", never 0.
+        if (allGraded && status >= 1) {
             try {
                 r.Total = ComputeTotal(decoded);
             } catch (const std::range_error& e) {
                 r.TotalNote = kOutOfRange;
                 fault(e.what());
             }
-        }
-        std::int32_t status = 0;
-        try {
-            status = StrToIntStrict(r.Status);
-        } catch (const std::exception&) {
-            if (r.Status != kUndecipherable) fault("status \"" + r.Status + "\" is not a whole number");
         }
         r.HandedIn = status >= 1 && allGraded;
         out.push_back(std::move(r));
@@ -141,8 +144,126 @@ std::string FormatTenths(std::int64_t tenths) {
     return out;
 }
 
+const std::array<const char*, 7>& SectionHeads() {
+    static const std::array<const char*, 7> heads = {"单选", "多选",  "打字",      "Windows",
+                                                     "Word", "Excel", "PowerPoint"};
+    return heads;
+}
+
+double LineWorth(int kind, const TScoreInfo& line) {
+    switch (SectionOf(kind).Marks) {
+        case MarksRule::CountRight:
+            return 1;
+        case MarksRule::CountRightTwice:
+            return 2;
+        case MarksRule::SumPoints:
+            return line.Points;
+        case MarksRule::SumTenths:
+            return line.Points / 10.0;
+    }
+    return 0;
+}
+
+std::vector<PointDetail> CollectDetail(db::Connection& bank, const std::vector<CandidateResult>& results) {
+    // The keys of the bank's questions: a choice's answer, an operation's grade lines.
+    struct Key {
+        std::string Answer;
+        TStrings Lines;
+    };
+    std::map<std::string, Key> keys;
+    for (const auto& row : bank.Select("select st_no, st_da, st_da1 from 试题", {}, nullptr))
+        keys[row.Values[0].AsText()] = {row.Values[1].AsText(), SplitLines(row.Values[2].AsText())};
+    std::vector<PointDetail> out;
+    for (const CandidateResult& r : results)
+        for (int k = 0; k < 7; ++k) {
+            const std::string& text = r.Decoded[static_cast<std::size_t>(k)];
+            if (text.empty() || text == "NULL") continue;
+            std::vector<TScoreInfo> lines;
+            try {
+                lines = ParseSectionLines(k, text);
+            } catch (const std::exception&) {
+                continue;  // shown as 无法读取 in the totals
+            }
+            std::map<std::string, int> seen;
+            for (const TScoreInfo& l : lines) {
+                PointDetail d;
+                d.zkh = r.zkh;
+                d.xm = r.xm;
+                d.Kind = k;
+                d.Question = l.EQID;
+                d.Index = ++seen[l.EQID];
+                d.CheckId = l.GIID;
+                d.Text = l.EQText;
+                d.Value = l.ExamineValue;
+                d.Worth = LineWorth(k, l);
+                d.Right = l.IsRight == kRight;
+                if (const auto key = keys.find(l.EQID); key != keys.end()) {
+                    if (!SectionOf(k).IsOperation() && k != section::Typing) {
+                        d.Key = key->second.Answer;
+                    } else if (static_cast<std::size_t>(d.Index) <= key->second.Lines.size()) {
+                        try {
+                            const TGradeInfo g =
+                                ParseGradeInfo(key->second.Lines[static_cast<std::size_t>(d.Index - 1)],
+                                               SectionSeparator(k));
+                            d.Object = g.ObjStr;
+                            d.Key = g.StandardValue;
+                        } catch (const std::exception&) {
+                        }
+                    }
+                }
+                out.push_back(std::move(d));
+            }
+        }
+    return out;
+}
+
+void WriteResultsXlsx(const std::vector<CandidateResult>& results, const std::vector<PointDetail>* detail,
+                      const std::string& path) {
+    auto marks = [](const SectionResult& sec) -> SheetCell {
+        if (!sec.Error.empty()) return sec.Error;
+        if (sec.Tenths) return static_cast<double>(*sec.Tenths) / 10.0;
+        return std::string("-");
+    };
+    Sheet totals{"总分", {"准考证号", "姓名", "剩余秒数", "状态", "交卷", "总分", "存储的总分"}, {}};
+    Sheet sections{"各部分", {"准考证号", "姓名"}, {}};
+    for (const char* h : SectionHeads()) sections.Header.push_back(h);
+    for (const CandidateResult& r : results) {
+        SheetCell total = r.Total ? SheetCell(static_cast<double>(*r.Total))
+                                  : SheetCell(r.TotalNote.empty() ? std::string("-") : r.TotalNote);
+        SheetCell stored = r.StoredTotal;
+        try {
+            stored = static_cast<double>(StrToIntStrict(r.StoredTotal));
+        } catch (const std::exception&) {
+        }
+        SheetCell status = r.Status;
+        try {
+            status = static_cast<double>(StrToIntStrict(r.Status));
+        } catch (const std::exception&) {
+        }
+        totals.Rows.push_back({r.zkh, r.xm, static_cast<double>(r.zsj), status,
+                               std::string(r.HandedIn ? "是" : "否"), total, stored});
+        std::vector<SheetCell> row = {r.zkh, r.xm};
+        for (const SectionResult& sec : r.Sections) row.push_back(marks(sec));
+        sections.Rows.push_back(std::move(row));
+    }
+    std::vector<Sheet> sheets = {std::move(totals), std::move(sections)};
+    if (detail) {
+        Sheet d{"评分点",
+                {"准考证号", "姓名", "部分", "试题", "序号", "检查号", "对象", "说明", "标准答案", "考生答案",
+                 "分值", "得分", "正确"},
+                {}};
+        for (const PointDetail& p : *detail)
+            d.Rows.push_back({p.zkh, p.xm, std::string(SectionHeads()[static_cast<std::size_t>(p.Kind)]),
+                              p.Question, static_cast<double>(p.Index), static_cast<double>(p.CheckId),
+                              p.Object, p.Text, p.Key, p.Value, p.Worth, p.Right ? p.Worth : 0.0,
+                              std::string(p.Right ? "是" : "否")});
+        sheets.push_back(std::move(d));
+    }
+    WriteXlsx(path, sheets);
+}
+
 void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out, bool csv) {
-    static const char* const kHeads[] = {"单选", "多选", "打字", "Windows", "Word", "Excel", "PowerPoint"};
+    const auto& kHeads = SectionHeads();
     auto section = [](const SectionResult& sec) -> std::string {
         if (!sec.Error.empty()) return sec.Error;
         return sec.Tenths ? FormatTenths(*sec.Tenths) : "-";
@@ -166,7 +287,7 @@ void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out
     }
     out << "\xEF\xBB\xBF";
     for (const auto& row : rows) {
-        for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "," : "") << CsvField(row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i) out << (i ? "," : "") << SheetCsvField(row[i]);
         out << "\r\n";
     }
 }

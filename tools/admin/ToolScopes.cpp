@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <ostream>
 
@@ -35,9 +36,9 @@ class TLineProgress final : public TProgressView {
 
 }  // namespace
 
-TProgressScope::TProgressScope(std::ostream* out) {
+TProgressScope::TProgressScope(std::ostream* out, std::int32_t max) {
     FOld = TProcessManager::SetViewFactory([out] { return std::make_unique<TLineProgress>(out); });
-    FHandle = TProcessManager::BeginProcess("", 0, 100, -1);
+    FHandle = TProcessManager::BeginProcess("", 0, std::max(max, 1), -1);
 }
 
 TProgressScope::~TProgressScope() {

@@ -17,7 +17,8 @@ namespace quarnel::admin {
 // and opens a progress handle; undone on every exit.
 class TProgressScope {
   public:
-    explicit TProgressScope(std::ostream* out);
+    // max: the sum of the steps the run reports (the points of the lines it grades).
+    explicit TProgressScope(std::ostream* out, std::int32_t max = 100);
     ~TProgressScope();
     TProgressScope(const TProgressScope&) = delete;
     TProgressScope& operator=(const TProgressScope&) = delete;

@@ -1,13 +1,16 @@
 // quarnel-admin: sets up an installation and reviews it. Exit status 0 only on success; errors on stderr.
 #include "admin/AdminOps.h"
+#include "admin/Candidates.h"
 #include "admin/FinishCommand.h"
 #include "admin/GradeCommand.h"
 #include "admin/KeyCli.h"
 #include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
+#include "admin/Stats.h"
 #include "admin/TextInput.h"
 #include "common/Lines.h"
+#include "session/ExamSchema.h"
 #include "session/Session.h"
 
 #include <CLI/CLI.hpp>
@@ -99,6 +102,13 @@ int main(int argc, char** argv) {
     init->add_option("--bank-password", bankPassword,
                      "password of that account (needed for a server bank; a file bank gets a random one)")
         ->envname("QUARNEL_BANK_PASSWORD");
+    std::string initSslMode, initSslRootCert;
+    init->add_option("--sslmode", initSslMode,
+                     "TLS to a server bank (default verify-full: the server's certificate and name are "
+                     "checked before the password is sent)")
+        ->check(CLI::IsMember({"disable", "allow", "prefer", "require", "verify-ca", "verify-full"}));
+    init->add_option("--sslrootcert", initSslRootCert,
+                     "the authority that signed the server's certificate (default /etc/quarnel/bank-ca.crt)");
 
     auto* config =
         app.add_subcommand("config", "change the exam's settings in sysconfig (no option: show them)");
@@ -137,20 +147,39 @@ int main(int argc, char** argv) {
         ->required();
     attach->add_option("FILE", attachFile, "the document")->required()->check(CLI::ExistingFile);
 
-    auto* importC =
-        app.add_subcommand("import-candidates", "register the candidates of a CSV file, all or none");
+    auto* importC = app.add_subcommand(
+        "import-candidates", "register the candidates of a roster (CSV, .xlsx, .xls, .ods), all or none");
     std::string csvFile;
+    bool importUpdate = false;
     importC
         ->add_option("FILE", csvFile,
-                     "CSV: admission number, name, time in seconds (default 5400); - for stdin")
+                     "roster: admission number, name, time in seconds (default 5400); CSV in UTF-8, "
+                     "UTF-16 or the code page, or a workbook; - for CSV on stdin")
         ->required();
+    importC->add_flag("--update", importUpdate,
+                      "change name and time of registered candidates who have not started");
 
     auto* add = app.add_subcommand("add-candidate", "register a candidate");
     std::string zkh, xm;
-    std::int32_t seconds = 5400;
+    std::int32_t seconds = admin::kDefaultExamSeconds;
     add->add_option("ZKH", zkh, "admission number (11 characters)")->required();
-    add->add_option("NAME", xm, "candidate name")->required();
-    add->add_option("--time", seconds, "exam time in seconds")->capture_default_str();
+    add->add_option("NAME", xm, "candidate name (8 characters at most)")->required();
+    add->add_option("--time", seconds, "exam time in seconds (1 to 86400)")->capture_default_str();
+
+    auto* updateC = app.add_subcommand("update-candidate", "change a registered candidate's name or time");
+    std::string updZkh, updName;
+    std::int32_t updSeconds = 0;
+    bool updForce = false;
+    updateC->add_option("ZKH", updZkh, "admission number")->required();
+    auto* oUpdName = updateC->add_option("--name", updName, "the new name");
+    auto* oUpdTime = updateC->add_option("--time", updSeconds, "the new exam time in seconds");
+    updateC->add_flag("--force", updForce, "change a candidate who has started too (written to 考试日志)");
+
+    auto* removeC = app.add_subcommand("remove-candidate", "remove a registered candidate");
+    std::string remZkh;
+    bool remForce = false;
+    removeC->add_option("ZKH", remZkh, "admission number")->required();
+    removeC->add_flag("--force", remForce, "remove a candidate who has started too (written to 考试日志)");
 
     auto* show = app.add_subcommand("show", "a candidate record with its enciphered columns decoded");
     std::string showZkh;
@@ -159,6 +188,17 @@ int main(int argc, char** argv) {
     auto* results = app.add_subcommand("results", "every candidate: status, section points, total");
     bool csv = false;
     results->add_flag("--csv", csv, "comma-separated values with a header line");
+    std::string resultsXlsx;
+    bool resultsDetail = false;
+    results->add_option("--xlsx", resultsXlsx,
+                        "write a workbook: sheets of the totals and the sections (numbers as numbers)");
+    results->add_flag("--detail", resultsDetail,
+                      "with --xlsx: a sheet of every grade point, the key's value beside the candidate's");
+
+    auto* stats = app.add_subcommand(
+        "stats", "how each question fared: drawn, share right, mean marks; operation points; totals");
+    std::string statsXlsx;
+    stats->add_option("--xlsx", statsXlsx, "write the figures as a workbook instead");
 
     auto* reset = app.add_subcommand("reset", "set a candidate back to a first start (status 0, full time)");
     std::string resetZkh;
@@ -172,6 +212,9 @@ int main(int argc, char** argv) {
         "check",
         "pre-flight before the exam: settings, strategy against the bank, documents, template, "
         "candidates (exit status 1 on any finding)");
+
+    auto* upgrade = app.add_subcommand(
+        "upgrade", "add to a bank made by an earlier version the tables that this version needs");
 
     auto* grade = app.add_subcommand("grade", "grade a folder or document with a key's grade lines");
     std::string kindName, target, linesFile;
@@ -206,7 +249,20 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    CLI11_PARSE(app, argc, argv);
+    app.set_version_flag("--version", std::string("quarnel-admin ") + QUARNEL_VERSION);
+    // Exit statuses: 0 done, 1 input refused, 2 a usage error, 3 a part (bank, office, file system) failed.
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForAllHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::CallForVersion& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        app.exit(e);
+        return 2;
+    }
 
     auto loadSettings = [&] {
         return configFile.empty() ? Settings::LoadDefault() : Settings::Load(configFile);
@@ -218,8 +274,8 @@ int main(int argc, char** argv) {
             exam.ContinuePassword =
                 Secret(initCont, oInitCont->count() > 0 || !initCont.empty()).value_or("");
             admin::ProctorPasswords made;
-            const Settings s =
-                admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword, &made);
+            const Settings s = admin::InitInstallation(initDir, exam, bankLocation, bankUser, bankPassword,
+                                                       &made, initSslMode, initSslRootCert);
             std::cout << "installation made: settings " << s.File << ", bank " << s.BankLocation
                       << ", work root " << s.WorkRoot << "\n"
                       << "exam: " << exam.Type << ", score shown on " << exam.DisplayScore << "\n";
@@ -256,6 +312,12 @@ int main(int argc, char** argv) {
         }
         db::Connection bank;
         admin::ConnectBank(s, bank);
+        if (*upgrade) {
+            const auto steps = schema::UpgradeSystemBank(bank);
+            for (const auto& step : steps) std::cout << step << "\n";
+            if (steps.empty()) std::cout << "the bank is up to date\n";
+            return 0;
+        }
         if (*config) {
             admin::ConfigChange change;
             if (*oName) change.Name = cfgName;
@@ -293,7 +355,8 @@ int main(int argc, char** argv) {
             auto questions = admin::ReadQuestionPack(admin::ReadInputText(packFile, s.Codepage), source);
             if (modelDir.empty() && packFile != "-")
                 modelDir = std::filesystem::path(packFile).parent_path().string();
-            admin::FillKeysFromModels(questions, modelDir.empty() ? "." : modelDir, s, source);
+            if (!replace) admin::RefuseStoredNumbers(bank, questions, source);
+            admin::FillKeysFromModels(questions, modelDir.empty() ? "." : modelDir, s, source, &std::cerr);
             const auto replaced = admin::StoreQuestions(bank, questions, replace, source);
             std::cout << questions.size() << " questions stored";
             if (!replaced.empty()) {
@@ -308,9 +371,23 @@ int main(int argc, char** argv) {
             std::cout << "\n";
         } else if (*importC) {
             const std::string source = csvFile == "-" ? "standard input" : csvFile;
-            const std::size_t n =
-                admin::ImportCandidates(s, bank, admin::ReadInputText(csvFile, s.Codepage), source);
-            std::cout << n << " candidates registered\n";
+            const auto lines = admin::ReadRoster(s, csvFile);
+            const auto n = admin::ImportRoster(s, bank, lines, source, importUpdate);
+            std::cout << n.Added << " candidates registered";
+            if (importUpdate) std::cout << ", " << n.Updated << " updated";
+            std::cout << "\n";
+        } else if (*updateC) {
+            std::optional<std::string> name;
+            std::optional<std::int32_t> time;
+            if (*oUpdName) name = updName;
+            if (*oUpdTime) time = updSeconds;
+            const std::string stored = admin::UpdateCandidate(s, bank, updZkh, name, time, updForce);
+            std::cout << "candidate " << stored << " changed:";
+            if (name) std::cout << " name " << *name;
+            if (time) std::cout << " exam time " << *time << " seconds";
+            std::cout << "\n";
+        } else if (*removeC) {
+            std::cout << "candidate " << admin::RemoveCandidate(s, bank, remZkh, remForce) << " removed\n";
         } else if (*add) {
             admin::AddCandidate(s, bank, zkh, xm, seconds);
             std::cout << "candidate " << zkh << " " << xm << " registered, exam time " << seconds
@@ -328,7 +405,18 @@ int main(int argc, char** argv) {
                 std::cout << "考试日志: " << entry.Time << " " << entry.Text << "\n";
         } else if (*results) {
             const auto all = admin::CollectResults(s, bank);
-            admin::PrintResults(all, std::cout, csv);
+            if (resultsDetail && resultsXlsx.empty())
+                throw admin::AdminError("--detail goes with --xlsx FILE");
+            if (!resultsXlsx.empty()) {
+                std::vector<admin::PointDetail> detail;
+                if (resultsDetail) detail = admin::CollectDetail(bank, all);
+                admin::WriteResultsXlsx(all, resultsDetail ? &detail : nullptr, resultsXlsx);
+                std::cout << resultsXlsx << " written: " << all.size() << " candidates";
+                if (resultsDetail) std::cout << ", " << detail.size() << " grade points";
+                std::cout << "\n";
+            } else {
+                admin::PrintResults(all, std::cout, csv);
+            }
             int faults = 0;
             for (const auto& r : all)
                 if (!r.Ok()) {
@@ -336,8 +424,18 @@ int main(int argc, char** argv) {
                     ++faults;
                 }
             return faults ? 1 : 0;
+        } else if (*stats) {
+            const auto all = admin::CollectResults(s, bank);
+            const auto figures = admin::ComputeStats(all, admin::CollectDetail(bank, all));
+            if (statsXlsx.empty()) {
+                admin::PrintStats(figures, std::cout);
+            } else {
+                admin::WriteStatsXlsx(figures, statsXlsx);
+                std::cout << statsXlsx << " written: " << figures.Questions.size() << " questions\n";
+            }
         } else if (*reset) {
-            if (resetSeconds <= 0) throw admin::AdminError("the exam time must be more than 0 seconds");
+            if (const std::string fault = admin::TimeFault(resetSeconds); !fault.empty())
+                throw admin::AdminError(fault);
             const auto wiped = admin::DescribeReset(s, bank, resetZkh, resetSeconds);
             std::cout << wiped[0] << ": reset sets\n";
             for (std::size_t i = 1; i < wiped.size(); ++i) std::cout << "    " << wiped[i] << "\n";
@@ -368,8 +466,11 @@ int main(int argc, char** argv) {
             std::cout << "no findings: the installation is ready\n";
         }
         return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "quarnel-admin: " << e.what() << "\n";
+    } catch (const admin::AdminError& e) {
+        std::cerr << "quarnel-admin: " << admin::WithoutStatement(e.what()) << "\n";
         return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "quarnel-admin: " << admin::WithoutStatement(e.what()) << "\n";
+        return 3;
     }
 }

@@ -97,12 +97,39 @@ std::set<std::string>& Pending() {
     static std::set<std::string> keys;
     return keys;
 }
+
+int gHolds = 0;
+// Posted boxes that came due while held, in their order.
+std::vector<std::function<void()>>& Held() {
+    static std::vector<std::function<void()>> boxes;
+    return boxes;
+}
 }  // namespace
+
+TBoxHold::TBoxHold() { ++gHolds; }
+
+TBoxHold::~TBoxHold() {
+    if (--gHolds > 0 || !QCoreApplication::instance()) return;
+    std::vector<std::function<void()>> due;
+    due.swap(Held());
+    for (auto& show : due) QTimer::singleShot(0, QCoreApplication::instance(), std::move(show));
+}
 
 void PostMessageBox(const std::string& key, const std::string& text, const std::string& caption,
                     TBoxKind kind) {
     if (!QCoreApplication::instance() || !Pending().insert(key).second) return;
     QTimer::singleShot(0, QCoreApplication::instance(), [key, text, caption, kind] {
+        if (gHolds > 0) {
+            // Shown when the hold ends; the key stays pending, so a repeat is still one box.
+            Held().push_back([key, text, caption, kind] {
+                struct Done {
+                    const std::string& key;
+                    ~Done() { Pending().erase(key); }
+                } done{key};
+                MessageBox(text, caption, TButtons::Ok, kind);
+            });
+            return;
+        }
         struct Done {
             const std::string& key;
             ~Done() { Pending().erase(key); }

@@ -42,6 +42,15 @@ void PostMessageBox(const std::string& key, const std::string& text, const std::
                     TBoxKind kind);
 // The standard error box, posted the same way.
 void PostError(const std::string& key, const std::string& message);
+// While one lives, posted boxes wait instead of opening (the final grading goes on without anyone
+// pressing OK); they open, in order, once the last hold ends.
+class TBoxHold {
+  public:
+    TBoxHold();
+    ~TBoxHold();
+    TBoxHold(const TBoxHold&) = delete;
+    TBoxHold& operator=(const TBoxHold&) = delete;
+};
 // A box of the key is open or waiting.
 bool BoxPending(const std::string& key);
 

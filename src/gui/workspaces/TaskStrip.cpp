@@ -240,9 +240,11 @@ void TTaskStrip::OpenFolder() {
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
     // The file manager is the candidate's: none of the client's group or settings.
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    for (const QString& name : env.keys())
-        if (name.startsWith(QStringLiteral("QUARNEL_"))) env.remove(name);
+    QProcessEnvironment env;
+    for (const std::string& entry : privilege::CandidateEnvironment()) {
+        const auto eq = entry.find('=');
+        env.insert(QString::fromStdString(entry.substr(0, eq)), QString::fromStdString(entry.substr(eq + 1)));
+    }
     opener->setProcessEnvironment(env);
     opener->setChildProcessModifier([] {
         if (!privilege::DropGroupInChild()) ::_exit(127);

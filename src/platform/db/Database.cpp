@@ -220,6 +220,13 @@ std::string ConnectionParams::ToText() const {
 
 // ---------------------------------------------------------------- Connection
 
+std::vector<std::pair<std::string, int>> RoleTimeouts(int statementTimeoutSeconds) {
+    const int bound = statementTimeoutSeconds * 1000;
+    return {{"statement_timeout", bound},
+            {"lock_timeout", bound},
+            {"idle_in_transaction_session_timeout", bound > 0 ? std::max(1000, bound / 2) : 0}};
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection() {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -74,6 +75,7 @@ struct IndexDef {
     std::string Name;
     std::string Column;
     bool CaseInsensitive = false;  // index on lower(column), what Locate uses
+    bool Unique = false;           // one row at most for each value
 };
 
 struct TableDef {
@@ -123,6 +125,12 @@ struct ConnectionParams {
     // The text form; the password is quoted as needed. Never log this text.
     std::string ToText() const;
 };
+
+// The server's own bounds for a bank on a server, in milliseconds, set on the bank's role (a pooler in
+// transaction mode passes no startup options): a statement and a lock wait end after the statement
+// timeout, and a session that sits in a transaction (a client stopped in the middle of one) after half
+// that, so that its locks go and the room goes on. 0: no bound.
+std::vector<std::pair<std::string, int>> RoleTimeouts(int statementTimeoutSeconds);
 
 class Connection {
   public:

@@ -20,7 +20,8 @@ void Engine::CreateTable(const TableDef& def) {
     for (const auto& ix : def.Indexes) {
         const std::string name = ix.Name.empty() ? def.Name + "_" + ix.Column : ix.Name;
         const std::string col = QuoteIdent(ix.Column);
-        statements.push_back("create index " + QuoteIdent(name) + " on " + QuoteIdent(def.Name) + " (" +
+        statements.push_back(std::string(ix.Unique ? "create unique index " : "create index ") +
+                             QuoteIdent(name) + " on " + QuoteIdent(def.Name) + " (" +
                              (ix.CaseInsensitive ? LowerExpr(col) : col) + ")");
     }
     ExecuteAllOrNothing(statements);

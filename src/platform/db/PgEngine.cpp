@@ -20,6 +20,8 @@
 #include <cstring>
 #include <list>
 #include <optional>
+#include <set>
+#include <string>
 #include <string_view>
 
 namespace quarnel::db::detail {
@@ -566,6 +568,34 @@ class PgEngine final : public Engine {
         throw DbError("the server location " + ShownLocation(location) + " names no database");
     }
 
+    // The installation's folder (root's), where a server bank's certificates are looked for.
+    static constexpr const char* kInstallationDir = "/etc/quarnel";
+    static constexpr const char* kInstallationRootCert = "/etc/quarnel/bank-ca.crt";
+
+    // The keywords this libpq knows.
+    static std::set<std::string> KnownKeywords() {
+        std::set<std::string> out;
+        PQconninfoOption* d = PQconndefaults();
+        if (!d) return out;
+        for (auto* o = d; o->keyword; ++o) out.insert(o->keyword);
+        PQconninfoFree(d);
+        return out;
+    }
+
+    // Whether every host of the location is a Unix socket's folder (or none is given: libpq's socket).
+    static bool BySocket(const std::string& hosts, const std::string& hostaddr) {
+        if (!hostaddr.empty()) return false;
+        if (hosts.empty()) return true;
+        std::size_t b = 0;
+        while (b <= hosts.size()) {
+            const std::size_t e = std::min(hosts.find(',', b), hosts.size());
+            const std::string host = hosts.substr(b, e - b);
+            if (host.empty() || (host[0] != '/' && host[0] != '@')) return false;
+            b = e + 1;
+        }
+        return true;
+    }
+
     // Connects with the location's own settings; the user and password of the settings are passed apart
     // from it, so they never become part of a text that is parsed or shown.
     static ConnHandle Connect(const ConnectionParams& params, const std::string& otherDb) {
@@ -581,10 +611,22 @@ class PgEngine final : public Engine {
             PQfreemem(err);
             throw DbError("malformed server location " + ShownLocation(location) + ": " + msg);
         }
+        auto given = [&](std::string_view key) -> std::string {
+            for (auto* o = opts.get(); o->keyword; ++o)
+                if (key == o->keyword && o->val) return o->val;
+            return {};
+        };
+        // A service names its settings in a file of the account's home or of the environment, which the
+        // candidate would choose; the location says everything itself.
+        if (!given("service").empty())
+            throw DbError("the server location " + ShownLocation(location) + " names a service (" +
+                          given("service") + "): give its host, port and database instead");
         // The settings' bounds and TLS mode; the location's own keys give way to them.
         std::list<std::string> texts;
         std::vector<std::pair<const char*, const char*>> ours;
+        const auto known = KnownKeywords();
         auto own = [&](const char* k, std::string v) {
+            if (!known.count(k)) return;  // a keyword of a newer libpq than this one
             texts.push_back(std::move(v));
             ours.emplace_back(k, texts.back().c_str());
         };
@@ -595,11 +637,28 @@ class PgEngine final : public Engine {
         own("keepalives_interval", std::to_string(params.KeepaliveInterval));
         own("keepalives_count", std::to_string(params.KeepaliveCount));
         own("tcp_user_timeout", std::to_string(params.UserTimeout * 1000));
-        // No startup options: a pooler in transaction mode refuses them. The server ends a statement that
-        // runs too long by the bank role's own statement_timeout (init sets it); the client's wait, a little
-        // longer (Await), covers a server or network that has gone silent.
-        if (!params.SslMode.empty()) own("sslmode", params.SslMode);
-        if (!params.SslRootCert.empty()) own("sslrootcert", params.SslRootCert);
+        // No startup options: a pooler in transaction mode refuses them. The bank's role carries the
+        // server's bounds instead (RoleTimeouts: init sets them, check reports them); the client's own
+        // wait, a little longer (Await), covers a server or network that has gone silent.
+        // TLS that a machine in the middle cannot talk down: the server's certificate and name checked
+        // against the installation's authority, and the password exchange bound to that TLS session.
+        // Every file libpq would otherwise look for in the account's home (~/.postgresql, ~/.pgpass) or
+        // take from PG* variables is the installation's. A Unix socket is the kernel's and has no TLS.
+        const std::string mode = !params.SslMode.empty()     ? params.SslMode
+                                 : !given("sslmode").empty() ? given("sslmode")
+                                                             : std::string("verify-full");
+        own("sslmode", mode);
+        own("sslrootcert", !params.SslRootCert.empty()     ? params.SslRootCert
+                           : !given("sslrootcert").empty() ? given("sslrootcert")
+                                                           : std::string(kInstallationRootCert));
+        own("sslcert", std::string(kInstallationDir) + "/bank-client.crt");
+        own("sslkey", std::string(kInstallationDir) + "/bank-client.key");
+        own("sslcrl", std::string(kInstallationDir) + "/bank.crl");
+        own("sslcrldir", std::string(kInstallationDir) + "/bank-crl.d");
+        own("passfile", std::string(kInstallationDir) + "/bank.pgpass");
+        own("gssencmode", "disable");
+        own("ssl_min_protocol_version", "TLSv1.2");
+        own("channel_binding", BySocket(given("host"), given("hostaddr")) ? "prefer" : "require");
         auto ourKey = [&](std::string_view k) {
             for (const auto& [name, value] : ours)
                 if (k == name) return true;

@@ -3,14 +3,54 @@
 
 #include <sqlcipher/sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string_view>
 
 namespace quarnel::db::detail {
 
 namespace {
+
+// Every file the library opens (the database, its journal, its folder for syncing), opened without
+// following a link at the last name, as later versions of the library do by themselves: a candidate
+// who plants "考生题库.dat-journal" pointing at the bank must not have the bank opened as a journal. A
+// regular file with a second name is refused too, so that a hard link made to another file in a folder
+// the candidate owns cannot be taken for the candidate's own.
+using OpenCall = int (*)(const char*, int, int);
+OpenCall gSystemOpen = nullptr;
+
+int OpenWithoutLinks(const char* path, int flags, int mode) {
+    const int fd = gSystemOpen(path, flags | O_NOFOLLOW, mode);
+    if (fd < 0) return fd;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        ::close(fd);
+        errno = EMLINK;
+        return -1;
+    }
+    return fd;
+}
+
+void OpenFilesWithoutLinks() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr);
+        if (!vfs || vfs->iVersion < 3 || !vfs->xGetSystemCall || !vfs->xSetSystemCall)
+            throw quarnel::db::DbError("the database library's file calls cannot be set");
+        gSystemOpen = reinterpret_cast<OpenCall>(vfs->xGetSystemCall(vfs, "open"));
+        if (!gSystemOpen ||
+            vfs->xSetSystemCall(vfs, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutLinks)) !=
+                SQLITE_OK)
+            throw quarnel::db::DbError("the database library's file calls cannot be set");
+    });
+}
 
 struct StmtCloser {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
@@ -220,6 +260,7 @@ class SqlCipherEngine final : public Engine {
         const std::string& path = params.DataSource;
         if (path.empty()) throw DbError("no database file given");
         RequireNoNul(path, "the database file name");
+        OpenFilesWithoutLinks();
         sqlite3* raw = nullptr;
         const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
         DbHandle db(raw);

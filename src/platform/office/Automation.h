@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quarnel::office {
 
@@ -17,6 +18,8 @@ struct TOfficeConfig {
     std::string ProfileUrl;               // -env:UserInstallation; empty: the account's own profile
     bool Headless = false;                // an office without windows: documents load hidden
     std::string Locale;  // LANG and LC_ALL of a started office ("zh_CN.UTF-8"); empty: this process's
+    // The environment (NAME=VALUE) a started office begins from; empty: this process's.
+    std::vector<std::string> Environment;
     int StartTimeoutMs = 60000;
     int StopTimeoutMs = 30000;  // for a started office to end before it is killed
     // The graders reach only an office that this process started: an office on the pipe that is not

@@ -1,5 +1,7 @@
 #include "platform/shell/Shell.h"
 
+#include "platform/shell/DirHandle.h"
+
 #include <QString>
 
 #include <fcntl.h>
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -18,34 +21,6 @@ namespace {
 bool Present(const fs::path& p) {
     std::error_code ec;
     return fs::exists(fs::symlink_status(p, ec));
-}
-
-// A folder the owner may not write or enter could not be emptied; deleting it is what was asked.
-void OpenUp(const fs::path& dir, const fs::file_status& st) {
-    constexpr auto need = fs::perms::owner_all;
-    if ((st.permissions() & need) != need) {
-        std::error_code ec;
-        fs::permissions(dir, need, fs::perm_options::add | fs::perm_options::nofollow, ec);
-    }
-}
-
-void Remove(const fs::path& p) {
-    std::error_code ec;
-    const auto st = fs::symlink_status(p, ec);
-    if (!fs::exists(st)) {
-        if (ec && ec != std::errc::no_such_file_or_directory)
-            throw ShellError("cannot delete " + p.string() + ": " + ec.message());
-        return;
-    }
-    if (st.type() == fs::file_type::directory) {
-        OpenUp(p, st);
-        std::vector<fs::path> children;
-        for (fs::directory_iterator it(p, ec), end; !ec && it != end; it.increment(ec))
-            children.push_back(it->path());
-        if (ec) throw ShellError("cannot list " + p.string() + ": " + ec.message());
-        for (const auto& c : children) Remove(c);
-    }
-    if (!fs::remove(p, ec) && ec) throw ShellError("cannot delete " + p.string() + ": " + ec.message());
 }
 
 QString Folded(const std::string& name) {
@@ -65,6 +40,36 @@ std::optional<std::string> MatchEntry(const fs::path& dir, const std::string& na
         if (Folded(candidate) == want && (!best || candidate < *best)) best = std::move(candidate);
     }
     return best;
+}
+
+// The same on an open folder.
+std::optional<std::string> MatchEntry(const DirHandle& dir, const std::string& name) {
+    if (dir.TypeOf(name)) return name;
+    const QString want = Folded(name);
+    std::optional<std::string> best;
+    for (std::string candidate : dir.Names())
+        if (Folded(candidate) == want && (!best || candidate < *best)) best = std::move(candidate);
+    return best;
+}
+
+// The folder that holds the last part of a stored path, reached by descriptor from base without
+// following a link, and the last part's name as found there (or as written when absent). ShellError
+// when a folder on the way is missing, UnsafePathError when one is a link.
+struct Placed {
+    DirHandle Dir;
+    std::string Name;
+};
+Placed PlaceBelow(const fs::path& base, std::string_view stored) {
+    const std::vector<std::string> parts = StoredParts(stored);
+    if (parts.empty()) throw ShellError("the path \"" + std::string(stored) + "\" names the folder itself");
+    DirHandle dir = DirHandle::Open(base);
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        const auto match = MatchEntry(dir, parts[i]);
+        if (!match) throw ShellError("no folder " + (dir.Path() / parts[i]).string());
+        dir = dir.Child(*match);
+    }
+    std::string last = MatchEntry(dir, parts.back()).value_or(parts.back());
+    return {std::move(dir), std::move(last)};
 }
 
 // Whether real (a path with its links resolved) lies in base or below it.
@@ -148,7 +153,14 @@ bool ListedInHiddenFile(const fs::path& path) {
 
 }  // namespace
 
-void DeleteTree(const fs::path& path) { Remove(path); }
+void DeleteTree(const fs::path& path) {
+    const fs::path name = path.filename();
+    if (name.empty() || name == "." || name == "..") throw ShellError("cannot delete " + path.string());
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(parent, ec))) return;
+    DirHandle::Open(parent).Remove(name.string());
+}
 
 bool MakeFolder(const fs::path& path) {
     std::error_code ec;
@@ -156,12 +168,50 @@ bool MakeFolder(const fs::path& path) {
     return FolderExists(path);
 }
 
+namespace {
+
+// An existing regular file is replaced by a new one; a folder or a link at the name is refused.
+void Replace(const DirHandle& dir, const std::string& name, std::string_view bytes, mode_t mode) {
+    const auto type = dir.TypeOf(name);
+    if (type == fs::file_type::symlink) throw UnsafePathError((dir.Path() / name).string() + " is a link");
+    if (type == fs::file_type::regular && ::unlinkat(dir.Fd(), name.c_str(), 0) != 0 && errno != ENOENT)
+        throw ShellError("cannot replace " + (dir.Path() / name).string());
+    dir.CreateFile(name, bytes, mode);
+}
+
+}  // namespace
+
 void WriteFile(const fs::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out) throw ShellError("cannot create " + path.string());
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) throw ShellError("cannot write " + path.string());
+    const fs::path parent = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    Replace(DirHandle::Open(parent), path.filename().string(), bytes, 0644);
+}
+
+void WriteBelow(const fs::path& base, std::string_view stored, std::string_view bytes) {
+    const Placed at = PlaceBelow(base, stored);
+    Replace(at.Dir, at.Name, bytes, 0600);
+}
+
+bool MakeFolderBelow(const fs::path& base, std::string_view stored) {
+    try {
+        const Placed at = PlaceBelow(base, stored);
+        const auto type = at.Dir.TypeOf(at.Name);
+        if (type == fs::file_type::symlink)
+            throw UnsafePathError((at.Dir.Path() / at.Name).string() + " is a link");
+        if (!type) ::mkdirat(at.Dir.Fd(), at.Name.c_str(), 0700);
+        return at.Dir.TypeOf(at.Name) == fs::file_type::directory;
+    } catch (const UnsafePathError&) {
+        throw;
+    } catch (const ShellError&) {
+        return false;  // a folder on the way is missing
+    }
+}
+
+bool RegularFileIn(const fs::path& folder, const std::string& name) {
+    try {
+        return DirHandle::Open(folder).TypeOf(name) == fs::file_type::regular;
+    } catch (const ShellError&) {
+        return false;
+    }
 }
 
 std::optional<std::string> ReadFile(const fs::path& path) {
@@ -198,7 +248,7 @@ bool FolderExists(const fs::path& path) {
 
 bool EntryExists(const fs::path& path) { return Present(path); }
 
-fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
+std::vector<std::string> StoredParts(std::string_view stored) {
     const std::string text(stored);
     auto separator = [](char c) { return c == '\\' || c == '/'; };
     // One leading separator starts at the working folder, as Windows keys write it; two name a server.
@@ -224,6 +274,12 @@ fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
         if (!part.empty()) parts.push_back(std::move(part));
     }
 
+    return parts;
+}
+
+fs::path ResolveBelow(const fs::path& base, std::string_view stored) {
+    const std::string text(stored);
+    const std::vector<std::string> parts = StoredParts(stored);
     auto leadsOut = [&] {
         return UnsafePathError("path \"" + text + "\" leads out of its folder through a link");
     };

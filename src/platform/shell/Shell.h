@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quarnel::shell {
 
@@ -32,14 +33,16 @@ constexpr std::uint32_t kAttrDirectory = 16;
 constexpr std::uint32_t kAttrArchive = 32;
 constexpr std::uint32_t kAttrNormal = 128;
 
-// Deletes a folder (or a file) with everything in it, without asking. Symbolic links are removed,
-// never followed. Raises ShellError when anything is left, so a caller never works on stale contents.
+// Deletes a folder (or a file) with everything in it, without asking. Every step below the parent goes
+// through folder descriptors: symbolic links are removed, never followed, even one planted during the
+// deletion. Raises ShellError when anything is left, so a caller never works on stale contents.
 void DeleteTree(const fs::path& path);
 
 // Makes one folder level. True when a folder is there afterwards; a missing parent gives false.
 bool MakeFolder(const fs::path& path);
 
-// Creates the file, or replaces the content of an existing one; ShellError when it cannot be written.
+// Creates the file (0644), or replaces an existing one by a new file; a link at the name is refused
+// (UnsafePathError), never followed. ShellError when it cannot be written.
 void WriteFile(const fs::path& path, std::string_view bytes);
 // The whole file; nothing when it cannot be read.
 std::optional<std::string> ReadFile(const fs::path& path);
@@ -66,6 +69,19 @@ bool EntryExists(const fs::path& path);
 // match first), the rest is kept as written. Raises UnsafePathError for a network path ("\\server"),
 // a drive or stream name (a colon), a ".." above base, or a path that a symbolic link leads out of base.
 fs::path ResolveBelow(const fs::path& base, std::string_view stored);
+// The names of a stored relative path as ResolveBelow reads them, before any is looked up; raises
+// UnsafePathError for what ResolveBelow refuses by its text alone.
+std::vector<std::string> StoredParts(std::string_view stored);
+
+// A stored path's file written below base (0600, a file there replaced by a new one), or its folder
+// made (one level), as ResolveBelow would find the names, but each step taken from base by descriptor:
+// a symbolic link anywhere on the way raises UnsafePathError and nothing is written. WriteBelow raises
+// ShellError when a folder on the way is missing; MakeFolderBelow is true when a folder is there after.
+void WriteBelow(const fs::path& base, std::string_view stored, std::string_view bytes);
+bool MakeFolderBelow(const fs::path& base, std::string_view stored);
+// Whether folder (not a link) holds a regular file (not a link) of that name.
+bool RegularFileIn(const fs::path& folder, const std::string& name);
+
 // The same; nothing where ResolveBelow refuses.
 std::optional<fs::path> TryResolveBelow(const fs::path& base, std::string_view stored);
 

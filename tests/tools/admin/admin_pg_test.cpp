@@ -106,8 +106,10 @@ TEST_F(AdminOnServer, InitMakesTheBankOnTheServerAndTheOtherCommandsUseIt) {
 
     // A second init on the same bank is refused and leaves what is stored.
     const auto again = Admin(Init(FDir.Path() + "/b"), PasswordEnv());
-    EXPECT_NE(again.Status, 0);
-    EXPECT_FALSE(again.Err.empty());
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_NE(again.Err.find("holds an installation already"), std::string::npos) << again.Err;
+    EXPECT_EQ(again.Err.find("create table"), std::string::npos) << again.Err;
+    EXPECT_FALSE(std::filesystem::exists(FDir.Path() + "/b")) << "a refused init left its folder";
     EXPECT_NE(Admin({"--config", conf, "show", "0101A000007"}).Out.find("xm: 王五"), std::string::npos);
 }
 
@@ -116,7 +118,7 @@ TEST_F(AdminOnServer, AWrongBankPasswordIsAClearErrorAndWritesNoSettings) {
     EXPECT_NE(r.Status, 0);
     EXPECT_NE(r.Err.find("password authentication failed"), std::string::npos) << r.Err;
     EXPECT_EQ(r.Err.find("not-the-password"), std::string::npos) << r.Err;
-    EXPECT_FALSE(std::filesystem::exists(FDir.Path() + "/a/quarnel.conf"));
+    EXPECT_FALSE(std::filesystem::exists(FDir.Path() + "/a")) << "a failed init left its folder";
 }
 
 TEST_F(AdminOnServer, InitSetsTheStatementTimeoutOnTheBanksRoleAndCheckReportsARoleWithout) {

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace quarnel {
 namespace {
@@ -24,6 +25,22 @@ std::string Decode(const Settings& s, const std::string& cipher) {
 std::string WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
+}
+
+// A flat office document of the kind ("text", "spreadsheet", "presentation"), as its bytes tell it.
+std::string FlatDocument(const std::string& kind) {
+    return "<?xml version=\"1.0\"?><office:document "
+           "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+           "office:mimetype=\"application/vnd.oasis.opendocument." +
+           kind + "\"/>";
+}
+
+// The modes the package gives: settings 0640, a file bank 0660, the work root 0771.
+void TightenModes(const Settings& s) {
+    namespace fs = std::filesystem;
+    fs::permissions(s.File, fs::perms(0640));
+    if (!s.BankIsServer()) fs::permissions(s.BankLocation, fs::perms(0660));
+    fs::permissions(s.WorkRoot, fs::perms(0771));
 }
 
 struct AdminConfig : ::testing::TestWithParam<test::Backend> {};
@@ -352,6 +369,7 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
                               .AsBlob();
     inst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1",
                         {{"b", db::Value(db::Blob{'n', 'o', 'n', 'e'})}});
+    TightenModes(s);
     std::filesystem::remove_all(s.WorkRoot);
 
     const auto r = Admin("check " + conf);
@@ -377,13 +395,78 @@ TEST_P(AdminCheck, FindsWhatWouldStopTheExamAndSaysWhatToDo) {
 )"))
                   .Status,
               0);
-    ASSERT_EQ(Admin(conf + " attach 2 " + WriteFile(dir.Path() + "/wordst.doc", "doc")).Status, 0);
+    ASSERT_EQ(Admin(conf + " attach 2 " + WriteFile(dir.Path() + "/wordst.doc", FlatDocument("text"))).Status,
+              0);
     inst.Bank().Execute("delete from 考生信息 where zkh = :z", {{"z", db::Value("0101/000004")}});
     inst.Bank().Execute("update 附加文件 set Filestream = :b where Guid = 1", {{"b", db::Value(tmpl)}});
     std::filesystem::create_directories(s.WorkRoot);
+    TightenModes(s);
     const auto ok = Admin(conf + " check");
     EXPECT_EQ(ok.Status, 0) << ok.Out << ok.Err;
     EXPECT_NE(ok.Out.find("no findings"), std::string::npos) << ok.Out;
+
+    // Then each fault that check finds beyond those: one at a time, so that each is its own finding.
+    const text::Codepage page(s.Codepage);
+    auto enc = [&](const std::string& v) { return db::Value(EncodeField(v, s.FieldKey, page)); };
+    struct Case {
+        const char* what;
+        std::function<void()> spoil, mend;
+        const char* found;
+    };
+    namespace fs = std::filesystem;
+    const Case cases[] = {
+        {"a workbook attached as the document",
+         [&] {
+             Admin(conf + " attach 2 " +
+                   WriteFile(dir.Path() + "/x/wordst.doc", FlatDocument("spreadsheet")));
+         },
+         [&] { Admin(conf + " attach 2 " + dir.Path() + "/wordst.doc"); },
+         "unpacks record 2 (wordst.doc, a spreadsheet) as wordst.doc, which the task opens as a word "
+         "processor "
+         "document"},
+        {"settings readable by all", [&] { fs::permissions(s.File, fs::perms(0644)); },
+         [&] { fs::permissions(s.File, fs::perms(0640)); },
+         "has mode 0644: every account can read its passwords"},
+        {"work root writable by all", [&] { fs::permissions(s.WorkRoot, fs::perms(0777)); },
+         [&] { fs::permissions(s.WorkRoot, fs::perms(0771)); },
+         "every account can make or replace folders in it"},
+        {"not started, with results",
+         [&] {
+             inst.Bank().Execute("update 考生信息 set xz1_fs = :v where zkh = '01010000001'",
+                                 {{"v", enc("A00001,0,,0,1,-1,")}});
+         },
+         [&] { inst.Bank().Execute("update 考生信息 set xz1_fs = null where zkh = '01010000001'"); },
+         "has not started, yet it holds results"},
+        {"a time that ends the exam at once",
+         [&] { inst.Bank().Execute("update 考生信息 set zsj = -100 where zkh = '01010000001'"); },
+         [&] { inst.Bank().Execute("update 考生信息 set zsj = 5400 where zkh = '01010000001'"); },
+         "the exam time -100 is not between 1 and 86400 seconds"},
+        {"a total before the grading ended",
+         [&] {
+             inst.Bank().Execute(
+                 "update 考生信息 set status = :s, zf = :z, xz1_fs = :n where zkh = '01010000001'",
+                 {{"s", enc("1")}, {"z", enc("12")}, {"n", enc("NULL")}});
+         },
+         [&] {
+             inst.Bank().Execute(
+                 "update 考生信息 set status = :s, zf = :s, xz1_fs = null where zkh = '01010000001'",
+                 {{"s", enc("0")}});
+         },
+         "a total is stored although 1 section is not graded"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::create_directories(dir.Path() + "/x");
+        c.spoil();
+        const auto found = Admin(conf + " check");
+        EXPECT_EQ(found.Status, 1);
+        EXPECT_NE(found.Out.find(c.found), std::string::npos) << found.Out;
+        EXPECT_EQ(found.Out.find("finding: ", found.Out.find("finding: ") + 1), std::string::npos)
+            << "more than one finding\n"
+            << found.Out;
+        c.mend();
+        EXPECT_EQ(Admin(conf + " check").Status, 0) << "not mended";
+    }
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ TEST(AdminGrade, AFolderGradesExactlyAsTheFileSystemGrader) {
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_EQ(r.Out, Lines(direct));
     EXPECT_EQ(Count(r.Err, "正在对　Windows操作题　评分！"), key.size()) << r.Err;
+    // The file-system grader steps once a line: the progress counts to the five lines, not to 100.
+    EXPECT_NE(r.Err.find("[1/5] "), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("[5/5] "), std::string::npos) << r.Err;
 
     // The lines may come on standard input; a trailing slash names the same folder.
     const auto piped = Admin("grade windows " + ks + "/ -", Lines(key));
@@ -155,6 +158,7 @@ TEST(AdminGrade, AWorkbookGradesExactlyAsTheSpreadsheetGrader) {
     EXPECT_EQ(r.Out, Lines(direct));
     EXPECT_EQ(Count(r.Err, "正在对　Excel操作题　评分！"), key.size()) << r.Err;
     EXPECT_NE(r.Err.find("准备对　Excel操作题　评分！"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("[50/50] "), std::string::npos) << r.Err;
 }
 
 // Whether a process of this machine has the text on its command line (its office's profile path).

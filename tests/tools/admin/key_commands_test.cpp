@@ -167,7 +167,10 @@ TEST(MakeKey, EmptyValuesFilledFromTheModelGiveTheHandMadeKey) {
         const auto lenient = Admin(std::string("make-key ") + c.Kind + " '" + c.Model + "' '" + lackFile +
                                    "' --keep-going --output '" + out + "'");
         EXPECT_EQ(lenient.Status, 0) << lenient.Err;
-        EXPECT_EQ(lenient.Out, "");
+        // The key goes to the file; the terminal is told what was written.
+        EXPECT_EQ(lenient.Out, out + " written: " + std::to_string(expected.size()) + " lines, " +
+                                   std::to_string(expected.size() - 1) + " with the model's value\n");
+        EXPECT_NE(lenient.Err.find("正在对"), std::string::npos) << "no progress\n" << lenient.Err;
         EXPECT_EQ(Slurp(out), Lines(expected));
     }
 }

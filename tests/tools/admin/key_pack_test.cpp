@@ -62,6 +62,13 @@ TEST(ImportKey, EmptyValuesAreFilledFromTheModelAndAFaultStoresNothing) {
     const std::string pack = Write(dir + "/pack.yaml", Pack("答案", kGrade));
     const auto r = Admin(conf + " import-questions '" + pack + "'");
     ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_NE(r.Err.find("question D00001: its key from the model"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("[1/3] 正在对　Windows操作题　评分！"), std::string::npos) << r.Err;
+    // The same pack again is refused for its stored numbers before any model is graded.
+    const auto again = Admin(conf + " import-questions '" + pack + "'");
+    EXPECT_EQ(again.Status, 1);
+    EXPECT_NE(again.Err.find("line 2: number D00001 is in the bank already"), std::string::npos) << again.Err;
+    EXPECT_EQ(again.Err.find("评分"), std::string::npos) << "the models were graded first\n" << again.Err;
     EXPECT_EQ(Key(inst.Bank(), "D00001"),
               JoinLines({"2,练习\\成绩,-1,新建文件夹,20,,0,", "3,练习\\笔记.txt,计算机基础,内容,20,,0,",
                          "1,练习\\旧.txt,1,删除,10,,0,"}));

@@ -111,6 +111,11 @@ TEST_P(PackFixture, APackWithABadLineIsRefusedWholeAndNamesTheLine) {
         {"options: [甲, 乙, 丙]", "options: [甲, 乙, 丙]\n    answers: 2", "line 11"},  // unknown field
         {"'1,练习,,'", "'x,练习,,'", "line 20"},                       // environment ID not a number
         {"file,3,,,Excelst.xls,", "file,3,,,Excelst.xls", "line 26"},  // instruction without closing comma
+        // Paths that would leave the working folder, refused as the session build would refuse them.
+        {"'1,练习,,'", "'1,..\\..\\..\\etc\\cron.d,,'", "line 20"},
+        {"'2,练习\\旧.txt,,'", "'2,../../../etc/passwd,,'", "line 20"},
+        {"file,3,,,Excelst.xls,", "file,3,,,..\\..\\Excelst.xls,", "line 26"},
+        {"file,3,,,Excelst.xls,", "file,3,,,C:\\Excelst.xls,", "line 26"},
     };
     for (const Case& c : cases) {
         std::string pack = kGoodPack;

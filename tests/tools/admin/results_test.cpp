@@ -68,7 +68,7 @@ TEST_P(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
         "存储的总分\r\n"
         "01010000001,张三,5400,1,是,2,2,7,2,1.5,2.5,0.5,17,17\r\n"
         "01010000002,李四,5400,1,否,-,-,0,-,-,-,-,-,0\r\n"
-        "01010000003,王五,3000,0,否,-,-,-,-,-,-,-,0,0\r\n");
+        "01010000003,王五,3000,0,否,-,-,-,-,-,-,-,-,0\r\n");
     const auto table = Admin(ConfigArg(inst.Config().File) + " results");
     ASSERT_EQ(table.Status, 0) << table.Err;
     EXPECT_NE(table.Out.find("张三"), std::string::npos);

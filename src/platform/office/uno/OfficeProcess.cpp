@@ -160,9 +160,11 @@ pid_t Spawn(const TOfficeConfig& c) {
     raw.push_back(nullptr);
     // The office runs macros and documents of others: it gets none of this system's own settings
     // (QUARNEL_* carry secrets), and the locale asked for.
+    std::vector<std::string> base = c.Environment;
+    if (base.empty())
+        for (char** e = environ; *e; ++e) base.emplace_back(*e);
     std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string v = *e;
+    for (const std::string& v : base) {
         if (v.rfind("QUARNEL_", 0) == 0) continue;
         if (!c.Locale.empty() &&
             (v.rfind("LANG=", 0) == 0 || v.rfind("LC_", 0) == 0 || v.rfind("LANGUAGE=", 0) == 0))
