@@ -138,8 +138,8 @@ struct Workstation {
 };
 
 std::counting_semaphore<>& Connecting() {
-    static std::counting_semaphore<> slots(std::max(1u, std::thread::hardware_concurrency()));
-    return slots;
+    static std::counting_semaphore<> turns(std::max(1u, std::thread::hardware_concurrency()));
+    return turns;
 }
 
 class Exam {
