@@ -9,6 +9,7 @@
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/RegisteredTime.h"
 #include "session/Session.h"
 #include "session/SessionBuild.h"
 
@@ -163,7 +164,7 @@ void TLoginWindow::Lookup(const std::string& number) {
         switch (result) {
             case -1:
                 m.ksStatus = -1;
-                m.kssj = 5400;
+                m.kssj = RegisteredTime(m.sysconn, m.kszkh);
                 Confirmed();
                 break;
             case -2:

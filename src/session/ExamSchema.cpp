@@ -58,10 +58,16 @@ db::TableDef Workstations() {
             {{"考试机_zkh", "zkh", false, true}}};
 }
 
+// The exam time each candidate was registered with, which a retake starts from.
+db::TableDef RegisteredTimes() {
+    return {"考生时长", {Text("zkh", 11), Int("sj")}, {{"考生时长_zkh", "zkh", false, true}}};
+}
+
 db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
 
 std::vector<db::TableDef> SystemBank() {
-    return {CandidateInfo(), Questions(), AttachedFiles(), SysConfig(), SessionLog(), Workstations()};
+    return {CandidateInfo(), Questions(),    AttachedFiles(),  SysConfig(),
+            SessionLog(),    Workstations(), RegisteredTimes()};
 }
 
 std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {

@@ -9,13 +9,14 @@
 
 namespace quarnel::schema {
 
-db::TableDef CandidateInfo();   // 考生信息, in the bank and in the candidate database
-db::TableDef Questions();       // 试题
-db::TableDef AttachedFiles();   // 附加文件
-db::TableDef SysConfig();       // sysconfig
-db::TableDef CandidatePaper();  // 考生试题
-db::TableDef SessionLog();      // 考试日志: why a session could not be started (time, cause)
-db::TableDef Workstations();    // 考试机: each candidate's claim and heartbeat (see SessionLease.h)
+db::TableDef CandidateInfo();    // 考生信息, in the bank and in the candidate database
+db::TableDef Questions();        // 试题
+db::TableDef AttachedFiles();    // 附加文件
+db::TableDef SysConfig();        // sysconfig
+db::TableDef CandidatePaper();   // 考生试题
+db::TableDef SessionLog();       // 考试日志: why a session could not be started (time, cause)
+db::TableDef RegisteredTimes();  // 考生时长: the exam time each candidate was registered with
+db::TableDef Workstations();     // 考试机: each candidate's claim and heartbeat (see SessionLease.h)
 
 std::vector<db::TableDef> SystemBank();
 std::vector<db::TableDef> CandidateTemplate();

@@ -133,6 +133,9 @@ class Resume : public Login, public ::testing::WithParamInterface<ResumeCase> {}
 TEST_P(Resume, TheDialogsChoiceSetsStatusTimeAndTheStartButton) {
     const ResumeCase& c = GetParam();
     SetBankColumn("0101A000001", "status", "2");
+    // The clock has counted the registered 4200 s down: a continue goes on from what is left, a retake
+    // starts again from the registered time.
+    Bank().Execute("update 考生信息 set zsj = 1234 where zkh = '0101A000001'");
     if (c.makeFolder) std::filesystem::create_directories(Inst().Config().WorkRoot + "/0101A000001");
     TBoxScript boxes;
     boxes.Then(ui::mrYes);
@@ -149,9 +152,9 @@ TEST_P(Resume, TheDialogsChoiceSetsStatusTimeAndTheStartButton) {
 
 INSTANTIATE_TEST_SUITE_P(
     Choices, Resume,
-    ::testing::Values(ResumeCase{"Retake", "btRetry", "  retry-pw\t", false, -1, 5400, true},
-                      ResumeCase{"Continue", "btContinue", "cont-pw", true, -2, 4200, true},
-                      ResumeCase{"Exit", "btExit", "", false, -3, 4200, false}),
+    ::testing::Values(ResumeCase{"Retake", "btRetry", "  retry-pw\t", false, -1, 4200, true},
+                      ResumeCase{"Continue", "btContinue", "cont-pw", true, -2, 1234, true},
+                      ResumeCase{"Exit", "btExit", "", false, -3, 1234, false}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST_F(Login, AWrongPasswordKeepsTheDialogOpenAndContinueNeedsTheWorkingFolder) {

@@ -11,6 +11,7 @@
 #include "platform/text/Utf.h"
 #include "session/ExamSchema.h"
 #include "session/RecordWrites.h"
+#include "session/RegisteredTime.h"
 #include "session/Sections.h"
 #include "session/Session.h"
 #include "session/SessionBuild.h"
@@ -274,6 +275,7 @@ void AddCandidate(const Settings& s, db::Connection& bank, const std::string& zk
          {"v_zsj", db::Value(std::int64_t{seconds})},
          {"v_status", db::Value(Enc(s, "0"))},
          {"v_zf", db::Value(Enc(s, "0"))}});
+    StoreRegisteredTime(bank, zkh, seconds);
 }
 
 void EncodeLines(const Settings& s, std::istream& in, std::ostream& out) {
@@ -458,6 +460,7 @@ void ResetCandidate(const Settings& s, db::Connection& bank, const std::string& 
                        {"v_zf", db::Value(Enc(s, "0"))},
                        {"v_zsj", db::Value(std::int64_t{seconds})},
                        {"v_zkh", db::Value(stored)}});
+    StoreRegisteredTime(bank, stored, seconds);
 }
 
 }  // namespace quarnel::admin

@@ -6,9 +6,10 @@
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "platform/office/Automation.h"
 #include "platform/text/Codepage.h"
 #include "platform/text/Utf.h"
+
+#include "session/RegisteredTime.h"
 
 #include <chrono>
 #include <cmath>
@@ -22,17 +23,6 @@
 namespace quarnel::admin {
 
 namespace {
-
-std::string Trim(const std::string& v) {
-    const auto b = v.find_first_not_of(" \t");
-    if (b == std::string::npos) return {};
-    return v.substr(b, v.find_last_not_of(" \t") - b + 1);
-}
-
-std::string Lower(std::string v) {
-    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return v;
-}
 
 std::string Now() {
     const std::time_t t = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
@@ -133,83 +123,21 @@ std::string DecodeRosterText(const std::string& bytes, const std::string& codepa
     return utf8;
 }
 
-std::string Extension(const std::string& path) {
-    const auto dot = path.find_last_of('.');
-    const auto slash = path.find_last_of('/');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-    return Lower(path.substr(dot));
-}
-
-// A cell as a roster holds it: a whole number without decimals, a text as it is.
-std::string CellText(const office::Variant& v) {
-    if (v.IsText()) return v.AsText();
-    if (v.IsInteger()) return std::to_string(v.AsInteger());
-    if (v.IsReal()) {
-        const double d = v.AsReal();
-        if (std::floor(d) == d && std::fabs(d) < 1e15) return std::to_string(static_cast<long long>(d));
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%g", d);
-        return buf;
-    }
-    return {};
-}
-
-std::vector<RosterLine> RosterFromWorkbook(const Settings& s, const std::string& path) {
-    {
-        std::ifstream probe(path, std::ios::binary);
-        if (!probe) throw AdminError("file " + path + " cannot be read");
-    }
-    TPrivateOffice scope(s, "quarnel-roster");
-    using office::ToObject;
-    office::ObjectRef app = office::Attach("excel.application");
-    office::ObjectRef book;
-    try {
-        book = ToObject(ToObject(app->Get("Workbooks"), "Workbooks")->Call("Open", {office::Variant(path)}),
-                        "Workbooks.Open");
-    } catch (const std::exception& e) {
-        app->Call("Quit");
-        throw AdminError("the office cannot open " + path + " as a workbook: " + e.what());
-    }
-    std::vector<RosterLine> out;
-    try {
-        office::ObjectRef sheet =
-            ToObject(book->Get("Worksheets", {office::Variant(std::int64_t{1})}), "Sheet");
-        office::TOfficeReadRun run;
-        // Rows are read until a run of empty ones: a roster has no gap of that size.
-        constexpr int kGap = 50, kColumns = 3;
-        for (int row = 1, empty = 0; empty < kGap && row <= 1048576; ++row) {
-            RosterLine line;
-            line.Where = "row " + std::to_string(row);
-            bool any = false;
-            for (int c = 0; c < kColumns; ++c) {
-                const std::string ref = std::string(1, static_cast<char>('A' + c)) + std::to_string(row);
-                const std::string text =
-                    CellText(ToObject(sheet->Get("Range", {office::Variant(ref)}), "Range")->Get("Value"));
-                line.Cells.push_back(text);
-                any = any || !Trim(text).empty();
-            }
-            while (line.Cells.size() > 2 && Trim(line.Cells.back()).empty()) line.Cells.pop_back();
-            if (!any) {
-                ++empty;
-                continue;
-            }
-            empty = 0;
-            out.push_back(std::move(line));
-        }
-    } catch (const std::exception& e) {
-        book->Call("Close", {office::Variant(false)});
-        app->Call("Quit");
-        throw AdminError("the office cannot read " + path + ": " + e.what());
-    }
-    book->Call("Close", {office::Variant(false)});
-    app->Call("Quit");
-    return out;
-}
-
 }  // namespace
 
+std::string TrimCell(const std::string& v) {
+    const auto b = v.find_first_not_of(" \t");
+    if (b == std::string::npos) return {};
+    return v.substr(b, v.find_last_not_of(" \t") - b + 1);
+}
+
+std::string LowerAscii(std::string v) {
+    for (char& c : v) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return v;
+}
+
 std::string NameFault(const std::string& xm) {
-    if (Trim(xm).empty()) return "the name is empty";
+    if (TrimCell(xm).empty()) return "the name is empty";
     if (!text::IsValidUtf8(xm)) return "the name is not readable text";
     for (char c : xm)
         if (static_cast<unsigned char>(c) < 0x20) return "the name holds a control character";
@@ -226,7 +154,7 @@ std::string TimeFault(std::int64_t seconds) {
 }
 
 std::optional<std::int32_t> ParseExamTime(const std::string& text, std::string& fault) {
-    const std::string t = Trim(text);
+    const std::string t = TrimCell(text);
     if (t.empty()) return kDefaultExamSeconds;
     std::int64_t v = 0;
     try {
@@ -258,24 +186,6 @@ std::vector<RosterLine> RosterFromCsvBytes(const std::string& bytes, const std::
     return out;
 }
 
-std::vector<RosterLine> ReadRoster(const Settings& s, const std::string& path) {
-    const std::string ext = Extension(path);
-    if (path != "-" && (ext == ".xlsx" || ext == ".xls" || ext == ".ods")) return RosterFromWorkbook(s, path);
-    std::string bytes;
-    if (path == "-") {
-        bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) throw AdminError("file " + path + " cannot be read");
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    // A workbook under another name is not taken for text.
-    if (bytes.rfind("PK\x03\x04", 0) == 0 || bytes.rfind("\xD0\xCF\x11\xE0", 0) == 0)
-        throw AdminError((path == "-" ? std::string("standard input") : path) +
-                         " is a workbook, not CSV text; name it .xlsx, .xls or .ods, or save it as CSV");
-    return RosterFromCsvBytes(bytes, s.Codepage, path == "-" ? "standard input" : path);
-}
-
 RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::vector<RosterLine>& lines,
                           const std::string& sourceName, bool update) {
     struct Entry {
@@ -289,7 +199,7 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
     std::size_t from = 0;
     // A header line names its columns instead of holding an admission number.
     if (!lines.empty() && !lines[0].Cells.empty()) {
-        const std::string first = Lower(Trim(lines[0].Cells[0]));
+        const std::string first = LowerAscii(TrimCell(lines[0].Cells[0]));
         if (first == "zkh" || first == "准考证号" || first == "admission number") from = 1;
     }
     for (std::size_t i = from; i < lines.size(); ++i) {
@@ -302,7 +212,7 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
                              std::to_string(r.Cells.size()) + (r.Cells.size() == 1 ? " field" : " fields"));
             continue;
         }
-        Entry e{Trim(r.Cells[0]), Trim(r.Cells[1]), kDefaultExamSeconds, {}};
+        Entry e{TrimCell(r.Cells[0]), TrimCell(r.Cells[1]), kDefaultExamSeconds, {}};
         std::vector<std::string> own;
         if (std::string f = AdmissionNumberFault(e.zkh); !f.empty()) {
             f = "admission number \"" + e.zkh + "\" cannot name a working folder: " + f;
@@ -322,7 +232,7 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
         // A number is counted where it first stood even when that line has other faults: both lines are
         // named.
         if (AdmissionNumberFault(e.zkh).empty()) {
-            const auto [at, fresh] = firstLine.emplace(Lower(e.zkh), r.Where);
+            const auto [at, fresh] = firstLine.emplace(LowerAscii(e.zkh), r.Where);
             if (!fresh) own.push_back("admission number " + e.zkh + " stands in " + at->second + " too");
         }
         if (own.empty()) {
@@ -356,6 +266,7 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
                              {{"v_xm", db::Value(e.xm)},
                               {"v_zsj", db::Value(std::int64_t{e.seconds})},
                               {"v_zkh", db::Value(e.stored)}});
+                StoreRegisteredTime(bank, e.stored, e.seconds);
                 ++result.Updated;
             }
         }
@@ -403,6 +314,7 @@ std::string UpdateCandidate(const Settings& s, db::Connection& bank, const std::
         if (seconds)
             bank.Execute("update 考生信息 set zsj = :v_zsj where zkh = :v_zkh",
                          {{"v_zsj", db::Value(std::int64_t{*seconds})}, {"v_zkh", db::Value(stored)}});
+        if (seconds) StoreRegisteredTime(bank, stored, *seconds);
         bank.Commit();
     } catch (...) {
         bank.Rollback();
@@ -418,6 +330,7 @@ std::string RemoveCandidate(const Settings& s, db::Connection& bank, const std::
     try {
         RequireNotStarted(s, bank, stored, force, "the removal of the candidate");
         bank.Execute("delete from 考生信息 where zkh = :v_zkh", {{"v_zkh", db::Value(stored)}});
+        ForgetRegisteredTime(bank, stored);
         bank.Commit();
     } catch (...) {
         bank.Rollback();

@@ -36,6 +36,10 @@ struct RosterLine {
 // settings (an office of the command's own), anything else as CSV. A CSV's encoding is decided for the
 // whole file: a byte-order mark (UTF-8, UTF-16), else UTF-8 when all of it is, else the code page; a file
 // that mixes them or holds bytes its encoding does not define is refused, naming the first such line.
+// A roster cell without its leading and trailing blanks and tabs; ASCII letters in lower case.
+std::string TrimCell(const std::string& v);
+std::string LowerAscii(std::string v);
+
 std::vector<RosterLine> ReadRoster(const Settings& s, const std::string& path);
 std::vector<RosterLine> RosterFromCsvBytes(const std::string& bytes, const std::string& codepage,
                                            const std::string& sourceName);
