@@ -65,11 +65,11 @@ TDemo& Demo() {
         d.Dm = std::make_unique<TExamData>(Settings::Load(d.Dir + "/demo/quarnel.conf"));
         TExamData& m = *d.Dm;
         SetSysConfig(m);
-        m.kszkh = kZkh;
-        m.ksxm = "张小明";
-        m.kssj = 5400;
+        // The login as the client makes it, then a new session.
+        if (!LocateCandidate(m, kZkh))
+            throw std::runtime_error("the demo has no candidate " + std::string(kZkh));
+        TakeLocatedCandidate(m);
         m.ksStatus = 1;
-        m.KsPath = m.WorkFolderOf(kZkh);
         StartExamSession(m);
         // The model answers.
         const fs::path base = fs::path(m.KsPath) / "练习";
