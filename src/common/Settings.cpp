@@ -56,6 +56,7 @@ const char* const kKnownKeys[] = {
     "cipher.codepage",
     "office.program",
     "office.pipe",
+    "proctor.no_contact",
     "session.lease_timeout",
     "shell.open_folder",
 };
@@ -186,6 +187,7 @@ Settings Settings::Load(const std::string& path) {
     seconds("bank.keepalive_count", s.Bank.KeepaliveCount, 1);
     seconds("bank.user_timeout", s.Bank.UserTimeout, 0);
     seconds("session.lease_timeout", s.LeaseTimeout, 90);
+    seconds("proctor.no_contact", s.NoContactAfter, 1);
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
     static const char* const kSslModes[] = {"disable", "allow",     "prefer",
@@ -229,6 +231,8 @@ void Settings::Save(const std::string& path) const {
       << "\n\n[cipher]\nfield_key = " << FieldKey << "\ncodepage = " << Codepage
       << "\n\n[office]\nprogram = " << OfficeProgram << "\npipe = " << OfficePipe << "\n";
     const Settings standard;
+    if (NoContactAfter != standard.NoContactAfter)
+        o << "\n[proctor]\nno_contact = " << NoContactAfter << "\n";
     if (LeaseTimeout != standard.LeaseTimeout) o << "\n[session]\nlease_timeout = " << LeaseTimeout << "\n";
     if (FolderOpener != standard.FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
     // Created owner-only before the secrets are written into it.

@@ -30,6 +30,8 @@ struct Settings {
     // A workstation's claim on its candidate that has not been renewed for this long ([session]
     // lease_timeout, seconds) counts as gone: the minute saves renew it.
     int LeaseTimeout = 150;
+    // The proctor's view counts a heartbeat older than this ([proctor] no_contact, seconds) as no contact.
+    int NoContactAfter = 120;
     // How long the bank may hold the client, and a server bank's TLS ([bank] connect_timeout,
     // statement_timeout, keepalive_idle, keepalive_interval, keepalive_count, user_timeout, sslmode,
     // sslrootcert); the connection's own fields are unused here.

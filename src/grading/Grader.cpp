@@ -7,6 +7,7 @@
 #include <sys/random.h>
 
 #include <stdexcept>
+#include <utility>
 
 namespace quarnel {
 
@@ -37,8 +38,15 @@ void GradeAll(const TGradeRun& run, TGrader& grader, TStrings& lines, const std:
 
 }  // namespace
 
+namespace {
+thread_local std::exception_ptr tQuietFailure;
+}  // namespace
+
+std::exception_ptr TakeQuietFailure() { return std::exchange(tQuietFailure, nullptr); }
+
 void RunGrading(const TGradeRun& run, const TGraderFactory& make, TStrings& lines, const std::string& target,
                 std::int32_t pbHandle, int aMode) {
+    tQuietFailure = nullptr;
     // What the points read from the office is kept for this grading only: the next one reads the
     // document afresh.
     office::TOfficeReadRun readRun;
@@ -60,6 +68,7 @@ void RunGrading(const TGradeRun& run, const TGraderFactory& make, TStrings& line
         if (pbHandle > 0) grader->CloseApplication();
     } catch (...) {
         if (!run.Quiet) throw;
+        tQuietFailure = std::current_exception();
     }
 }
 

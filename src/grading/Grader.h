@@ -8,6 +8,7 @@
 #include "platform/office/Variant.h"
 
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -66,6 +67,10 @@ using TGraderFactory = std::function<std::unique_ptr<TGrader>()>;
 // is one office read run (office::TOfficeReadRun).
 void RunGrading(const TGradeRun& run, const TGraderFactory& make, TStrings& lines, const std::string& target,
                 std::int32_t pbHandle, int aMode = 1);
+
+// The error that ended the calling thread's last quiet run, taken once; null when it ended well. A
+// quiet grader spares its callers the error; the final grading and the tool still learn of it.
+std::exception_ptr TakeQuietFailure();
 
 // The dispatch of IDs to check groups: rows of inclusive ID ranges, each with its reader. A reader
 // gives the value read, or nothing when it stores nothing (a text not found).

@@ -6,7 +6,7 @@
 #include "gui/toolkit/Windows.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
-#include "session/SessionLease.h"
+#include "session/Room.h"
 
 #include <QLabel>
 
@@ -63,12 +63,7 @@ TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow());
 // The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
 bool gHandInBegun = false;
 
-// The heartbeat, then the time; a session taken over by another workstation stores nothing more.
-void SaveTime(TExamData& m) {
-    RenewLease(m);
-    if (m.Lease.Lost) return;
-    WriteRemainingTime(m, m.kssj);
-}
+void SaveTime(TExamData& m) { SaveRemainingTime(m); }
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {

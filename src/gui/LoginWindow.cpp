@@ -10,6 +10,7 @@
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/RegisteredTime.h"
+#include "session/Room.h"
 #include "session/Session.h"
 #include "session/SessionBuild.h"
 
@@ -151,6 +152,7 @@ void TLoginWindow::Lookup(const std::string& number) {
             BtSubmit->setEnabled(false);
             return;
         }
+        AppendAudit(m, "login: the candidate confirmed (status " + std::to_string(m.ksStatus) + ")");
         if (m.ksStatus < 1) {
             m.ksStatus = 1;
             Confirmed();

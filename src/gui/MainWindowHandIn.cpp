@@ -9,6 +9,7 @@
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
+#include "session/Room.h"
 #include "session/SessionLease.h"
 
 namespace quarnel {
@@ -35,6 +36,7 @@ void TMainWindow::FinishExam() {
     TExamData& m = FData;
     // The clock's saves and warnings end here; anything else posted waits until the grading is done.
     StopExamClockForHandIn(m);
+    AppendAudit(m, m.kssj <= 0 ? "time-out: the exam time ran out, the paper is handed in" : "hand-in");
     TFinalGradingResult result;
     // The time left at a hand-in is kept with the record, not only the last whole minute's; when the time
     // ran out, the clock stored it.
@@ -49,6 +51,7 @@ void TMainWindow::FinishExam() {
         SetLeaseState(m, TLeaseState::Grading);
         result = RunFinalGrading(m, progress.Handle());
         SetLeaseState(m, result.Complete() ? TLeaseState::HandedIn : TLeaseState::GradingFailed);
+        AuditGradingOutcome(m, result);
     }
     // Whatever was graded is stored; what was not is logged for the proctor, and the candidate is told.
     if (!result.Complete())

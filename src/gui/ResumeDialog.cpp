@@ -5,6 +5,7 @@
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "session/ExamData.h"
+#include "session/Room.h"
 #include "session/Session.h"
 
 #include <algorithm>

@@ -58,6 +58,12 @@ db::TableDef Workstations() {
             {{"考试机_zkh", "zkh", false, true}}};
 }
 
+db::TableDef ExtraTime() {
+    return {"加时",
+            {{"id", ColumnType::AutoInc, 0}, Text("zkh", 11), Int("seconds"), Text("sj", 19)},
+            {{"加时_zkh", "zkh", false}}};
+}
+
 // The exam time each candidate was registered with, which a retake starts from.
 db::TableDef RegisteredTimes() {
     return {"考生时长", {Text("zkh", 11), Int("sj")}, {{"考生时长_zkh", "zkh", false, true}}};
@@ -66,8 +72,8 @@ db::TableDef RegisteredTimes() {
 db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
 
 std::vector<db::TableDef> SystemBank() {
-    return {CandidateInfo(), Questions(),    AttachedFiles(),  SysConfig(),
-            SessionLog(),    Workstations(), RegisteredTimes()};
+    return {CandidateInfo(), Questions(),    AttachedFiles(),   SysConfig(),
+            SessionLog(),    Workstations(), RegisteredTimes(), ExtraTime()};
 }
 
 std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {

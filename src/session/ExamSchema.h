@@ -16,6 +16,7 @@ db::TableDef SysConfig();        // sysconfig
 db::TableDef CandidatePaper();   // 考生试题
 db::TableDef SessionLog();       // 考试日志: why a session could not be started (time, cause)
 db::TableDef RegisteredTimes();  // 考生时长: the exam time each candidate was registered with
+db::TableDef ExtraTime();        // 加时: extra time given to a started session, until its client takes it
 db::TableDef Workstations();     // 考试机: each candidate's claim and heartbeat (see SessionLease.h)
 
 std::vector<db::TableDef> SystemBank();

@@ -2,6 +2,7 @@
 
 #include "common/GradeLines.h"
 #include "common/Progress.h"
+#include "grading/Grader.h"
 #include "platform/office/Automation.h"
 #include "platform/office/Services.h"
 #include "session/ExamData.h"
@@ -59,6 +60,8 @@ std::string OperationLines(TExamData& m, int kind, std::int32_t pbHandle) {
             TStrings lines = SplitLines(q.FieldByName("st_da1").AsString());
             q.Close();
             GradeSection(kind, lines, SectionTarget(kind, m.KsPath), pbHandle, TGradeContext{m.Codepage()});
+            // A grader that ends quietly still failed the section.
+            if (const std::exception_ptr failed = TakeQuietFailure()) std::rethrow_exception(failed);
             std::optional<TStrings> made = MakeScoreLines(stNo, lines, s.Separator);
             if (!made) throw ParseError("a graded line of " + stNo + " is no grade line");
             scoreLines = std::move(*made);

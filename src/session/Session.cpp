@@ -4,6 +4,7 @@
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/Room.h"
 #include "session/SessionLease.h"
 #include "session/SessionLog.h"
 
@@ -86,6 +87,9 @@ bool SessionComplete(TExamData& m) {
 void StartExamSession(TExamData& m) {
     // Before anything of the working folder or the record changes.
     ClaimSession(m);
+    const char* const done = m.ksStatus == -2   ? "session continued"
+                             : m.ksStatus == -1 ? "session built (retake)"
+                                                : "session built";
     if (m.ksStatus == -2) {
         // The interrupted session's candidate database, paper, answers and files are used as they are.
         if (!SessionComplete(m))
@@ -109,6 +113,7 @@ void StartExamSession(TExamData& m) {
     }
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
+    AppendAudit(m, done);
     RecordWorkstation(m);
 }
 

@@ -1,6 +1,7 @@
 #include "session/SessionLease.h"
 
 #include "session/ExamData.h"
+#include "session/Room.h"
 
 #include <unistd.h>
 
@@ -168,7 +169,10 @@ bool RenewLease(TExamData& m) {
              {"v_sid", db::Value(m.Lease.SessionId)},
              {"v_state", db::Value(LeaseStateName(m.Lease.State))},
              {"v_rem", db::Value(m.kssj)}});
-        if (n == 1) return true;
+        if (n == 1) {
+            NotifyRoom(m.sysconn);
+            return true;
+        }
         // Taken over after this session's heartbeat stopped: it writes nothing more into the record.
         m.Lease.Held = false;
         m.Lease.Lost = true;

@@ -1,6 +1,7 @@
 #include "session/SessionLog.h"
 
 #include "session/ExamData.h"
+#include "session/Room.h"
 
 #include <ctime>
 
@@ -28,9 +29,7 @@ std::string NowText() {
 }
 
 void StoreLogEntry(TExamData& m, const std::string& text) {
-    m.sysconn.Execute(
-        "insert into 考试日志 (zkh, sj, nr) values (:v_zkh, :v_sj, :v_nr)",
-        {{"v_zkh", db::Value(m.kszkh)}, {"v_sj", db::Value(NowText())}, {"v_nr", db::Value(text)}});
+    StoreAuditEntry(m.sysconn, m.kszkh, m.Lease.Host, text);
 }
 
 }  // namespace quarnel

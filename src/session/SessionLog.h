@@ -13,7 +13,8 @@ class TExamData;
 std::string BlankSecrets(const TExamData& m, std::string text);
 // The local time as the log stores it: "YYYY-MM-DD hh:mm:ss".
 std::string NowText();
-// Appends a line for the session's candidate, as it is (callers blank it first). Errors pass.
+// Appends a line for the session's candidate, as it is (callers blank it first), with the bank's time
+// and the workstation (StoreAuditEntry). Errors pass.
 void StoreLogEntry(TExamData& m, const std::string& text);
 
 }  // namespace quarnel

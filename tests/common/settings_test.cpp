@@ -181,5 +181,20 @@ TEST(SettingsFile, TheLeaseBoundHasADefaultAndSavesBack) {
     }
 }
 
+TEST(SettingsFile, TheNoContactBoundHasADefaultAndSavesBack) {
+    test::TempDir dir;
+    Settings s = Settings::Load(Write(dir, kComplete));
+    EXPECT_EQ(s.NoContactAfter, 120);
+    s.NoContactAfter = 5;
+    s.Save(dir.Path() + "/again.conf");
+    EXPECT_EQ(Settings::Load(dir.Path() + "/again.conf").NoContactAfter, 5);
+    try {
+        Settings::Load(Write(dir, std::string(kComplete) + "[proctor]\nno_contact = 0\n"));
+        ADD_FAILURE() << "a bound of no time was taken";
+    } catch (const SettingsError& e) {
+        EXPECT_NE(std::string(e.what()).find("proctor.no_contact"), std::string::npos) << e.what();
+    }
+}
+
 }  // namespace
 }  // namespace quarnel

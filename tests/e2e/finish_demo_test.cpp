@@ -77,6 +77,9 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
         QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
         ASSERT_EQ(login.result(), ui::mrOk);
         ksPath = m.KsPath;
+        // Its heartbeat stopped long enough ago for the tool to take it as ended, not sitting.
+        m.sysconn.Execute("update 考试机 set contact = contact - 600 where zkh = :z",
+                          {{"z", db::Value(kZkh)}});
     }
 
     // The model answers: the folder's four steps, the workbook's five, the demo's presentation.

@@ -41,7 +41,7 @@ bool Same(const Settings& a, const Settings& b) {
            a.Bank.KeepaliveInterval == b.Bank.KeepaliveInterval &&
            a.Bank.KeepaliveCount == b.Bank.KeepaliveCount && a.Bank.UserTimeout == b.Bank.UserTimeout &&
            a.Bank.SslMode == b.Bank.SslMode && a.Bank.SslRootCert == b.Bank.SslRootCert &&
-           a.LeaseTimeout == b.LeaseTimeout;
+           a.LeaseTimeout == b.LeaseTimeout && a.NoContactAfter == b.NoContactAfter;
 }
 
 }  // namespace

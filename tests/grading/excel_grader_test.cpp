@@ -8,15 +8,21 @@
 #include <com/sun/star/awt/FontUnderline.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/Rectangle.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/chart/ChartLegendPosition.hpp>
 #include <com/sun/star/chart/XAxisXSupplier.hpp>
 #include <com/sun/star/chart/XAxisYSupplier.hpp>
 #include <com/sun/star/chart/XChartDocument.hpp>
+#include <com/sun/star/chart/XDiagram.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/document/XEmbeddedObjectSupplier.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/Locale.hpp>
+#include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
+#include <com/sun/star/sheet/XSpreadsheetView.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
@@ -27,11 +33,19 @@
 #include <com/sun/star/table/XTableCharts.hpp>
 #include <com/sun/star/table/XTableChartsSupplier.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/table/XTableRows.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XNumberFormats.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 using namespace quarnel;
 using namespace quarnel::office::test;
@@ -147,6 +161,71 @@ void BuildWorkbook(const std::string& path) {
     SaveXlsAndClose(doc, path);
 }
 
+// A cell in two runs of different fonts and weights, a currency in the file's own code, sizes of
+// columns and rows that hold no cells, and hidden ones. Cells only in A1:C5.
+void BuildRulesWorkbook(const std::string& path) {
+    auto doc = NewWorkbook();
+    Reference<text::XText> text(Sheet(doc)->getCellByPosition(0, 0), UNO_QUERY_THROW);
+    auto run = text->createTextCursor();
+    text->insertString(Reference<text::XTextRange>(run, UNO_QUERY_THROW), "Times ", false);
+    auto first = text->createTextCursor();
+    first->gotoStart(false);
+    first->gotoEnd(true);
+    P(first)->setPropertyValue("CharFontName", Any(OUString("Times New Roman")));
+    P(first)->setPropertyValue("CharWeight", Any(awt::FontWeight::BOLD));
+    auto second = text->createTextCursor();
+    second->gotoEnd(false);
+    text->insertString(Reference<text::XTextRange>(second, UNO_QUERY_THROW), "Courier", false);
+    auto sel = text->createTextCursor();
+    sel->gotoEnd(false);
+    sel->goLeft(7, true);
+    P(sel)->setPropertyValue("CharFontName", Any(OUString("Courier New")));
+    P(sel)->setPropertyValue("CharWeight", Any(awt::FontWeight::NORMAL));
+    SetText(doc, "B1", "Courier");
+    SetProp(Cells(doc, "B1"), "CharFontName", Any(OUString("Courier New")));
+    SetValue(doc, "C1", 12.5);
+    Reference<util::XNumberFormatsSupplier> ns(doc, UNO_QUERY_THROW);
+    const lang::Locale zh("zh", "CN", "");
+    auto formats = ns->getNumberFormats();
+    const OUString currency = lo::FromUtf8("[$¥-804]#,##0.00");
+    sal_Int32 key = formats->queryKey(currency, zh, false);
+    if (key < 0) key = formats->addNew(currency, zh);
+    SetProp(Cells(doc, "C1"), "NumberFormat", Any(key));
+    SetText(doc, "C5", "end");
+    auto columns = Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getColumns();
+    const auto column = [&](int i) {
+        return P(Reference<uno::XInterface>(columns->getByIndex(i), UNO_QUERY_THROW));
+    };
+    column(1)->setPropertyValue("Width", Any(sal_Int32(3000)));
+    column(3)->setPropertyValue("IsVisible", Any(false));
+    column(5)->setPropertyValue("Width", Any(sal_Int32(4000)));
+    auto rows = Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getRows();
+    const auto row = [&](int i) {
+        return P(Reference<uno::XInterface>(rows->getByIndex(i), UNO_QUERY_THROW));
+    };
+    row(29)->setPropertyValue("Height", Any(sal_Int32(1000)));
+    row(30)->setPropertyValue("IsVisible", Any(false));
+    SaveXlsAndClose(doc, path);
+}
+
+// One sheet and a 3-D pie chart.
+void BuildPieWorkbook(const std::string& path) {
+    auto doc = NewWorkbook();
+    FillTable(doc);
+    AddChart(doc, "饼图", "", "");
+    Reference<container::XIndexAccess> charts(
+        Reference<table::XTableChartsSupplier>(Sheet(doc), UNO_QUERY_THROW)->getCharts(), UNO_QUERY_THROW);
+    Reference<chart::XChartDocument> cd(
+        Reference<document::XEmbeddedObjectSupplier>(charts->getByIndex(0), UNO_QUERY_THROW)
+            ->getEmbeddedObject(),
+        UNO_QUERY_THROW);
+    Reference<lang::XMultiServiceFactory> factory(cd, UNO_QUERY_THROW);
+    cd->setDiagram(Reference<chart::XDiagram>(factory->createInstance("com.sun.star.chart.PieDiagram"),
+                                              UNO_QUERY_THROW));
+    P(cd->getDiagram())->setPropertyValue("Dim3D", Any(true));
+    SaveXlsAndClose(doc, path);
+}
+
 class ExcelGradeTest : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -159,6 +238,8 @@ class ExcelGradeTest : public ::testing::Test {
         SaveXlsAndClose(plain, TempDir() + "/untitled.xls");
         auto empty = NewWorkbook();
         SaveXlsAndClose(empty, TempDir() + "/nochart.xls");
+        BuildRulesWorkbook(TempDir() + "/Rules.xls");
+        BuildPieWorkbook(TempDir() + "/Pie.xls");
     }
     static std::string Book;
 
@@ -251,12 +332,12 @@ TEST_F(ExcelGradeTest, EveryCheckReadsExcelValuesFromCalc) {
         {105, "A3", "-4128"},
         {106, "A8", "True"},
         {106, "A3", "False"},
-        {107, "A3", "12"},
+        {107, "A3", "9.86"},
         {107, "A3:B3", ""},
         {108, "A1", "20"},
         {108, "A1:A2", ""},
         {109, "A3", "False"},
-        {109, "C3", "True"},
+        {109, "C3", "False"},  // the office stores its default as a width of the column's own
         {110, "A1", "False"},
         {110, "A3", "True"},
         {150, "", "成绩表"},
@@ -274,12 +355,70 @@ TEST_F(ExcelGradeTest, EveryCheckReadsExcelValuesFromCalc) {
     }
 }
 
+// Each rule of the object model on workbooks the office wrote as .xls and read back. Column widths
+// are in characters of the default font's 7-pixel digit, from the width the file stores (ECMA-376):
+// the office stores B as 13.39 and F as 17.85 characters with padding, and every other column as
+// 10.07, which Excel shows as 94, 125 and 71 pixels; its default of 8 characters is 64 pixels.
+TEST_F(ExcelGradeTest, ValuesAsTheObjectModelReportsThem) {
+    const std::string rules = TempDir() + "/Rules.xls", pie = TempDir() + "/Pie.xls";
+    const struct {
+        const std::string& File;
+        int ID;
+        const char* ObjStr;
+        const char* Expected;  // nullptr: the line keeps its value and verdict
+    } cases[] = {
+        // a cell in two runs: Null for what its characters do not share
+        {rules, 11, "A1", ""},
+        {rules, 15, "A1", ""},
+        {rules, 14, "A1", "False"},
+        {rules, 11, "B1", "Courier New"},
+        // a currency in the file's own code is reported as it stands
+        {rules, 101, "C1", "[$¥-804]#,##0.00"},
+        // column widths as stored, the sheet's default, hidden ones 0
+        {rules, 107, "B1", "12.71"},
+        {rules, 107, "B:B", "12.71"},
+        {rules, 107, "F:F", "17.14"},
+        {rules, 107, "F1", "17.14"},
+        {rules, 107, "A1", "9.43"},
+        {rules, 107, "A:B", ""},
+        {rules, 107, "10:10", ""},
+        {rules, 107, "G1:IV1", "9.43"},  // to the file's last column, all of the office's default
+        {rules, 107, "D1", "0"},
+        {rules, 107, "D:D", "0"},
+        {rules, 151, "", "8.43"},
+        {rules, 109, "A1", "False"},
+        {rules, 109, "D:D", "False"},
+        // rows that hold no cells, and a hidden one
+        {rules, 108, "30:30", "28.35"},
+        {rules, 108, "A30", "28.35"},
+        {rules, 108, "31:31", "0"},
+        {rules, 108, "29:31", ""},
+        {rules, 110, "31:31", "False"},
+        {rules, 110, "1:1", "True"},
+        // a 3-D pie chart: no axes, so the axis checks keep their lines
+        {pie, 51, "1", "-4102"},
+        {pie, 50, "1", "饼图"},
+        {pie, 54, "1", nullptr},
+        {pie, 55, "1", nullptr},
+        {pie, 150, "", "成绩表"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = std::to_string(c.ID) + "~" + c.ObjStr + "~key~t~5~kept~1~";
+        const TGradeInfo g = Grade(line, c.File);
+        if (!c.Expected) {
+            EXPECT_EQ(FormatGradeInfo(g, '~'), line) << c.ID << " " << c.ObjStr;
+            continue;
+        }
+        EXPECT_EQ(g.ExamineValue, c.Expected) << c.ID << " " << c.ObjStr;
+        EXPECT_EQ(g.IsRight, 0) << c.ID << " " << c.ObjStr;
+    }
+}
+
 TEST_F(ExcelGradeTest, SheetDefaultsAndUnsetChecks) {
-    // The defaults depend on the office's standard font; they must agree with the per-range checks.
-    const std::string width = Value(151, "");
-    EXPECT_EQ(width, Value(107, "C3"));
+    // The office writes a base width of 8 characters: Excel's 64 pixels, 8.43 characters of a 7-pixel
+    // digit. The standard height is that of an untouched row.
+    EXPECT_EQ(Value(151, ""), "8.43");
     EXPECT_EQ(Value(152, ""), Value(108, "A3"));
-    EXPECT_FALSE(width.empty());
 }
 
 TEST_F(ExcelGradeTest, ChartsWithoutTitleOrWithoutAnyChart) {
@@ -376,6 +515,83 @@ TEST_F(ExcelGradeTest, WithAProgressWindowNothingTheGraderStartedIsLeftRunning) 
     EXPECT_EQ(ParseGradeInfo(lines[0], '~').IsRight, -1);
     EXPECT_FALSE(lo::StartedHere());
     EXPECT_EQ(lo::Desktop(false), nullptr);
+}
+
+// A document of another kind, as the office writes it.
+std::string TextDocumentFile(const std::string& path) {
+    Sequence<beans::PropertyValue> hidden(1);
+    hidden.getArray()[0].Name = "Hidden";
+    hidden.getArray()[0].Value <<= true;
+    auto doc = lo::Desktop()->loadComponentFromURL("private:factory/swriter", "_blank", 0, hidden);
+    StoreAndClose(doc, path, "MS Word 97");
+    return path;
+}
+
+TEST_F(ExcelGradeTest, AWorkbookTheOfficeCannotLoadFailsTheRunWithItsCause) {
+    lo::EndStartedOffice();  // so that the graders' runs start and end their own
+    auto locked = NewWorkbook();
+    SetText(locked, "A1", "secret");
+    StoreWithPasswordAndClose(locked, TempDir() + "/encrypted.xls", "MS Excel 97", "pass");
+    for (const auto& bad : BadDocuments(Book, TextDocumentFile(TempDir() + "/text.doc"),
+                                        TempDir() + "/encrypted.xls", ".xls", "a workbook")) {
+        SCOPED_TRACE(bad.Case);
+        TStrings lines{"150~~x~t~5~old~1~"};
+        try {
+            TExcelGrader::ExcelGrade(lines, bad.Path, 1);
+            ADD_FAILURE() << "graded";
+        } catch (const office::AutomationError& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.Cause), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(lines[0], "150~~x~t~5~old~1~");
+        EXPECT_FALSE(lo::StartedHere());
+    }
+}
+
+// A workbook open in the office with its second sheet shown is graded on Worksheets(1).
+TEST_F(ExcelGradeTest, AnOpenWorkbookIsGradedOnItsFirstSheetNotTheActiveOne) {
+    const std::string path = TempDir() + "/TwoSheets.xls";
+    {
+        auto doc = NewWorkbook();
+        Reference<container::XNamed>(Sheet(doc), UNO_QUERY_THROW)->setName("First");
+        doc->getSheets()->insertNewByName("Second", 1);
+        SaveXlsAndClose(doc, path);
+    }
+    auto app = office::Attach("excel.application");
+    office::ToObject(app->Get("Workbooks"), "Workbooks")->Call("Open", {office::Variant(path)});
+    Reference<sheet::XSpreadsheetDocument> live;
+    for (auto& d : lo::Documents(lo::DocKind::Spreadsheet))
+        if (lo::FromUrl(Reference<frame::XModel>(d, UNO_QUERY_THROW)->getURL()) == path)
+            live.set(d, UNO_QUERY_THROW);
+    ASSERT_TRUE(live.is());
+    Reference<sheet::XSpreadsheetView> view(
+        Reference<frame::XModel>(live, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY_THROW);
+    view->setActiveSheet(Sheet(live, 1));
+    ASSERT_EQ(office::ToObject(app->Get("ActiveSheet"), "ActiveSheet")->Get("Name").AsText(), "Second");
+    EXPECT_EQ(Value(150, "", path), "First");
+    Close(live);
+}
+
+// A grading that leaves its office up with the workbook open, and then the process's end: the office
+// is ended and the process exits cleanly, whatever the workbook holds (a 3-D pie chart here).
+TEST_F(ExcelGradeTest, AtTheProcessEndTheOfficeIsEndedAndTheExitIsClean) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string pidFile = "/tmp/quarnel-exit-test-" + std::to_string(::getpid());
+    const auto gradeAndExit = [] {
+        TStrings lines{"150~~x~t~5~~0~", "54~1~x~t~5~~0~"};
+        lo::EndStartedOffice();
+        TExcelGrader::ExcelGrade(lines, TempDir() + "/Pie.xls", 0);
+        std::ofstream("/tmp/quarnel-exit-test-" + std::to_string(::getppid())) << lo::StartedPid();
+        std::exit(lo::StartedPid() > 0 && ParseGradeInfo(lines[0], '~').ExamineValue == "成绩表" ? 0 : 3);
+    };
+    EXPECT_EXIT(gradeAndExit(), ::testing::ExitedWithCode(0), "");
+    std::ifstream in(pidFile);
+    pid_t launcher = 0;
+    in >> launcher;
+    std::filesystem::remove(pidFile);
+    ASSERT_GT(launcher, 0);
+    // Nothing of the office's process group is left.
+    EXPECT_EQ(::kill(-launcher, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 TEST_F(ExcelGradeTest, MissingFileLetsTheErrorThroughAfterTheCleanUp) {

@@ -318,3 +318,35 @@ TEST_F(PptGradeTest, MissingShapesAndFailingReferences) {
 }
 
 }  // namespace
+
+namespace {
+
+// The grader ends quietly for its callers, and the run's failure stays to be taken by the final
+// grading and the tool.
+TEST_F(PptGradeTest, APresentationTheOfficeCannotLoadEndsQuietlyAndLeavesItsFailure) {
+    lo::EndStartedOffice();  // so that the graders' runs start and end their own
+    // The office writes no encrypted .ppt: that case is the other graders'.
+    auto book = NewWorkbook();
+    SaveXlsAndClose(book, TempDir() + "/book.xls");
+    for (const auto& bad : BadDocuments(gPath, TempDir() + "/book.xls", "", ".ppt", "a presentation")) {
+        SCOPED_TRACE(bad.Case);
+        TStrings lines{"12,1,x,t,5,old,1,"};
+        TPowerPointGrader::PptGrade(lines, bad.Path, 1);
+        EXPECT_EQ(lines[0], "12,1,x,t,5,old,1,");
+        const std::exception_ptr failed = TakeQuietFailure();
+        ASSERT_TRUE(failed);
+        try {
+            std::rethrow_exception(failed);
+        } catch (const office::AutomationError& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.Cause), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(TakeQuietFailure());  // taken once
+        EXPECT_FALSE(lo::StartedHere());
+    }
+    // A run that ends well leaves none.
+    TStrings lines{"12,1,x,t,5,old,1,"};
+    TPowerPointGrader::PptGrade(lines, gPath, 0);
+    EXPECT_FALSE(TakeQuietFailure());
+}
+
+}  // namespace

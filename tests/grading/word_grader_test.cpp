@@ -80,7 +80,7 @@ void BuildDocument(const std::string& path) {
     Set(mixed, "CharFontName", Any(OUString("Liberation Sans")));
     Set(mixed, "CharFontNameAsian", Any(lo::FromUtf8("楷体")));
 
-    AddParagraph(doc, "红色文字 斜体 单下划线 双下划线 加宽 缩放 底纹文字");
+    AddParagraph(doc, "红色文字 斜体 单下划线 双下划线 加宽 缩放 底纹文字 高亮文字");
     Set(Find(doc, "红色文字"), "CharColor", Any(sal_Int32(0xFF0000)));
     Set(Find(doc, "斜体"), "CharPostureAsian", Any(awt::FontSlant_ITALIC));
     Set(Find(doc, "单下划线"), "CharUnderline", Any(awt::FontUnderline::SINGLE));
@@ -88,6 +88,7 @@ void BuildDocument(const std::string& path) {
     Set(Find(doc, "加宽"), "CharKerning", Any(sal_Int16(Tw(40))));
     Set(Find(doc, "缩放"), "CharScaleWidth", Any(sal_Int16(150)));
     Set(Find(doc, "底纹文字"), "CharBackColor", Any(sal_Int32(0xFFFF00)));
+    Set(Find(doc, "高亮文字"), "CharHighlight", Any(sal_Int32(0x00FF00)));
 
     auto para = AddParagraph(doc, "段落格式的测试");
     Set(para, "ParaLeftMargin", Any(Tw(360)));
@@ -148,6 +149,7 @@ void BuildDocument(const std::string& path) {
     doc->getText()->insertTextContent(tableAt->getEnd(), Reference<text::XTextContent>(table.get()), false);
     Reference<text::XText> cell(table->getCellByName("A1"), UNO_QUERY_THROW);
     cell->setString(lo::FromUtf8("表格文字"));
+    Reference<text::XText>(table->getCellByName("B1"), UNO_QUERY_THROW)->setString(lo::FromUtf8("右格文字"));
     Set(cell->createTextCursorByRange(cell->getStart()), "CharWeight", Any(awt::FontWeight::BOLD));
     Reference<text::XTextCursor> all = cell->createTextCursor();
     all->gotoEnd(true);
@@ -288,6 +290,9 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
         {30, "底纹文字", "0"},
         {31, "底纹文字", "0"},
         {32, "斜体", "0"},
+        // a highlight is no shading
+        {32, "高亮文字", "0"},
+        {30, "高亮文字", "0"},
         {19, "斜体", ""},
         // paragraph format in twips: 21 pt reads 21.000
         {51, "段落格式", "18.000"},
@@ -343,6 +348,10 @@ TEST_F(WordGradeTest, ChecksOnLocatedTextReadWordValuesFromWriter) {
         {201, "页眉第一段", "0"},
         // paragraph order
         {450, "第一项-第二项", "True"},
+        // into a table and on from cell to cell, in the document's order
+        {450, "表格之前-表格文字", "True"},
+        {450, "表格之前-最后一段", "False"},
+        {450, "表格文字-右格文字", "True"},
         {450, "第一项-第三项", "False"},
         {450, "第一项-第二项-第三项", "False"},
         {450, "第一 项-第二项", "False"},
@@ -467,6 +476,42 @@ TEST_F(WordGradeTest, UnequalColumnsGiveTheirWidthsAndSpacing) {
     EXPECT_NEAR(value(78), 270.3, 0.1);
 }
 
+// Text after the last section with columns sits, once the .doc is read back, in a section of the
+// office's without columns of its own: Word's last section, of one column over the page's width.
+TEST_F(WordGradeTest, TextAfterTheLastSectionWithColumnsIsInOneColumn) {
+    const std::string path = TempDir() + "/sections.doc";
+    {
+        auto doc = NewTextDocument();
+        auto page = PageStyle(doc);
+        Set(page, "LeftMargin", Any(Tw(1800)));
+        Set(page, "RightMargin", Any(Tw(1800)));
+        AddParagraph(doc, "开头的段落");
+        auto columned = AddParagraph(doc, "两栏的段落");
+        auto last = AddParagraph(doc, "末节的段落");
+        auto section = Create(doc, "com.sun.star.text.TextSection");
+        Reference<text::XTextColumns> cols(Create(doc, "com.sun.star.text.TextColumns"), UNO_QUERY_THROW);
+        cols->setColumnCount(2);
+        Set(section, "TextColumns", Any(cols));
+        doc->getText()->insertTextContent(columned, Reference<text::XTextContent>(section, UNO_QUERY_THROW),
+                                          true);
+        // The .doc keeps a section's end only where another section begins.
+        doc->getText()->insertTextContent(
+            last,
+            Reference<text::XTextContent>(Create(doc, "com.sun.star.text.TextSection"), UNO_QUERY_THROW),
+            true);
+        SaveDocAndClose(doc, path);
+    }
+    const Check checks[] = {
+        {71, "两栏的段落", "2"},    {71, "末节的段落", "1"},       {72, "末节的段落", "-1"},
+        {74, "末节的段落", "NULL"}, {76, "末节的段落", "415.300"}, {77, "末节的段落", "NULL"},
+        {78, "末节的段落", "NULL"},
+    };
+    for (const auto& c : checks) {
+        const TGradeInfo g = Grade(std::to_string(c.ID) + "," + c.ObjStr + ",x,t,5,old,1,", path);
+        EXPECT_EQ(g.ExamineValue, c.Expected) << c.ID << " " << c.ObjStr;
+    }
+}
+
 TEST_F(WordGradeTest, TextOutsideTheBodyIsNotFoundAndTheLineKeepsItsValue) {
     // Nothing is stored; the verdict compares the value that the line came with.
     for (const char* text : {"只在页眉", "框中文字", "没有的文字"}) {
@@ -543,6 +588,28 @@ TEST_F(WordGradeTest, AModifiedDocumentIsNotClosedSilently) {
         if (lo::FromUrl(m->getURL()) == path) open = true;
     }
     EXPECT_TRUE(open);
+}
+
+TEST_F(WordGradeTest, ADocumentTheOfficeCannotLoadFailsTheRunWithItsCause) {
+    lo::EndStartedOffice();  // so that the graders' runs start and end their own
+    auto encrypted = NewTextDocument();
+    AddParagraph(encrypted, "secret");
+    StoreWithPasswordAndClose(encrypted, TempDir() + "/encrypted.doc", "MS Word 97", "pass");
+    auto book = NewWorkbook();
+    SaveXlsAndClose(book, TempDir() + "/book.xls");
+    for (const auto& bad : BadDocuments(Doc, TempDir() + "/book.xls", TempDir() + "/encrypted.doc", ".doc",
+                                        "a text document")) {
+        SCOPED_TRACE(bad.Case);
+        TStrings lines{"11,计算机的发展,x,t,5,old,1,"};
+        try {
+            TWordGrader::WordGrade(lines, bad.Path, 1);
+            ADD_FAILURE() << "graded";
+        } catch (const office::AutomationError& e) {
+            EXPECT_NE(std::string(e.what()).find(bad.Cause), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(lines[0], "11,计算机的发展,x,t,5,old,1,");
+        EXPECT_FALSE(lo::StartedHere());
+    }
 }
 
 TEST_F(WordGradeTest, MissingDocumentLetsTheErrorThroughAfterTheCleanUp) {

@@ -218,9 +218,12 @@ TEST_F(Login, WrongPasswordsWaitLongerEachTimeWithoutStoppingTheLoopAndEveryTryI
     for (const TSessionLogEntry& e : ReadSessionLog(Data().sysconn, "0101A000001")) {
         EXPECT_FALSE(e.Time.empty());
         EXPECT_EQ(e.Text.find("wrong-try"), std::string::npos);
-        log.push_back(e.Text);
+        // Each entry names its workstation first.
+        ASSERT_TRUE(e.Text.starts_with("[")) << e.Text;
+        log.push_back(e.Text.substr(e.Text.find("] ") + 2));
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"重考密码错误", "重考密码错误", "重考密码正确"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"login: the candidate confirmed (status 1)", "重考密码错误",
+                                             "重考密码错误", "重考密码正确"}));
 }
 
 TEST_F(Login, AnEmptyRetakePasswordAcceptsBlanks) {
@@ -405,9 +408,11 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
         EXPECT_EQ(log.find(Inst().Config().BankPassword), std::string::npos);
     }
     // The cause is in the bank, for the proctor.
+    // After the login's own entry.
     const auto entries = ReadSessionLog(Bank(), "0101A000001");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_NE(entries[0].Text.find("record 99"), std::string::npos) << entries[0].Text;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[0].Text.find("login: the candidate confirmed"), std::string::npos) << entries[0].Text;
+    EXPECT_NE(entries[1].Text.find("record 99"), std::string::npos) << entries[1].Text;
     EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
 
     // The task document is attached now; the candidate comes back with a status of 1 (an earlier session).
@@ -431,6 +436,13 @@ TEST_F(Login, ABuildThatFailsMidwayCannotBeContinuedButRetaken) {
     again.BtSubmitClick();
     EXPECT_EQ(again.result(), ui::mrOk);
     EXPECT_TRUE(SessionComplete(Data()));
+    // The audit trail: which password was tried with its result, never the password itself.
+    std::string trail;
+    for (const auto& e : ReadSessionLog(Bank(), "0101A000001")) trail += e.Text + "\n";
+    for (const char* entry : {"续考密码正确", "重考密码正确", "session built (retake)"})
+        EXPECT_NE(trail.find(entry), std::string::npos) << entry << "\n" << trail;
+    EXPECT_EQ(trail.find("cont-pw"), std::string::npos) << trail;
+    EXPECT_EQ(trail.find("retry-pw"), std::string::npos) << trail;
 }
 
 TEST_F(Login, TheRetakesResetsOfTheRecordAreAllOrNothing) {
@@ -499,9 +511,10 @@ TEST_F(Login, ACandidateSittingAtAnotherWorkstationIsRefusedThereAndTheTryIsLogg
     EXPECT_FALSE(form.BtSubmit->isEnabled());
     EXPECT_EQ(BankColumn("0101A000001", "status"), "0");
     EXPECT_FALSE(std::filesystem::exists(Data().KsPath));
+    // After the login's own entry.
     const auto entries = ReadSessionLog(Bank(), "0101A000001");
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_NE(entries[0].Text.find("ws-other"), std::string::npos) << entries[0].Text;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_NE(entries[1].Text.find("ws-other"), std::string::npos) << entries[1].Text;
 }
 
 TEST_F(Login, CancelEndsWithMinusOneAndTheCloseBoxWithCancel) {

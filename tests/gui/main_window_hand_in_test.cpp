@@ -11,6 +11,8 @@
 #include <QPointer>
 #include <QTest>
 
+#include <memory>
+
 namespace quarnel {
 namespace {
 
@@ -75,14 +77,17 @@ class FinishExam : public test::FormsTest {
     }
     // Hands in and gives the last window's text (the end message, or the report's total).
     std::vector<std::string> HandIn() {
-        std::vector<std::string> windows;
-        auto watch = [&windows](auto self) -> void {
-            test::WhenModal<QDialog>([&windows, self](QDialog& d) {
+        // The watch of one hand-in ends with it: a later hand-in's windows are its own watch's.
+        auto windows = std::make_shared<std::vector<std::string>>();
+        auto alive = std::make_shared<bool>(true);
+        auto watch = [windows, alive](auto self) -> void {
+            test::WhenModal<QDialog>([windows, alive, self](QDialog& d) {
+                if (!*alive) return;
                 if (auto* e = dynamic_cast<TExamEndWindow*>(&d)) {
-                    windows.push_back("exit:" + e->Label1->text().toStdString());
+                    windows->push_back("exit:" + e->Label1->text().toStdString());
                     QTest::mouseClick(e->Button1, Qt::LeftButton);
                 } else if (auto* s = dynamic_cast<TScoreReport*>(&d)) {
-                    windows.push_back("report:" + s->lblTotal->text().toStdString());
+                    windows->push_back("report:" + s->lblTotal->text().toStdString());
                     QTest::mouseClick(s->btnExit, Qt::LeftButton);
                 }
                 self(self);
@@ -90,7 +95,8 @@ class FinishExam : public test::FormsTest {
         };
         watch(watch);
         form->CloseMarked();
-        return windows;
+        *alive = false;
+        return *windows;
     }
 
     TProgressLog progress;

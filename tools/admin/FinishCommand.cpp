@@ -2,6 +2,7 @@
 
 #include "admin/AdminOps.h"
 #include "admin/GradeCommand.h"
+#include "admin/RoomCommand.h"
 #include "admin/ToolScopes.h"
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
@@ -65,7 +66,8 @@ std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& b
     return out;
 }
 
-TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress) {
+TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress,
+                                    const std::string& by) {
     namespace fs = std::filesystem;
     TExamData m(s);
     m.kszkh = zkh;
@@ -87,10 +89,14 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
         throw AdminError("the working folder " + m.KsPath + " holds no candidate database");
     m.SetKsConnection();
     m.ksconn.Connect();
+    EndLease(m.sysconn, zkh);
+    AppendAudit(m, "finish run (" + by + ")");
     // The final grading's hold on the office ends it.
     TPrivateOffice office(s, "quarnel-finish");
     TProgressScope scope(progress, FinalGradingSteps(m.ksconn));
-    return RunFinalGrading(m, scope.Handle());
+    const TFinalGradingResult r = RunFinalGrading(m, scope.Handle());
+    AuditGradingOutcome(m, r);
+    return r;
 }
 
 FinishCommand AddFinishCommand(CLI::App& app) {
@@ -101,6 +107,8 @@ FinishCommand AddFinishCommand(CLI::App& app) {
     auto* zkh = c.Command->add_option("ZKH", c.Zkh, "admission number");
     auto* all = c.Command->add_flag(
         "--all", c.All, "every candidate whose session started and whose grading never completed");
+    c.Command->add_flag("--force", c.Force,
+                        "also a candidate whose session is live (its client then stores nothing more)");
     zkh->excludes(all);
     all->excludes(zkh);
     c.Command->require_option(1);
@@ -109,9 +117,9 @@ FinishCommand AddFinishCommand(CLI::App& app) {
 
 int RunFinishCommand(const FinishCommand& command, const Settings& s, std::ostream& out, std::ostream& err) {
     std::vector<std::string> candidates;
+    db::Connection bank;
+    ConnectBank(s, bank);
     if (command.All) {
-        db::Connection bank;
-        ConnectBank(s, bank);
         candidates = CandidatesToFinish(s, bank);
     } else {
         candidates.push_back(command.Zkh);
@@ -119,6 +127,12 @@ int RunFinishCommand(const FinishCommand& command, const Settings& s, std::ostre
     int faults = 0;
     for (const std::string& zkh : candidates) {
         try {
+            if (const auto refusal = LiveSessionRefusal(s, bank, zkh, command.Force, err)) {
+                out << zkh << ": skipped, still sitting\n";
+                err << "quarnel-admin: " << *refusal << "\n";
+                ++faults;
+                continue;
+            }
             const TFinalGradingResult r = FinishCandidate(s, zkh, &err);
             if (r.Complete()) {
                 out << zkh << ": total " << *r.Total << "\n";

@@ -22,16 +22,21 @@ std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& b
 // The final grading of one candidate. Progress goes to progress (nullptr: nowhere); the office tasks run
 // in an office of this call's own, without windows, ended afterwards. A candidate without a record or a
 // working folder with its candidate database raises AdminError; a section's failure is in the result.
-TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress);
+// Any session still holding the candidate is ended first (it stores nothing more), and the run and its
+// outcome go into the audit trail with by.
+TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress,
+                                    const std::string& by = "quarnel-admin finish");
 
 // `finish ZKH` / `finish --all` on the tool's command line.
 struct FinishCommand {
     CLI::App* Command = nullptr;
     std::string Zkh;
     bool All = false;
+    bool Force = false;  // also a candidate whose session is live
 };
 FinishCommand AddFinishCommand(CLI::App& app);
-// Runs the parsed command; gives the exit status (1 when a candidate could not be finished).
+// Runs the parsed command; gives the exit status (1 when a candidate could not be finished, or was
+// skipped because its session is live).
 int RunFinishCommand(const FinishCommand& command, const Settings& s, std::ostream& out, std::ostream& err);
 
 }  // namespace quarnel::admin

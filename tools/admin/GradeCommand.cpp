@@ -6,6 +6,7 @@
 #include "common/Progress.h"
 #include "grading/ExcelGrader.h"
 #include "grading/FileSystemGrader.h"
+#include "grading/Grader.h"
 #include "grading/PowerPointGrader.h"
 #include "grading/WordGrader.h"
 #include "platform/office/Automation.h"
@@ -70,6 +71,8 @@ void GradeLines(GradeKind kind, const std::string& target, TStrings& lines,
     TProgressScope scope(
         progress, static_cast<std::int32_t>(std::min<std::int64_t>(ProgressSteps(kind, lines), INT32_MAX)));
     GradeSection(section.Kind, lines, absolute, scope.Handle(), context, aMode);
+    // A grader that ends quietly still failed.
+    if (const std::exception_ptr failed = TakeQuietFailure()) std::rethrow_exception(failed);
 }
 
 }  // namespace quarnel::admin

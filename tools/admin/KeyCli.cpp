@@ -82,6 +82,9 @@ std::optional<int> TKeyCli::Run(const std::string& configFile) {
     if (!*FMake && !*FCheck) return std::nullopt;
     const GradeKind kind = ParseGradeKind(FKind);
     const std::string source = SourceName(FLines);
+    // A document of another kind is named as such before its lines are read with the kind's separator.
+    if (*FCheck) CheckTarget(kind, FTask, "task");
+    CheckTarget(kind, FModel, "model");
     const TStrings lines = ReadKeyLines(kind, ReadInputText(FLines, "UTF-8"), source);
     const std::optional<Settings> settings = OptionalSettings(configFile);
     if (*FCheck) {

@@ -281,6 +281,10 @@ void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out
         row.push_back(r.StoredTotal);
         rows.push_back(std::move(row));
     }
+    PrintCells(rows, out, csv);
+}
+
+void PrintCells(const std::vector<std::vector<std::string>>& rows, std::ostream& out, bool csv) {
     if (!csv) {
         PrintTable(rows, out);
         return;

@@ -78,6 +78,8 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
 // A table for the terminal, its columns aligned by display width (a Chinese character takes two), or
 // CSV in UTF-8 with a byte-order mark and a header line, as a spreadsheet on a Chinese desktop reads it.
 void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out, bool csv);
+// Rows of cells, the first the header, printed the same way.
+void PrintCells(const std::vector<std::vector<std::string>>& rows, std::ostream& out, bool csv);
 
 // Rows of cells printed in columns two blanks apart, aligned by display width.
 void PrintTable(const std::vector<std::vector<std::string>>& rows, std::ostream& out);

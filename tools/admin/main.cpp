@@ -7,6 +7,7 @@
 #include "admin/KeyCommands.h"
 #include "admin/QuestionPack.h"
 #include "admin/Results.h"
+#include "admin/RoomCommand.h"
 #include "admin/Stats.h"
 #include "admin/TextInput.h"
 #include "common/Lines.h"
@@ -207,6 +208,9 @@ int main(int argc, char** argv) {
     reset->add_option("ZKH", resetZkh, "admission number")->required();
     reset->add_option("--time", resetSeconds, "exam time in seconds")->capture_default_str();
     reset->add_flag("--yes", resetYes, "do not ask before wiping the record's results");
+    bool resetForce = false;
+    reset->add_flag("--force", resetForce,
+                    "also when the candidate's session is live (its client then stores nothing more)");
 
     auto* check = app.add_subcommand(
         "check",
@@ -227,6 +231,7 @@ int main(int argc, char** argv) {
 
     admin::TKeyCli keys(app);
     const admin::FinishCommand finish = admin::AddFinishCommand(app);
+    const admin::RoomCommands room = admin::AddRoomCommands(app);
 
     auto* enc = app.add_subcommand("encode", "encipher each line of standard input");
     auto* dec = app.add_subcommand("decode", "decipher each line of standard input");
@@ -302,6 +307,7 @@ int main(int argc, char** argv) {
         if (const auto status = keys.Run(configFile)) return *status;
         const Settings s = loadSettings();
         if (*finish.Command) return admin::RunFinishCommand(finish, s, std::cout, std::cerr);
+        if (const auto status = admin::RunRoomCommands(room, s, std::cout, std::cerr)) return *status;
         if (*enc) {
             admin::EncodeLines(s, std::cin, std::cout);
             return 0;
@@ -436,6 +442,10 @@ int main(int argc, char** argv) {
         } else if (*reset) {
             if (const std::string fault = admin::TimeFault(resetSeconds); !fault.empty())
                 throw admin::AdminError(fault);
+            if (const auto refusal = admin::LiveSessionRefusal(s, bank, resetZkh, resetForce, std::cerr)) {
+                std::cerr << "quarnel-admin: " << *refusal << "\n";
+                return 1;
+            }
             const auto wiped = admin::DescribeReset(s, bank, resetZkh, resetSeconds);
             std::cout << wiped[0] << ": reset sets\n";
             for (std::size_t i = 1; i < wiped.size(); ++i) std::cout << "    " << wiped[i] << "\n";
@@ -451,7 +461,10 @@ int main(int argc, char** argv) {
                     return 1;
                 }
             }
+            EndLease(bank, resetZkh);
             admin::ResetCandidate(s, bank, resetZkh, resetSeconds);
+            AppendAudit(bank, resetZkh, ThisHost(),
+                        "reset by quarnel-admin (exam time " + std::to_string(resetSeconds) + " s)");
             std::cout << "candidate " << resetZkh << " starts afresh\n";
         } else if (*check) {
             const auto findings = admin::CheckInstallation(s, bank);

@@ -306,6 +306,8 @@ std::vector<Row> Connection::Select(const std::string& sql, const db::Params& pa
 void Connection::BeginTransaction() { OpenEngine().Begin(); }
 void Connection::Commit() { OpenEngine().Commit(); }
 void Connection::Rollback() { OpenEngine().Rollback(); }
+int Connection::NotificationSocket() { return OpenEngine().NotificationSocket(); }
+std::vector<std::string> Connection::TakeNotifications() { return OpenEngine().TakeNotifications(); }
 
 void Connection::CreateTable(const TableDef& def) {
     FColumnCache.clear();

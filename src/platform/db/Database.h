@@ -163,6 +163,12 @@ class Connection {
     void Commit();
     void Rollback();
 
+    // A server's notifications (after `listen CHANNEL`): the socket to watch, -1 for a file bank; and the
+    // channels notified since the last call. The socket changes when the connection was made again, and
+    // a new connection listens to nothing.
+    int NotificationSocket();
+    std::vector<std::string> TakeNotifications();
+
     // Creates a table (and its indexes) in the engine's own dialect.
     void CreateTable(const TableDef& def);
     // Column names of a table in table order; an error when the table does not exist.

@@ -44,6 +44,11 @@ class Engine {
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
 
+    // LISTEN/NOTIFY of a server: the socket that becomes readable when a notification may have come
+    // (-1: the engine has none), and the channels of those that came since the last call.
+    virtual int NotificationSocket() { return -1; }
+    virtual std::vector<std::string> TakeNotifications() { return {}; }
+
   protected:
     // What CreateTable asks of a backend. A column's type and constraints in this engine's SQL, after
     // its quoted name; a Text column comes with its width (255 where the schema gives none). A name

@@ -362,6 +362,24 @@ class PgEngine final : public Engine {
 
     bool IsOpen() const override { return FOpen; }
 
+    int NotificationSocket() override { return PQsocket(Live()); }
+
+    std::vector<std::string> TakeNotifications() override {
+        std::vector<std::string> out;
+        PGconn* conn = Live();
+        if (PQconsumeInput(conn) == 0) {
+            // The server went away: the next statement connects again.
+            FConn.reset();
+            if (FTx == Tx::Open) FTx = Tx::Lost;
+            return out;
+        }
+        while (PGnotify* n = PQnotifies(conn)) {
+            out.emplace_back(n->relname);
+            PQfreemem(n);
+        }
+        return out;
+    }
+
     std::int64_t Execute(const std::string& sql, const Params& params) override {
         std::int64_t changed = 0;
         for (const auto& st : Translate(sql)) {

@@ -15,9 +15,13 @@
 #include <com/sun/star/table/XCell.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <stdexcept>
 
 namespace quarnel::office::test {
 
@@ -142,6 +146,57 @@ void StoreAndClose(const Reference<uno::XInterface>& doc, const std::string& pat
     props.getArray()[0].Value <<= OUString::createFromAscii(filter);
     Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
     Close(doc);
+}
+
+void StoreWithPasswordAndClose(const Reference<uno::XInterface>& doc, const std::string& path,
+                               const char* filter, const std::string& password) {
+    Sequence<beans::PropertyValue> props(2);
+    props.getArray()[0].Name = "FilterName";
+    props.getArray()[0].Value <<= OUString::createFromAscii(filter);
+    props.getArray()[1].Name = "Password";
+    props.getArray()[1].Value <<= lo::FromUtf8(password);
+    Reference<frame::XStorable>(doc, UNO_QUERY_THROW)->storeToURL(lo::ToUrl(path), props);
+    Close(doc);
+}
+
+std::vector<TBadDocument> BadDocuments(const std::string& good, const std::string& other,
+                                       const std::string& encrypted, const std::string& ext,
+                                       const std::string& noun) {
+    namespace fs = std::filesystem;
+    const std::string dir = TempDir() + "/bad" + ext;
+    fs::create_directories(dir);
+    std::ifstream in(good, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const auto write = [&](const std::string& name, const std::string& content) {
+        std::ofstream(dir + "/" + name, std::ios::binary | std::ios::trunc) << content;
+        return dir + "/" + name;
+    };
+    std::vector<TBadDocument> out;
+    out.push_back({"missing", dir + "/missing" + ext, "does not exist"});
+    out.push_back({"empty", write("empty" + ext, ""), "is empty"});
+    out.push_back({"cut to 1000 bytes", write("cut" + ext, bytes.substr(0, 1000)), "cut short"});
+    out.push_back({"cut to half", write("half" + ext, bytes.substr(0, bytes.size() / 2)), "cut short"});
+    const std::string fifo = dir + "/fifo" + ext;
+    fs::remove(fifo);
+    if (::mkfifo(fifo.c_str(), 0600) != 0) throw std::runtime_error("no fifo");
+    out.push_back({"a named pipe", fifo, "not a regular file"});
+    fs::copy_file(other, dir + "/other" + ext, fs::copy_options::overwrite_existing);
+    out.push_back({"another kind", dir + "/other" + ext, "not " + noun});
+    out.push_back({"a text file", write("text" + ext, "just some text\nin two lines\n"), "not " + noun});
+    // The lock that another office of this account left, as the office writes it: an office that
+    // was killed, or still runs on another profile.
+    const std::string locked = write("locked" + ext, bytes);
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    const passwd* user = ::getpwuid(::getuid());
+    write(".~lock.locked" + ext + "#", std::string(",") + (user ? user->pw_name : "") + "," + host +
+                                           ",01.01.2027 08:00,file:///tmp/another-office-profile;");
+    out.push_back({"locked", locked, "locked"});
+    if (!encrypted.empty()) {
+        fs::copy_file(encrypted, dir + "/encrypted" + ext, fs::copy_options::overwrite_existing);
+        out.push_back({"password-protected", dir + "/encrypted" + ext, "cannot open"});
+    }
+    return out;
 }
 
 void SaveXlsAndClose(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& path) {

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace quarnel::office::test {
 
@@ -71,6 +72,23 @@ void SetFormula(const Reference<css::sheet::XSpreadsheetDocument>& doc, const st
 // Stores a copy with the office's export filter ("MS Word 97", "Calc MS Excel 2007 XML") and closes
 // the document.
 void StoreAndClose(const Reference<css::uno::XInterface>& doc, const std::string& path, const char* filter);
+// The same with a password that the file is encrypted with.
+void StoreWithPasswordAndClose(const Reference<css::uno::XInterface>& doc, const std::string& path,
+                               const char* filter, const std::string& password);
+
+// Task documents that the office cannot load, each with the words that must name its cause: missing,
+// empty, cut to 1000 bytes and to half its length, a named pipe, a document of another kind, a text
+// file, one locked by another office, and the encrypted one given (none: ""). Made in a folder of their own
+// from good (a document of the kind, named with ext) and other (one of another kind).
+struct TBadDocument {
+    std::string Case;
+    std::string Path;
+    std::string Cause;
+};
+std::vector<TBadDocument> BadDocuments(const std::string& good, const std::string& other,
+                                       const std::string& encrypted, const std::string& ext,
+                                       const std::string& noun);
+
 // Stores as Excel 97 (.xls) and closes the document.
 void SaveXlsAndClose(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& path);
 void Close(const Reference<css::uno::XInterface>& doc);

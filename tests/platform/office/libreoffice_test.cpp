@@ -425,7 +425,10 @@ TEST_F(LibreOfficeTest, WholeColumnsAndRowsReadOnlyTheUsedArea) {
     EXPECT_TRUE(get("2:2", "MergeCells").IsNull());
     EXPECT_EQ(get("4:4", "Formula").AsText(), "");
     EXPECT_FALSE(get("1:1", "RowHeight").IsNull());
-    EXPECT_TRUE(get("A:A", "UseStandardWidth").AsBool());
+    // The office's .xls gives every column a width of its own, wider than the sheet's standard one.
+    EXPECT_FALSE(get("A:A", "UseStandardWidth").AsBool());
+    EXPECT_EQ(get("A:A", "ColumnWidth").Raw(),
+              get("A1", "ColumnWidth").Raw());  // a whole column: its own width
 }
 
 }  // namespace

@@ -192,6 +192,22 @@ TEST(AdminGrade, ADocumentThatIsNoWorkbookIsAClearErrorAndLeavesNoOffice) {
     EXPECT_NE(r.Status, 0);
     EXPECT_NE(r.Err.find(doc + ": not a workbook"), std::string::npos) << r.Err;
     EXPECT_FALSE(ProcessWith(dir.Path() + "/quarnel-admin-")) << "the tool's office is still running";
+
+    // The presentation grader ends its runs quietly; the tool still fails, naming the cause.
+    std::ifstream in(doc, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string cut = Write(dir.Path() + "/powerpointst.ppt", bytes.substr(0, 1000));
+    const std::string pptLines = Write(dir.Path() + "/ppt.txt", "12,1,,t,10,,0,\n");
+    setenv("TMPDIR", dir.Path().c_str(), 1);
+    const auto p = Admin("grade powerpoint " + cut + " " + pptLines);
+    if (old)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    EXPECT_NE(p.Status, 0);
+    EXPECT_NE(p.Err.find("cut short"), std::string::npos) << p.Err;
+    EXPECT_EQ(p.Out, "");
+    EXPECT_FALSE(ProcessWith(dir.Path() + "/quarnel-admin-")) << "the tool's office is still running";
 }
 
 }  // namespace

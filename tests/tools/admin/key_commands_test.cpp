@@ -235,6 +235,11 @@ TEST(KeyCommands, BadInputIsNamedAndNothingIsWritten) {
              Case{"make-key excel '" + slides + "' '" + goodLines + "'",
                   {"is a presentation, not a spreadsheet"}},
              Case{"make-key word '" + book + "' '" + commaLines + "'", {"not a word processor document"}},
+             // lines of the document's own kind: the kind is named, not the separator
+             Case{"make-key word '" + book + "' '" + goodLines + "'",
+                  {"is a spreadsheet, not a word processor document"}},
+             Case{"check-key powerpoint '" + book + "' '" + slides + "' '" + goodLines + "'",
+                  {"task", "is a spreadsheet, not a presentation"}},
              Case{"make-key excel '" + dir + "' '" + goodLines + "'", {"is not a document"}},
              Case{"make-key windows '" + book + "' '" + commaLines + "'", {"is not a folder"}},
              Case{"make-key excel '" + book + "' '" + badLines + "'",

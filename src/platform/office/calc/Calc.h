@@ -24,13 +24,38 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace quarnel::office::lo {
 
 constexpr std::size_t kMaxCells = 1u << 20;  // per-cell reads stop here rather than hang
 constexpr sal_Int32 kLastRow = 1048575, kLastColumn = 16383;
+constexpr sal_Int32 kLastXlsColumn = 255;
+
+// The column sizes an Excel 97 file stores for a sheet, in Excel's units.
+struct TXlsColumns {
+    struct TColumn {
+        sal_Int32 First, Last;
+        int Width;  // 1/256 of a character, the padding included
+    };
+    std::optional<int> DefaultChars;   // DEFCOLWIDTH: the base width in characters
+    std::optional<int> StandardWidth;  // STANDARDWIDTH, 1/256 of a character
+    std::vector<TColumn> Columns;
+    // Excel's StandardWidth and a column's ColumnWidth, for a maximum digit width in pixels.
+    double StandardChars(int mdw) const;
+    double ColumnChars(sal_Int32 column, int mdw) const;
+};
+
+// The sheet an Excel 97 file shows first; nullopt for another format or a file without a view.
+std::optional<sal_Int32> XlsActiveSheet(const Reference<css::uno::XComponentContext>& ctx,
+                                        const std::string& path);
+// The stored column sizes of a sheet of an Excel 97 file, found by its place and checked by its name.
+std::optional<TXlsColumns> XlsColumns(const Reference<css::uno::XComponentContext>& ctx,
+                                      const std::string& path, sal_Int32 sheetIndex,
+                                      const std::string& sheetName);
 
 // Per-document helpers that cost several calls to set up.
 struct TDocContext {
@@ -55,8 +80,15 @@ struct TDocContext {
     // The borders of a strip of cells beside a range.
     css::table::TableBorder2 StripBorder(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 c1,
                                          sal_Int32 r1, sal_Int32 c2, sal_Int32 r2);
-    // A column's width or a row's height in 1/100 mm; index -1: the last one, which has the default.
+    // A column's width or a row's height in 1/100 mm, 0 when it is hidden; index -1: the last one,
+    // which has the default.
     std::int64_t LineSize(const Reference<css::sheet::XSpreadsheet>& sheet, bool column, sal_Int32 index);
+    // Excel's ColumnWidth of a column (0 when hidden) and the sheet's StandardWidth: as the file stores
+    // them while the document is as loaded from an Excel 97 file, else from the office's widths.
+    double ColumnWidthChars(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column);
+    double StandardWidthChars(const Reference<css::sheet::XSpreadsheet>& sheet);
+    // The file's column sizes of the sheet; null for a changed document or another format.
+    const TXlsColumns* FileColumns(const Reference<css::sheet::XSpreadsheet>& sheet);
     // The sheet's used area: the cells with content lie in it.
     css::table::CellRangeAddress UsedArea(const Reference<css::sheet::XSpreadsheet>& sheet);
     // The sheet's probe, a cell cursor kept for the run and moved onto the range: a range's
@@ -107,6 +139,7 @@ struct TDocContext {
     TRunMap<std::pair<const void*, bool>, Reference<css::container::XIndexAccess>> FLines;
     TRunMap<std::tuple<const void*, bool, sal_Int32>, std::int64_t> FLineSizes;
     TRunMap<const void*, css::table::CellRangeAddress> FUsedAreas;
+    TRunMap<const void*, std::shared_ptr<const TXlsColumns>> FFileColumns;
 };
 using Ctx = std::shared_ptr<TDocContext>;
 

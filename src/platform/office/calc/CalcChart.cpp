@@ -295,6 +295,10 @@ class TChart : public TUnoObject {
         if (key == "axes") {
             const auto t = ArgInt(args, 0, "Chart.Axes");
             if (t != xlCategory && t != xlValue) throw AutomationError("Chart.Axes: no such axis");
+            // Pie and doughnut charts have no axes: Excel refuses the call.
+            const std::string type = ToUtf8(FDoc->getDiagram()->getDiagramType());
+            if (type == "com.sun.star.chart.PieDiagram" || type == "com.sun.star.chart.DonutDiagram")
+                throw AutomationError("Chart.Axes: a pie or doughnut chart has no axes");
             return Variant(ObjectRef(std::make_shared<TAxis>(FDoc->getDiagram(), static_cast<int>(t))));
         }
         if (key == "seriescollection") return ItemOrSelf(std::make_shared<TSeriesCollection>(FDoc), args);

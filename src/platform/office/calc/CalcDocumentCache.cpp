@@ -161,8 +161,23 @@ std::int64_t TDocContext::LineSize(const Reference<sheet::XSpreadsheet>& sheet, 
         });
         const sal_Int32 i = index < 0 ? lines->getCount() - 1 : index;
         Reference<uno::XInterface> item(lines->getByIndex(i), UNO_QUERY_THROW);
-        return AnyLong(Props(item)->getPropertyValue(column ? OUString("Width") : OUString("Height")));
+        auto p = Props(item);
+        if (!AnyBool(p->getPropertyValue("IsVisible"))) return std::int64_t{0};
+        return AnyLong(p->getPropertyValue(column ? OUString("Width") : OUString("Height")));
     });
+}
+
+double TDocContext::ColumnWidthChars(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column) {
+    const std::int64_t width = LineSize(sheet, true, column);
+    if (width == 0) return 0;
+    if (const TXlsColumns* file = FileColumns(sheet))
+        return column < 0 ? file->StandardChars(DigitWidth()) : file->ColumnChars(column, DigitWidth());
+    return ColumnChars(width);
+}
+
+double TDocContext::StandardWidthChars(const Reference<sheet::XSpreadsheet>& sheet) {
+    if (const TXlsColumns* file = FileColumns(sheet)) return file->StandardChars(DigitWidth());
+    return ColumnChars(LineSize(sheet, true, -1));
 }
 
 }  // namespace quarnel::office::lo

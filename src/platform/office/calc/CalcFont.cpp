@@ -10,11 +10,14 @@
 #include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
+#include <com/sun/star/table/CellContentType.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace quarnel::office::lo {
 
@@ -27,6 +30,10 @@ class TFont : public TRangePart {
   protected:
     std::string TypeName() const override { return "Font"; }
     Variant DoGet(const std::string& key, const Args& args) override;
+
+  private:
+    // A property's value in Excel's form.
+    static Variant Convert(const std::string& key, const Any& a);
 };
 
 // Which character sets of the font apply to a cell's text: Western (also for Complex text and for
@@ -93,36 +100,98 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
     return common;
 }
 
+// The runs of a text cell that hold characters other than blanks: a cell formatted in parts has
+// several. None for a cell that holds no text.
+std::vector<Reference<text::XTextRange>> TextRuns(const Reference<table::XCell>& cell) {
+    std::vector<Reference<text::XTextRange>> runs;
+    if (cell->getType() != table::CellContentType_TEXT) return runs;
+    Reference<container::XEnumerationAccess> text(cell, UNO_QUERY);
+    if (!text.is()) return runs;
+    auto paragraphs = text->createEnumeration();
+    while (paragraphs->hasMoreElements()) {
+        Reference<container::XEnumerationAccess> paragraph(paragraphs->nextElement(), UNO_QUERY);
+        if (!paragraph.is()) continue;
+        auto portions = paragraph->createEnumeration();
+        while (portions->hasMoreElements()) {
+            Reference<text::XTextRange> run(portions->nextElement(), UNO_QUERY);
+            if (run.is() && !ScriptsOf(run->getString()).None()) runs.push_back(run);
+        }
+    }
+    return runs;
+}
+
+// Whether the characters of the range's text cells differ in a character property, compared in
+// Excel's form: Excel gives Null for a cell formatted in parts. A script-dependent property answers
+// from each run's own script, as a cell does.
+bool RunsDiffer(TRangeData& d, const OUString& name, bool byScript,
+                const std::function<Variant(const Any&)>& convert) {
+    bool differ = false;
+    d.ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress&) {
+        const auto runs = TextRuns(cell);
+        if (runs.size() < 2) return true;
+        std::optional<Variant> common;
+        for (const auto& run : runs) {
+            auto p = Props(run);
+            const auto [west, asian] = CellScripts(run->getString());
+            bool asianChosen = false;
+            if (byScript && asian) {
+                Reference<beans::XPropertyState> st(run, UNO_QUERY_THROW);
+                asianChosen = AsianChosen(st->getPropertyState(name + "Asian"), st->getPropertyState(name));
+            }
+            for (int k = 0; k < 2 && !differ; ++k) {
+                if ((k == 0 && !west) || (k == 1 && !(byScript && asian))) continue;
+                const Variant v = convert(p->getPropertyValue(k == 1 && asianChosen ? name + "Asian" : name));
+                if (!common)
+                    common = v;
+                else if (!(common->Raw() == v.Raw()))
+                    differ = true;
+            }
+            if (differ) break;
+        }
+        return !differ;
+    });
+    return differ;
+}
+
+Variant TFont::Convert(const std::string& key, const Any& a) {
+    if (key == "name") return Variant(AnyText(a));
+    if (key == "size") return Variant(std::round(AnyReal(a) * 100) / 100);
+    if (key == "bold") return Variant(AnyReal(a) > 100);
+    if (key == "italic") {
+        const auto s = AnyLong(a);
+        return Variant(s == static_cast<int>(awt::FontSlant_ITALIC) ||
+                       s == static_cast<int>(awt::FontSlant_OBLIQUE));
+    }
+    if (key == "color") {
+        const auto c = AnyLong(a);
+        return Variant(c == -1 ? kBgrBlack : RgbToBgr(c));  // automatic shows as black
+    }
+    if (key == "shadow") return Variant(AnyBool(a));
+    const auto u = AnyLong(a);  // underline
+    if (u == awt::FontUnderline::NONE) return Variant(xlUnderlineStyleNone);
+    if (u == awt::FontUnderline::DOUBLE || u == awt::FontUnderline::DOUBLEWAVE)
+        return Variant(xlUnderlineStyleDouble);
+    return Variant(xlUnderlineStyleSingle);
+}
+
+// The cells' common value, else Null: also when a cell's characters differ.
 Variant TFont::DoGet(const std::string& key, const Args&) {
-    if (key == "name")
-        return OrMixed(ScriptValue(*FData, "CharFontName"), [](const Any& a) { return Variant(AnyText(a)); });
-    if (key == "size")
-        return OrMixed(ScriptValue(*FData, "CharHeight"),
-                       [](const Any& a) { return Variant(std::round(AnyReal(a) * 100) / 100); });
-    if (key == "bold")
-        return OrMixed(ScriptValue(*FData, "CharWeight"),
-                       [](const Any& a) { return Variant(AnyReal(a) > 100); });
-    if (key == "italic")
-        return OrMixed(ScriptValue(*FData, "CharPosture"), [](const Any& a) {
-            const auto s = AnyLong(a);
-            return Variant(s == static_cast<int>(awt::FontSlant_ITALIC) ||
-                           s == static_cast<int>(awt::FontSlant_OBLIQUE));
-        });
-    if (key == "color")
-        return OrMixed(FData->Value("CharColor"), [](const Any& a) {
-            const auto c = AnyLong(a);
-            return Variant(c == -1 ? kBgrBlack : RgbToBgr(c));  // automatic shows as black
-        });
-    if (key == "shadow")
-        return OrMixed(FData->Value("CharShadowed"), [](const Any& a) { return Variant(AnyBool(a)); });
-    if (key == "underline")
-        return OrMixed(FData->Value("CharUnderline"), [](const Any& a) {
-            const auto u = AnyLong(a);
-            if (u == awt::FontUnderline::NONE) return Variant(xlUnderlineStyleNone);
-            if (u == awt::FontUnderline::DOUBLE || u == awt::FontUnderline::DOUBLEWAVE)
-                return Variant(xlUnderlineStyleDouble);
-            return Variant(xlUnderlineStyleSingle);
-        });
+    const auto convert = [&](const Any& a) { return Convert(key, a); };
+    static const struct {
+        const char* Key;
+        const char* Name;
+        bool ByScript;
+    } kMembers[] = {{"name", "CharFontName", true},       {"size", "CharHeight", true},
+                    {"bold", "CharWeight", true},         {"italic", "CharPosture", true},
+                    {"color", "CharColor", false},        {"shadow", "CharShadowed", false},
+                    {"underline", "CharUnderline", false}};
+    for (const auto& m : kMembers) {
+        if (key != m.Key) continue;
+        const OUString name = OUString::createFromAscii(m.Name);
+        const Variant v = OrMixed(m.ByScript ? ScriptValue(*FData, name) : FData->Value(name), convert);
+        if (v.IsNull() || RunsDiffer(*FData, name, m.ByScript, convert)) return Variant::Null();
+        return v;
+    }
     Unknown(key);
 }
 

@@ -36,9 +36,10 @@ std::string TDocContext::FormatCode(sal_Int32 key) {
     });
 }
 
-// A format code (in English keywords) in Excel's form: Calc writes date and time codes in upper
-// case, a currency as [$symbol-locale], colours in capitals and other-script literals escaped one by
-// one (\年); Excel writes y m d h s, "¥", [Red] and "年".
+// A format code (in English keywords) in Excel's form: only what the office's reading changed is put
+// back. Calc writes date and time codes in upper case, colours in capitals and other-script literals
+// escaped one by one (\年), where the file holds y m d h s, [Red] and "年"; a currency [$symbol-locale]
+// is the file's own form, which Excel reports as it stands.
 std::string ExcelFormatCode(const std::string& code) {
     std::string out;
     const auto utf8Length = [](unsigned char lead) {
@@ -77,11 +78,6 @@ std::string ExcelFormatCode(const std::string& code) {
                 for (std::size_t k = 1; k < inner.size(); ++k)
                     inner[k] = static_cast<char>(std::tolower(static_cast<unsigned char>(inner[k])));
                 out += "[" + inner + "]";
-            } else if (inner.size() > 1 && inner[0] == '$' && inner[1] != '-') {
-                out += '"' +
-                       inner.substr(1, inner.find('-') == std::string::npos ? std::string::npos
-                                                                            : inner.find('-') - 1) +
-                       '"';
             } else {
                 out += code.substr(i, end - i);
             }

@@ -232,34 +232,39 @@ Variant TRange::DoGet(const std::string& key, const Args& args) {
     const bool width = key == "columnwidth" || key == "usestandardwidth";
     const bool height = key == "rowheight" || key == "usestandardheight";
     if (width || height) {
-        // Of whole rows (columns) only the used columns (rows) are read; the others count at the
-        // sheet's default size, which Calc keeps on the last column and row.
-        const auto b = FData->Bound();
-        const sal_Int32 first = width ? b.Area.StartColumn : b.Area.StartRow,
-                        last = width ? b.Area.EndColumn : b.Area.EndRow;
+        // Each column (row) of the range is read, also one that holds no cells; of very many, as whole
+        // rows (columns) have, only the used ones and the sheet's default, which Calc keeps on the last.
+        constexpr sal_Int32 kEachLine = 1024;
+        const auto whole = FData->Address();
+        sal_Int32 first = width ? whole.StartColumn : whole.StartRow,
+                  last = width ? whole.EndColumn : whole.EndRow;
+        auto& doc = *FData->Doc;
+        const auto& sheet = FData->Sheet;
+        // An Excel 97 sheet ends at its 256th column: a whole row of its file has no more.
+        if (width && doc.FileColumns(sheet)) last = std::min(last, kLastXlsColumn);
+        std::vector<sal_Int32> lines;
+        if (last - first + 1 > kEachLine) {
+            const auto b = FData->Bound();
+            first = width ? b.Area.StartColumn : b.Area.StartRow;
+            last = b.Empty ? first - 1 : width ? b.Area.EndColumn : b.Area.EndRow;
+            lines.push_back(-1);
+        }
         if (last >= first && static_cast<std::size_t>(last - first + 1) > kMaxCells)
             throw AutomationError("range too large");
-        const std::int64_t stdSize = FData->Doc->LineSize(FData->Sheet, width, -1);
-        std::vector<sal_Int32> lines;
-        for (sal_Int32 i = first; i <= last && !b.Empty; ++i) lines.push_back(i);
-        const auto whole = FData->Address();
-        const bool outside =
-            width ? (b.Empty || b.Area.StartColumn > whole.StartColumn || b.Area.EndColumn < whole.EndColumn)
-                  : (b.Empty || b.Area.StartRow > whole.StartRow || b.Area.EndRow < whole.EndRow);
-        if (outside) lines.push_back(-1);
+        for (sal_Int32 i = first; i <= last; ++i) lines.push_back(i);
         std::optional<Variant> common;
         for (const sal_Int32 i : lines) {
-            const auto size = FData->Doc->LineSize(FData->Sheet, width, i);
             Variant v;
             if (key == "columnwidth")
-                v = Variant(FData->Doc->ColumnChars(size));
+                v = Variant(doc.ColumnWidthChars(sheet, i));
+            else if (key == "usestandardwidth")
+                v = Variant(doc.ColumnWidthChars(sheet, i) == doc.StandardWidthChars(sheet));
             else if (key == "rowheight")
-                v = Variant(HmmToTwipPoints(static_cast<double>(size)));
-            else if (width)
-                v = Variant(FData->Doc->ColumnChars(size) == FData->Doc->ColumnChars(stdSize));
+                v = Variant(HmmToTwipPoints(static_cast<double>(doc.LineSize(sheet, false, i))));
             else
-                v = Variant(HmmToTwipPoints(static_cast<double>(size)) ==
-                            HmmToTwipPoints(static_cast<double>(stdSize)));
+                v = Variant(doc.LineSize(sheet, false, i) != 0 &&
+                            HmmToTwipPoints(static_cast<double>(doc.LineSize(sheet, false, i))) ==
+                                HmmToTwipPoints(static_cast<double>(doc.LineSize(sheet, false, -1))));
             if (!common)
                 common = v;
             else if (!(common->Raw() == v.Raw()))

@@ -6,7 +6,6 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XModel.hpp>
-#include <com/sun/star/io/XInputStream.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/sheet/AddressConvention.hpp>
 #include <com/sun/star/sheet/ComplexReference.hpp>
@@ -21,7 +20,7 @@
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
-#include <com/sun/star/ucb/SimpleFileAccess.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 
 #include <algorithm>
 #include <cctype>
@@ -272,18 +271,11 @@ class TWorksheet : public TUnoRef<sheet::XSpreadsheet> {
             return Variant(MakeRange(FCtx, FRef, r));
         }
         if (key == "chartobjects") return ItemOrSelf(MakeChartObjects(FRef), args);
-        if (key == "standardwidth" || key == "standardheight") {
-            // Calc keeps no sheet-wide standard size; the last column and row carry the default.
-            Reference<table::XColumnRowRange> cr(FRef, UNO_QUERY_THROW);
-            const bool w = key == "standardwidth";
-            Reference<container::XIndexAccess> items(
-                w ? Reference<uno::XInterface>(cr->getColumns()) : Reference<uno::XInterface>(cr->getRows()),
-                UNO_QUERY_THROW);
-            Reference<uno::XInterface> last(items->getByIndex(items->getCount() - 1), UNO_QUERY_THROW);
-            const auto size =
-                AnyLong(Props(last)->getPropertyValue(OUString::createFromAscii(w ? "Width" : "Height")));
-            return Variant(w ? FCtx->ColumnChars(size) : HmmToTwipPoints(static_cast<double>(size)));
-        }
+        // The file's default width; Calc keeps no sheet-wide standard height, and the last row carries
+        // the default.
+        if (key == "standardwidth") return Variant(FCtx->StandardWidthChars(FRef));
+        if (key == "standardheight")
+            return Variant(HmmToTwipPoints(static_cast<double>(FCtx->LineSize(FRef, false, -1))));
         Unknown(key);
     }
     void DoSet(const std::string& key, const Args&, const Variant& value) override {
@@ -353,74 +345,27 @@ class TWorkbook : public TOfficeDocument {
 
 ObjectRef MakeWorkbook(const Reference<lang::XComponent>& doc) { return std::make_shared<TWorkbook>(doc); }
 
-// All of an office stream, read in pieces; stop(bytes so far) ends it early.
-template <class F>
-void ReadStream(const Reference<io::XInputStream>& in, std::vector<sal_Int8>& bytes, F&& stop) {
-    uno::Sequence<sal_Int8> chunk;
-    while (!stop(bytes)) {
-        const sal_Int32 n = in->readBytes(chunk, 16384);
-        if (n <= 0) break;
-        bytes.insert(bytes.end(), chunk.getConstArray(), chunk.getConstArray() + n);
-    }
-}
-
-// The active sheet of an Excel 97 file: itabCur of the WINDOW1 record in the workbook stream.
-std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>& ctx,
-                                        const std::string& path) {
-    auto in = ucb::SimpleFileAccess::create(ctx)->openFileRead(ToUrl(path));
-    uno::Sequence<Any> args(2);
-    args.getArray()[0] <<= in;
-    args.getArray()[1] <<= false;
-    Reference<container::XNameAccess> ole(ctx->getServiceManager()->createInstanceWithArgumentsAndContext(
-                                              "com.sun.star.embed.OLESimpleStorage", args, ctx),
-                                          UNO_QUERY_THROW);
-    const OUString name = ole->hasByName("Workbook") ? OUString("Workbook") : OUString("Book");
-    if (!ole->hasByName(name)) return std::nullopt;
-    Reference<io::XInputStream> stream(ole->getByName(name), UNO_QUERY_THROW);
-    std::optional<sal_Int32> active;
-    std::size_t at = 0;
-    std::vector<sal_Int8> bytes;
-    const auto u16 = [&](std::size_t i) {
-        return static_cast<sal_uInt16>(static_cast<sal_uInt8>(bytes[i]) |
-                                       (static_cast<sal_uInt8>(bytes[i + 1]) << 8));
-    };
-    ReadStream(stream, bytes, [&](const std::vector<sal_Int8>&) {
-        while (at + 4 <= bytes.size()) {
-            const sal_uInt16 type = u16(at), length = u16(at + 2);
-            if (at + 4 + length > bytes.size()) return false;
-            if (type == 0x003D && length >= 12) {  // WINDOW1
-                active = u16(at + 4 + 10);
-                return true;
-            }
-            if (type == 0x000A) return true;  // EOF of the workbook globals: no window
-            at += 4 + length;
-        }
-        return false;
-    });
-    return active;
-}
-
 // A load without a window loses the view, and with it the sheet the file shows first: restore it
 // from the file's own view settings, which name it (read for Excel 97 files, the exam's format).
 void RestoreActiveSheet(const Reference<lang::XComponent>& doc, const std::string& path) {
     Reference<sheet::XSpreadsheetView> view(
         Reference<frame::XModel>(doc, UNO_QUERY_THROW)->getCurrentController(), UNO_QUERY);
-    if (!view.is()) return;
     Reference<sheet::XSpreadsheetDocument> book(doc, UNO_QUERY_THROW);
     Reference<container::XIndexAccess> sheets(book->getSheets(), UNO_QUERY_THROW);
-    auto ctx = RemoteContext();
-    std::string ext = path.substr(std::min(path.size(), path.find_last_of('.')));
-    for (auto& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     Reference<sheet::XSpreadsheet> active;
     try {
-        if (ext == ".xls") {
-            if (auto i = XlsActiveSheet(ctx, path); i && *i < sheets->getCount())
-                active.set(sheets->getByIndex(*i), UNO_QUERY);
-        }
+        // XlsActiveSheet reads Excel 97 files only, the exam's format.
+        if (auto i = view.is() ? XlsActiveSheet(RemoteContext(), path) : std::nullopt;
+            i && *i < sheets->getCount())
+            active.set(sheets->getByIndex(*i), UNO_QUERY);
     } catch (const uno::Exception&) {
-        return;  // a file whose view cannot be read is graded on the sheet the office shows
+        // a file whose view cannot be read is graded on the sheet the office shows
     }
     if (active.is()) view->setActiveSheet(active);
+    // Just loaded from the file: what the office marks as changed on loading (charts laid out anew)
+    // is no change of the candidate's, and must not keep the workbook open when the grader quits.
+    Reference<util::XModifiable> modifiable(doc, UNO_QUERY);
+    if (modifiable.is()) modifiable->setModified(false);
 }
 
 const TApplicationFace kExcel = {DocKind::Spreadsheet, "Excel.Application", "Microsoft Excel",

@@ -1,4 +1,5 @@
 // The documents of the exam office: listed by kind, loaded, shown, and the active one of each kind.
+#include "platform/office/DocumentFile.h"
 #include "platform/office/uno/UnoObject.h"
 
 #include <com/sun/star/awt/XTopWindow.hpp>
@@ -31,9 +32,10 @@ struct TDocState {
     Reference<lang::XComponent> Active[3];
 };
 
+// Never destroyed: its references must not be released after the UNO runtime has shut down.
 TDocState& D() {
-    static TDocState d;
-    return d;
+    static TDocState* d = new TDocState;
+    return *d;
 }
 
 int Index(DocKind k) { return static_cast<int>(k); }
@@ -75,24 +77,36 @@ Reference<lang::XComponent> Load(const std::string& path, DocKind kind, bool* lo
         Reference<frame::XModel> m(d, UNO_QUERY);
         if (m.is() && m->getURL() == url) return d;
     }
-    if (access(path.c_str(), R_OK) != 0) throw AutomationError("cannot open " + path + ": no such file");
+    CheckDocumentFile(path);
     Sequence<beans::PropertyValue> props(1);
     props.getArray()[0].Name = "Hidden";
     // A headless office crashes when asked to show a document.
     const bool hidden = Configuration().Headless || !KindVisible(kind);
     props.getArray()[0].Value <<= hidden;
-    Reference<lang::XComponent> doc = desk->loadComponentFromURL(url, "_blank", 0, props);
-    if (!doc.is()) throw AutomationError("the office cannot open " + path);
+    Reference<lang::XComponent> doc;
+    try {
+        doc = desk->loadComponentFromURL(url, "_blank", 0, props);
+    } catch (const uno::RuntimeException&) {
+        throw;  // the connection's own trouble, named by the caller's guard
+    } catch (const uno::Exception& e) {
+        throw AutomationError("the office cannot open " + path + LockNote(path) + ": " + ToUtf8(e.Message));
+    }
+    if (!doc.is()) throw AutomationError("the office cannot open " + path + LockNote(path));
     // The office opens any file it knows in the application of its type: a text document asked
-    // for as a workbook is refused here, not left open where the workbooks are not.
-    if (!IsKind(doc, kind)) {
+    // for as a workbook is refused here, not left open where the workbooks are not; nor is a file
+    // that only a text or web import would take.
+    std::string filter;
+    for (const auto& arg : Reference<frame::XModel>(doc, UNO_QUERY_THROW)->getArgs())
+        if (arg.Name == "FilterName") filter = AnyText(arg.Value);
+    if (!IsKind(doc, kind) || !IsDocumentFilter(kind, filter)) {
         try {
             Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
         } catch (const uno::Exception&) {
             doc->dispose();
         }
         throw AutomationError("cannot open " + path + ": not " +
-                              std::string(ApplicationOfKind(kind).DocumentNoun));
+                              std::string(ApplicationOfKind(kind).DocumentNoun) +
+                              (filter.empty() ? std::string() : " (the office reads it as " + filter + ")"));
     }
     if (loadedHidden) *loadedHidden = hidden;
     return doc;

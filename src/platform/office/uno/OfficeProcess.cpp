@@ -47,9 +47,28 @@ struct TState {
     int EndedGeneration = -1;  // the connection whose office this process ended on purpose
 };
 
+// Never destroyed: its references must not be released by the static destructors, which may run
+// after the UNO runtime has shut down.
 TState& S() {
-    static TState s;
-    return s;
+    static TState* s = new TState;
+    return *s;
+}
+
+bool Reap(pid_t pid, int* status, bool block);
+
+// At exit nothing may call into the office any more: the runtime's own clean-up may have run already.
+// An office this process started and still holds is ended by signal, so that none is left running;
+// the references stay unreleased, as the state is never destroyed.
+void EndAtExit() {
+    TState& s = S();
+    if (s.Pid <= 0 || Reap(s.Pid, nullptr, false)) return;
+    kill(-s.Pid, SIGTERM);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!Reap(s.Pid, nullptr, false) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kill(-s.Pid, SIGKILL);  // the office behind the launcher, too
+    Reap(s.Pid, nullptr, true);
+    s.Pid = 0;
 }
 
 // The pipe name goes into a UNO URL and onto the office's command line: keep it to plain characters.
@@ -70,6 +89,7 @@ Reference<uno::XComponentContext> Local() {
         struct sigaction old {};
         if (sigaction(SIGPIPE, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) signal(SIGPIPE, SIG_IGN);
         s.Local = cppu::defaultBootstrap_InitialComponentContext();
+        std::atexit(EndAtExit);
     }
     return s.Local;
 }

@@ -21,6 +21,7 @@
 #include <com/sun/star/text/TextColumn.hpp>
 #include <com/sun/star/text/XTextColumns.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
 
 #include <algorithm>
 #include <array>
@@ -212,20 +213,12 @@ class TWordShading final : public TUnoObject {
     void DropRefs() override { FSpan = {}; }
 
   private:
-    // The shading colour, -1 for none; nullopt when it differs. LO's Word export writes a character
-    // background as highlighting, so a highlight stands for the shading that a candidate gave.
+    // The shading colour, -1 for none; nullopt when it differs. A highlight is a property of its own
+    // (Range.HighlightColorIndex), never shading.
     std::optional<std::int64_t> Colour() {
-        if (FParagraph) {
-            const Any v = SpanValues(FSpan, {"ParaBackColor"})[0];
-            if (!v.hasValue()) return std::nullopt;
-            return AnyLong(v);
-        }
-        const auto v = SpanValues(FSpan, {"CharBackColor", "CharHighlight"});
-        if (!v[0].hasValue()) return std::nullopt;
-        const auto back = AnyLong(v[0]);
-        if (back >= 0) return back;
-        if (!v[1].hasValue()) return std::nullopt;
-        return AnyLong(v[1]);
+        const Any v = SpanValues(FSpan, {FParagraph ? "ParaBackColor" : "CharBackColor"})[0];
+        if (!v.hasValue()) return std::nullopt;
+        return AnyLong(v);
     }
     TTextSpan FSpan;
     bool FParagraph;
@@ -501,7 +494,8 @@ ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<text::XTextRange
     pn.getArray()[2] = "RightMargin";
     const Sequence<Any> pv = page->getPropertyValues(pn);
     const double pageAvailable = AnyReal(pv[0]) - AnyReal(pv[1]) - AnyReal(pv[2]);
-    // The innermost section with columns of its own, else the page's.
+    // The innermost section with columns of its own, else the page's: text after the last section
+    // with columns is Word's last section, of one column over the page's width.
     Reference<uno::XInterface> section(v[0], UNO_QUERY);
     for (int depth = 0; section.is() && depth < 16; ++depth) {
         auto sp = Props(section);
@@ -509,7 +503,8 @@ ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<text::XTextRange
                                  AnyReal(sp->getPropertyValue("SectionRightMargin"));
         TColumns c = ColumnsOf(section, available);
         if (!c.Columns.empty()) return std::make_shared<TWordTextColumns>(std::move(c));
-        section.set(sp->getPropertyValue("ParentSection"), UNO_QUERY);
+        Reference<text::XTextSection> inner(section, UNO_QUERY);
+        section.set(inner.is() ? inner->getParentSection() : nullptr, UNO_QUERY);
     }
     return std::make_shared<TWordTextColumns>(
         ColumnsOf(Reference<uno::XInterface>(page, UNO_QUERY_THROW), pageAvailable));

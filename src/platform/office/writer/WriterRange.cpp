@@ -7,11 +7,15 @@
 #include "platform/office/writer/WriterNames.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
 #include <com/sun/star/style/XStyleFamiliesSupplier.hpp>
 #include <com/sun/star/text/XParagraphCursor.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
+#include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextTable.hpp>
+#include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XWordCursor.hpp>
 
 namespace quarnel::office::lo {
@@ -265,6 +269,37 @@ TTextSpan ParagraphAt(const Reference<text::XText>& text, const Reference<text::
     return {text, AsRange(c)};
 }
 
+// The paragraphs of a text in Word's order: a table's come where it stands, cell by cell along its
+// rows, a nested table's inside its cell.
+void AddParagraphs(const Reference<text::XText>& text, std::vector<TTextSpan>& out, int depth = 0) {
+    Reference<container::XEnumerationAccess> parts(text, UNO_QUERY);
+    if (!parts.is() || depth > 8) return;
+    auto e = parts->createEnumeration();
+    while (e->hasMoreElements()) {
+        const Any element = e->nextElement();
+        Reference<text::XTextTable> table(element, UNO_QUERY);
+        if (table.is()) {
+            for (const OUString& name : table->getCellNames())
+                AddParagraphs(Reference<text::XText>(table->getCellByName(name), UNO_QUERY), out, depth + 1);
+            continue;
+        }
+        Reference<text::XTextRange> paragraph(element, UNO_QUERY);
+        if (paragraph.is()) out.push_back({text, paragraph});
+    }
+}
+
+// Whether a position of a text lies in the paragraph of that text.
+bool Holds(const TTextSpan& paragraph, const Reference<text::XTextRange>& at) {
+    Reference<text::XTextRangeCompare> cmp(paragraph.Text, UNO_QUERY);
+    if (!cmp.is()) return false;
+    try {
+        return cmp->compareRegionStarts(paragraph.Range, at) >= 0 &&
+               cmp->compareRegionEnds(paragraph.Range, at) <= 0;
+    } catch (const lang::IllegalArgumentException&) {
+        return false;  // another text
+    }
+}
+
 // A paragraph, known either exactly or by a stretch inside it (an occurrence found): its paragraph
 // properties read from that stretch, and its bounds are looked up only when they are needed.
 class TWordParagraph final : public TUnoObject {
@@ -302,8 +337,13 @@ class TWordParagraph final : public TUnoObject {
         if (!FPara.Text.is()) FPara = ParagraphAt(FWithin.Text, SpanStart(FWithin));
         return FPara;
     }
-    // The paragraph n after (before, when negative) this one; Nothing when the text ends first.
+    // The paragraph n after (before, when negative) this one in the document's order, into and out
+    // of tables; Nothing when the document ends first.
     Variant Step(std::int64_t n) {
+        if (Reference<text::XTextTablesSupplier>(FDoc->Doc(), UNO_QUERY_THROW)
+                ->getTextTables()
+                ->hasElements())
+            return StepThroughTables(n);
         // Forward, any position inside the paragraph will do; backward, its start is needed.
         const TTextSpan& from = n > 0 ? FWithin : Para();
         Reference<text::XTextCursor> c =
@@ -316,6 +356,21 @@ class TWordParagraph final : public TUnoObject {
         p->gotoEndOfParagraph(true);
         return Variant(
             ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{from.Text, AsRange(c)}, true)));
+    }
+    Variant StepThroughTables(std::int64_t n) {
+        std::vector<TTextSpan> all;
+        AddParagraphs(FDoc->Body(), all);
+        const Reference<text::XTextRange> at = SpanStart(FWithin);
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            // An occurrence found in a cell may name the body as its text: the paragraph's own text
+            // tells.
+            if (!Holds(all[i], at)) continue;
+            const std::int64_t to = static_cast<std::int64_t>(i) + n;
+            if (to < 0 || to >= static_cast<std::int64_t>(all.size())) return Variant::Null();
+            return Variant(
+                ObjectRef(std::make_shared<TWordParagraph>(FDoc, all[static_cast<std::size_t>(to)], true)));
+        }
+        throw AutomationError("Paragraph.Next: the paragraph is not in the document's body");
     }
     WriterDoc FDoc;
     TTextSpan FWithin;

@@ -1,0 +1,84 @@
+// The proctor's window: the whole room in one sortable, filterable table with the counts above it, read
+// again within moments of every change (a server bank's notifications, a file bank's polling), and the
+// proctor's actions on the selected candidates, each confirmed and kept in the audit trail.
+#pragma once
+
+#include "common/Settings.h"
+#include "platform/db/Database.h"
+#include "proctor/RoomModel.h"
+
+#include <QSortFilterProxyModel>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QSocketNotifier;
+class QTableView;
+class QTimer;
+
+namespace quarnel::proctor {
+
+// The filter: a text anywhere in the row, and one state or all.
+class TRoomFilter : public QSortFilterProxyModel {
+  public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetState(int state);  // a TRoomState, or -1 for all
+
+  protected:
+    bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
+
+  private:
+    int FState = -1;
+};
+
+class TProctorWindow : public QWidget {
+  public:
+    // Reads the room at once. pollMs: how often a file bank is read again (a server bank is read on each
+    // notification, and every few seconds besides).
+    explicit TProctorWindow(Settings settings, int pollMs = 1000, QWidget* parent = nullptr);
+    ~TProctorWindow() override;
+
+    TRoomModel& Model() { return *FModel; }
+    QTableView* Table() const { return FTable; }
+    // Reads the room now; an error is shown in the window and the last reading stays.
+    void Refresh();
+    // The admission numbers of the selected rows, in the view's order.
+    std::vector<std::string> Selected() const;
+
+    // The actions, each asking first.
+    void GiveExtraTime();
+    void FinishSelected();
+    void ShowLog();
+    void ExportResults();
+
+  private:
+    void Listen();
+    void OnNotified();
+    void ShowCounts();
+    bool Confirm(const QString& text);
+    // What the proctor did, on standard error.
+    void Note(const std::string& text);
+
+    Settings FSettings;
+    db::Connection FBank;
+    bool FServer = false;
+    int FSocket = -1;
+    std::unique_ptr<QSocketNotifier> FNotifier;
+    TRoomModel* FModel;
+    TRoomFilter* FFilter;
+    QTableView* FTable;
+    QLabel* FCounts;
+    QLabel* FStatus;
+    QLineEdit* FFind;
+    QComboBox* FStateBox;
+    QTimer* FTick;
+    QTimer* FPoll;
+    QTimer* FSoon;
+};
+
+}  // namespace quarnel::proctor
