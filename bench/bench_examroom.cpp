@@ -15,18 +15,21 @@
 // with one task document saved every fifth minute in turn, the leave of the operation tasks half way and
 // the hand-in's seal; the documents are random bytes of the demo's sizes, 9 KB, 6 KB and 451 KB, with a
 // 12 KB candidate database and a small task folder; 0: no seal, as before).
+// pooler (1: the workstations reach the bank through a PgBouncer in transaction pooling, 40 server
+// connections behind it, on a server of max_connections 100; 0: each holds a server connection).
 //
-// Every workstation connects before the room starts, all at once, and the connect is reported apart
-// (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of client processor each,
-// several times that when the threads contend in the hashing library) saturate every core of this
-// machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam, it would
-// measure the bench's own processor, not the bank.
+// Every workstation connects before the room starts, as many at a time as the machine has cores, and the
+// connect is reported apart (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of
+// client processor each, several times that when the threads contend in the hashing library) saturate every
+// core of this machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam,
+// it would measure the bench's own processor, not the bank.
 #include "common/FieldCipher.h"
 #include "common/Settings.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/WorkSeal.h"
+#include "support/PgBouncer.h"
 #include "support/PgServer.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +44,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -81,14 +85,21 @@ using Record = std::map<std::string, std::string>;
 
 struct Room {
     // The candidates beyond the workstations are registered and never log in: they must stay untouched.
-    Room(int workstations, int candidates, bool keyIndex)
-        : Server(test::PgServer::Options{workstations + 50, true}) {
+    Room(int workstations, int candidates, bool keyIndex, bool pooler)
+        : Server(test::PgServer::Options{pooler ? 100 : workstations + 50, true}) {
         const auto account = Server.NewAccount(admin::RandomSecret(20));
         Dir = std::make_unique<test::TempDir>();
-        Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(),
-                                         Server.NewDatabase(account), account.User, account.Password);
-        // The 500 handshakes at once are the bench's own processor load, reported apart (connect_*): on a
-        // busy machine they may take longer than a workstation's connect bound.
+        const std::string location = Server.NewDatabase(account);
+        Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(), location,
+                                         account.User, account.Password);
+        if (pooler) {
+            Bouncer = std::make_unique<test::PgBouncer>(
+                Server, std::vector{account},
+                test::PgBouncer::Options{"transaction", workstations + 100, 40});
+            Config.BankLocation = Bouncer->Through(location);
+        }
+        // The handshakes are the bench's own processor load, reported apart (connect_*): on a busy machine
+        // they may take longer than a workstation's connect bound.
         Config.Bank.ConnectTimeout = 120;
         db::Connection bank;
         admin::ConnectBank(Config, bank);
@@ -101,6 +112,7 @@ struct Room {
         bank.Execute("analyze 考生信息");
     }
     test::PgServer Server;
+    std::unique_ptr<test::PgBouncer> Bouncer;
     std::unique_ptr<test::TempDir> Dir;
     Settings Config;
 };
@@ -139,6 +151,11 @@ struct Workstation {
     int SealFailures = 0;
 };
 
+std::counting_semaphore<>& Connecting() {
+    static std::counting_semaphore<> turns(std::max(1u, std::thread::hardware_concurrency()));
+    return turns;
+}
+
 class Exam {
   public:
     Exam(const Settings& s, Workstation& w) : FM(s), FW(w) {}
@@ -150,7 +167,17 @@ class Exam {
     void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, bool spread,
              bool seal, std::latch& connected, std::latch& ready) {
         FSeal = seal;
-        Measure(kConnect, {}, {}, [&] { FM.sysconn.Connect(); });
+        Measure(kConnect, {}, {}, [&] {
+            // As many handshakes at a time as this machine has cores: a room spreads them over its machines.
+            Connecting().acquire();
+            try {
+                FM.sysconn.Connect();
+            } catch (...) {
+                Connecting().release();
+                throw;
+            }
+            Connecting().release();
+        });
         connected.arrive_and_wait();
         auto start = [&] {
             Login();
@@ -322,9 +349,10 @@ void ExamRoom(benchmark::State& state, bool outage) {
     const bool spread = state.range(4) != 0;
     const bool keyIndex = state.range(5) != 0;
     const bool seal = state.range(6) != 0;
+    const bool pooler = state.range(7) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Room room(workstations, candidates, keyIndex);
+        Room room(workstations, candidates, keyIndex, pooler);
         const auto before = ReadAll(room.Config);
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
@@ -442,27 +470,29 @@ void ExamRoom(benchmark::State& state, bool outage) {
 void BM_ExamRoom(benchmark::State& state) { ExamRoom(state, false); }
 void BM_ExamRoomWithOutage(benchmark::State& state) { ExamRoom(state, true); }
 
-// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh, sealing
+// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh, sealing, through the pooler
 BENCHMARK(BM_ExamRoom)
-    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "seal"})
-    ->Args({500, 100000, 100, 90, 1, 1, 0})
-    ->Args({500, 100000, 1000, 90, 1, 1, 0})
-    ->Args({500, 100000, 1000, 90, 1, 1, 1})
-    ->Args({500, 100000, 100, 90, 1, 1, 1})
-    ->Args({500, 100000, 1000, 90, 1, 0, 0})
-    ->Args({500, 100000, 1000, 90, 0, 1, 0})
-    ->Args({500, 100000, 100, 90, 0, 1, 0})
-    ->Args({500, 100000, 100, 90, 1, 0, 0})
-    ->Args({500, 100000, 100, 90, 0, 0, 0})
-    ->Args({300, 1300, 100, 90, 0, 1, 0})
-    ->Args({20, 1020, 50, 90, 0, 1, 0})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "seal", "pooler"})
+    ->Args({2000, 100000, 100, 90, 1, 1, 0, 1})
+    ->Args({2000, 100000, 1000, 90, 1, 1, 0, 1})
+    ->Args({500, 100000, 100, 90, 1, 1, 0, 0})
+    ->Args({500, 100000, 1000, 90, 1, 1, 0, 0})
+    ->Args({500, 100000, 1000, 90, 1, 1, 1, 0})
+    ->Args({500, 100000, 100, 90, 1, 1, 1, 0})
+    ->Args({500, 100000, 1000, 90, 1, 0, 0, 0})
+    ->Args({500, 100000, 1000, 90, 0, 1, 0, 0})
+    ->Args({500, 100000, 100, 90, 0, 1, 0, 0})
+    ->Args({500, 100000, 100, 90, 1, 0, 0, 0})
+    ->Args({500, 100000, 100, 90, 0, 0, 0, 0})
+    ->Args({300, 1300, 100, 90, 0, 1, 0, 0})
+    ->Args({20, 1020, 50, 90, 0, 1, 0, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ExamRoomWithOutage)
-    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "seal"})
-    ->Args({300, 1300, 100, 90, 0, 1, 0})
-    ->Args({20, 1020, 50, 90, 0, 1, 0})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "seal", "pooler"})
+    ->Args({300, 1300, 100, 90, 0, 1, 0, 0})
+    ->Args({20, 1020, 50, 90, 0, 1, 0, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
