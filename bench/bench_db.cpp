@@ -1,6 +1,7 @@
 // Login lookup on a large encrypted bank: open the candidate table, Locate the admission number
-// typed in another letter case, read the name. The table object must not read the whole table, and the
-// memory a run of lookups takes must not grow with the table: the argument is the number of candidates.
+// typed in another letter case, read the name; beside it, the one indexed select that finds the row. The
+// table object must not read the whole table, and the memory a run of lookups takes must not grow with the
+// table: the argument is the number of candidates.
 #include "platform/db/Database.h"
 #include "session/ExamSchema.h"
 
@@ -119,7 +120,29 @@ void BM_LoginLookup(benchmark::State& state) {
     state.counters["maxrss_kB"] = static_cast<double>(MaxRssKb());
     state.counters["candidates"] = candidates;
 }
-BENCHMARK(BM_LoginLookup)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoginLookup)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// The floor of the lookup: the one indexed select that finds the candidate, on the same kind of connection.
+void BM_IndexedSelect(benchmark::State& state) {
+    const int candidates = static_cast<int>(state.range(0));
+    Bank& bank = Bank::Get(candidates);
+    Connection conn;
+    conn.SetParams(bank.Params());
+    conn.Connect();
+    unsigned next = 12345;
+    benchmark::IterationCount found = 0;
+    for (auto _ : state) {
+        next = next * 1103515245u + 12345u;
+        const std::string typed = Zkh(static_cast<int>(next % static_cast<unsigned>(candidates)));
+        const auto rows = conn.Select("select * from 考生信息 where lower(zkh) = lower(:v) limit 1",
+                                      {{"v", Value(typed)}}, nullptr);
+        if (!rows.empty()) ++found;
+        benchmark::DoNotOptimize(rows);
+    }
+    if (found != state.iterations()) state.SkipWithError("a candidate was not found");
+    state.counters["candidates"] = candidates;
+}
+BENCHMARK(BM_IndexedSelect)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 // For contrast: what a dataset that kept the whole table would cost. Runs last, as it raises the peak.
 void BM_WholeTableForContrast(benchmark::State& state) {

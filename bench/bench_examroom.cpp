@@ -10,17 +10,26 @@
 // minute; exam minutes; clocks (1: each workstation logs in at a random moment of the first minute and
 // its clock starts at its own login, so the minute saves spread over the minute as in a real room; 0:
 // the worst case, every workstation logs in at once and every clock saves in the same millisecond);
-// index (1: the bank as the schema builds it; 0: without the index on zkh, as banks were before it).
+// index (1: the bank as the schema builds it; 0: without the index on zkh, as banks were before it); seal
+// (1: each workstation seals its work as the client does: the session build's seal, the minute's check
+// with one task document saved every fifth minute in turn, the leave of the operation tasks half way and
+// the hand-in's seal; the documents are random bytes of the demo's sizes, 9 KB, 6 KB and 451 KB, with a
+// 12 KB candidate database and a small task folder; 0: no seal, as before).
+// pooler (1: the workstations reach the bank through a PgBouncer in transaction pooling, 40 server
+// connections behind it, on a server of max_connections 100; 0: each holds a server connection).
 //
-// Every workstation connects before the room starts, all at once, and the connect is reported apart
-// (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of client processor each,
-// several times that when the threads contend in the hashing library) saturate every core of this
-// machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam, it would
-// measure the bench's own processor, not the bank.
+// Every workstation connects before the room starts, as many at a time as the machine has cores, and the
+// connect is reported apart (connect_*): in one process, 500 password handshakes (SCRAM, about 11 ms of
+// client processor each, several times that when the threads contend in the hashing library) saturate every
+// core of this machine for seconds, a load that a real room spreads over 500 machines. Left inside the exam,
+// it would measure the bench's own processor, not the bank.
 #include "common/FieldCipher.h"
 #include "common/Settings.h"
+#include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
+#include "session/WorkSeal.h"
+#include "support/PgBouncer.h"
 #include "support/PgServer.h"
 
 #include <benchmark/benchmark.h>
@@ -35,6 +44,7 @@
 #include <map>
 #include <mutex>
 #include <random>
+#include <semaphore>
 #include <thread>
 
 namespace {
@@ -53,10 +63,13 @@ enum Stmt {
     kTypingLine,
     kSectionLine,
     kTotal,
+    kSealFull,
+    kSealMinute,
     kCount
 };
-const char* const kStmtNames[kCount] = {"connect", "open",      "locate", "sysconfig", "init_line",
-                                        "status",  "time_save", "typing", "section",   "total"};
+const char* const kStmtNames[kCount] = {"connect",   "open",   "locate",    "sysconfig",
+                                        "init_line", "status", "time_save", "typing",
+                                        "section",   "total",  "seal_full", "seal_minute"};
 
 const std::vector<std::string> kColumns = {"zkh",   "xm",     "zsj",     "status",   "xz1_fs", "pd_fs",
                                            "dz_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs", "zf"};
@@ -72,12 +85,22 @@ using Record = std::map<std::string, std::string>;
 
 struct Room {
     // The candidates beyond the workstations are registered and never log in: they must stay untouched.
-    Room(int workstations, int candidates, bool keyIndex)
-        : Server(test::PgServer::Options{workstations + 50, true}) {
+    Room(int workstations, int candidates, bool keyIndex, bool pooler)
+        : Server(test::PgServer::Options{pooler ? 100 : workstations + 50, true}) {
         const auto account = Server.NewAccount(admin::RandomSecret(20));
         Dir = std::make_unique<test::TempDir>();
-        Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(),
-                                         Server.NewDatabase(account), account.User, account.Password);
+        const std::string location = Server.NewDatabase(account);
+        Config = admin::InitInstallation(Dir->Path() + "/inst", test::Installation::DefaultConfig(), location,
+                                         account.User, account.Password);
+        if (pooler) {
+            Bouncer = std::make_unique<test::PgBouncer>(
+                Server, std::vector{account},
+                test::PgBouncer::Options{"transaction", workstations + 100, 40});
+            Config.BankLocation = Bouncer->Through(location);
+        }
+        // The handshakes are the bench's own processor load, reported apart (connect_*): on a busy machine
+        // they may take longer than a workstation's connect bound.
+        Config.Bank.ConnectTimeout = 120;
         db::Connection bank;
         admin::ConnectBank(Config, bank);
         bank.BeginTransaction();
@@ -89,6 +112,7 @@ struct Room {
         bank.Execute("analyze 考生信息");
     }
     test::PgServer Server;
+    std::unique_ptr<test::PgBouncer> Bouncer;
     std::unique_ptr<test::TempDir> Dir;
     Settings Config;
 };
@@ -123,7 +147,14 @@ struct Workstation {
     Record Wrote;    // the last successful write of each column
     Record Started;  // what StartExam wrote
     bool LoggedIn = false;
+    std::uint64_t SealedBytes = 0;  // the items' plain bytes this workstation sealed
+    int SealFailures = 0;
 };
+
+std::counting_semaphore<>& Connecting() {
+    static std::counting_semaphore<> turns(std::max(1u, std::thread::hardware_concurrency()));
+    return turns;
+}
 
 class Exam {
   public:
@@ -134,8 +165,19 @@ class Exam {
     // from its workstation's login, so the minute saves come at the workstation's own phase, or every
     // save of a minute in the same millisecond. The phase also sets when the workstation hands in.
     void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, bool spread,
-             std::latch& connected, std::latch& ready) {
-        Measure(kConnect, {}, {}, [&] { FM.sysconn.Connect(); });
+             bool seal, std::latch& connected, std::latch& ready) {
+        FSeal = seal;
+        Measure(kConnect, {}, {}, [&] {
+            // As many handshakes at a time as this machine has cores: a room spreads them over its machines.
+            Connecting().acquire();
+            try {
+                FM.sysconn.Connect();
+            } catch (...) {
+                Connecting().release();
+                throw;
+            }
+            Connecting().release();
+        });
         connected.arrive_and_wait();
         auto start = [&] {
             Login();
@@ -154,7 +196,13 @@ class Exam {
             // The clock's save: a failure is reported and the next minute goes on.
             Measure(kTimeSave, "zsj", std::to_string(kssj), [&] { WriteRemainingTime(FM, kssj); });
             if (m == 2 * minutes / 3) Write(kTypingLine, 2, Line(2));
+            if (!FSeal) continue;
+            // The candidate saved a document since the last minute: every fifth minute, in turn.
+            if ((m + FW.Index) % 5 == 0) SaveDocument(kDocuments[static_cast<std::size_t>((m / 5) % 3)]);
+            Seal(kSealMinute, TSealEvent::Minute);
+            if (m == minutes / 2) Seal(kSealFull, TSealEvent::Leave);
         }
+        if (FSeal) Seal(kSealFull, TSealEvent::HandIn);
         for (int kind : {0, 1, 3, 4, 5, 6}) Write(kSectionLine, kind, Line(kind));
         const std::string total = std::to_string(10 + FW.Index % 90);
         Measure(kTotal, "zf", total, [&] { WriteTotalScore(FM, 10 + FW.Index % 90); });
@@ -210,12 +258,55 @@ class Exam {
         for (const TSection& s : Sections()) Write(kInitLine, s.Kind, s.InitialText);
         Measure(kStatus, "status", "1", [&] { WriteExamStatus(FM, 1); });
         FW.Started = FW.Wrote;
+        if (!FSeal) return;
+        FM.KsPath = FM.WorkFolderOf(FZkh);
+        std::filesystem::create_directories(FM.KsPath + "/练习/资料");
+        for (const auto& [name, size] : kFiles) WriteRandom(name, size);
+        Seal(kSealFull, TSealEvent::Build);
+    }
+
+    static constexpr std::array<const char*, 3> kDocuments{"wordst.doc", "Excelst.xls", "powerpointst.ppt"};
+    static constexpr std::array<std::pair<const char*, std::size_t>, 7> kFiles{
+        {{"wordst.doc", 9216},
+         {"Excelst.xls", 5632},
+         {"powerpointst.ppt", 461824},
+         {"考生题库.dat", 12288},
+         {"练习/说明.txt", 40},
+         {"练习/笔记.txt", 20},
+         {"练习/资料/旧文件.txt", 30}}};
+
+    void WriteRandom(const std::string& name, std::size_t size) {
+        std::string bytes(size, '\0');
+        for (char& c : bytes) c = static_cast<char>(FRandom());
+        shell::WriteFile(FM.KsPath + "/" + name, bytes);
+    }
+    void SaveDocument(const char* name) {
+        for (const auto& [file, size] : kFiles)
+            if (std::string(file) == name) WriteRandom(file, size);
+    }
+    // A seal's time; the minute's checks that find nothing changed write nothing and are not counted.
+    void Seal(Stmt kind, TSealEvent event) {
+        const auto t0 = Clock::now();
+        try {
+            const auto items = SealWork(FM, event);
+            if (items.empty()) return;
+            FW.Micros[kind].push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            for (const std::string& item : items)
+                FW.SealedBytes +=
+                    item == kFolderItem ? 90 : std::filesystem::file_size(FM.KsPath + "/" + item);
+        } catch (const std::exception&) {
+            // As on the client: the minute's seal is tried again at the next minute, the others are
+            // reported; the bench counts them apart from the record's statements.
+            ++FW.SealFailures;
+        }
     }
 
     // The workstation's data module: its connection, queries and the record writes the client makes.
     TExamData FM;
     Workstation& FW;
     std::string FZkh;
+    bool FSeal = false;
+    std::mt19937 FRandom{std::random_device{}()};
 };
 
 double Percentile(std::vector<double> v, double p) {
@@ -257,9 +348,11 @@ void ExamRoom(benchmark::State& state, bool outage) {
     const int minutes = static_cast<int>(state.range(3));
     const bool spread = state.range(4) != 0;
     const bool keyIndex = state.range(5) != 0;
+    const bool seal = state.range(6) != 0;
+    const bool pooler = state.range(7) != 0;
     for (auto _ : state) {
         state.PauseTiming();
-        Room room(workstations, candidates, keyIndex);
+        Room room(workstations, candidates, keyIndex, pooler);
         const auto before = ReadAll(room.Config);
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
@@ -278,7 +371,7 @@ void ExamRoom(benchmark::State& state, bool outage) {
         for (auto& w : ws)
             threads.emplace_back([&, wp = &w] {
                 Exam(room.Config, *wp)
-                    .Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], spread, connected,
+                    .Run(minutes, minute, phase[static_cast<std::size_t>(wp->Index)], spread, seal, connected,
                          ready);
             });
         std::string midCheck;
@@ -336,6 +429,35 @@ void ExamRoom(benchmark::State& state, bool outage) {
         for (int k : {kInitLine, kStatus, kTimeSave, kTypingLine, kSectionLine, kTotal})
             writes.insert(writes.end(), all[k].begin(), all[k].end());
         state.counters["write_p99_ms"] = Percentile(writes, 0.99) / 1000.0;
+        if (seal) {
+            // What the seals add: their writes beside the record's, and the table's size per candidate.
+            writes.insert(writes.end(), all[kSealFull].begin(), all[kSealFull].end());
+            writes.insert(writes.end(), all[kSealMinute].begin(), all[kSealMinute].end());
+            state.counters["write_p99_with_seal_ms"] = Percentile(writes, 0.99) / 1000.0;
+            std::uint64_t bytes = 0;
+            int sealFailures = 0;
+            for (const auto& w : ws) {
+                bytes += w.SealedBytes;
+                sealFailures += w.SealFailures;
+            }
+            state.counters["seal_failed"] = sealFailures;
+            state.counters["sealed_MB_per_candidate"] =
+                static_cast<double>(bytes) / workstations / (1024.0 * 1024.0);
+            state.counters["sealed_MB_per_s"] = static_cast<double>(bytes) / seconds / (1024.0 * 1024.0);
+            db::Connection bank;
+            admin::ConnectBank(room.Config, bank);
+            const auto size = bank.Select("select pg_total_relation_size('作业封存')", {}, nullptr);
+            state.counters["seal_table_MB_per_candidate"] =
+                static_cast<double>(size.at(0).Values.at(0).AsInteger()) / workstations / (1024.0 * 1024.0);
+            // A sample of the seals reads back, deciphered and whole.
+            for (int i = 0; i < workstations; i += std::max(1, workstations / 20)) {
+                const auto got = ReadWorkSeal(room.Config, bank, Zkh(i));
+                if (!got || got->Items.size() != 5 || (got->LastEvent() != "hand-in" && sealFailures == 0)) {
+                    state.SkipWithError(("the seal of " + Zkh(i) + " is not the hand-in's").c_str());
+                    return;
+                }
+            }
+        }
         state.counters["statements"] = static_cast<double>(ok);
         state.counters["statements_per_s"] = static_cast<double>(ok) / seconds;
         state.counters["failed"] = static_cast<double>(failed);
@@ -348,25 +470,29 @@ void ExamRoom(benchmark::State& state, bool outage) {
 void BM_ExamRoom(benchmark::State& state) { ExamRoom(state, false); }
 void BM_ExamRoomWithOutage(benchmark::State& state) { ExamRoom(state, true); }
 
-// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh
+// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh, sealing, through the pooler
 BENCHMARK(BM_ExamRoom)
-    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index"})
-    ->Args({500, 100000, 100, 90, 1, 1})
-    ->Args({500, 100000, 1000, 90, 1, 1})
-    ->Args({500, 100000, 1000, 90, 1, 0})
-    ->Args({500, 100000, 1000, 90, 0, 1})
-    ->Args({500, 100000, 100, 90, 0, 1})
-    ->Args({500, 100000, 100, 90, 1, 0})
-    ->Args({500, 100000, 100, 90, 0, 0})
-    ->Args({300, 1300, 100, 90, 0, 1})
-    ->Args({20, 1020, 50, 90, 0, 1})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "seal", "pooler"})
+    ->Args({2000, 100000, 100, 90, 1, 1, 0, 1})
+    ->Args({2000, 100000, 1000, 90, 1, 1, 0, 1})
+    ->Args({500, 100000, 100, 90, 1, 1, 0, 0})
+    ->Args({500, 100000, 1000, 90, 1, 1, 0, 0})
+    ->Args({500, 100000, 1000, 90, 1, 1, 1, 0})
+    ->Args({500, 100000, 100, 90, 1, 1, 1, 0})
+    ->Args({500, 100000, 1000, 90, 1, 0, 0, 0})
+    ->Args({500, 100000, 1000, 90, 0, 1, 0, 0})
+    ->Args({500, 100000, 100, 90, 0, 1, 0, 0})
+    ->Args({500, 100000, 100, 90, 1, 0, 0, 0})
+    ->Args({500, 100000, 100, 90, 0, 0, 0, 0})
+    ->Args({300, 1300, 100, 90, 0, 1, 0, 0})
+    ->Args({20, 1020, 50, 90, 0, 1, 0, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);
 BENCHMARK(BM_ExamRoomWithOutage)
-    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index"})
-    ->Args({300, 1300, 100, 90, 0, 1})
-    ->Args({20, 1020, 50, 90, 0, 1})
+    ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "seal", "pooler"})
+    ->Args({300, 1300, 100, 90, 0, 1, 0, 0})
+    ->Args({20, 1020, 50, 90, 0, 1, 0, 0})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kSecond);

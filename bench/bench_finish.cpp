@@ -1,11 +1,10 @@
 // The whole final grading of the demo paper (objective sections, the folder, the workbook, the
-// presentation and the document), as the client's hand-in runs it: on a
-// warm office and from cold, against one office start plus three document loads in the same run.
-// The fixed waits that grading prescribes (100 ms after every file-system grade point) are counted
-// apart from the real work: see the counters waits_ms and work_ms.
+// presentation and the document), as the client's hand-in runs it: on a warm office and from cold, each
+// beside its floor measured in the same run, iteration by iteration: from cold one office start, the three
+// task documents loaded and closed and the office ended; warm the three loads alone. The time shown is
+// the grading's alone; the counter floor_ratio is the grading's time over its floor's.
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
-#include "common/Lines.h"
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 #include "platform/shell/Shell.h"
@@ -40,8 +39,7 @@ constexpr const char* kZkh = "01010000001";
 struct TDemo {
     std::string Dir;
     std::unique_ptr<TExamData> Dm;
-    std::int64_t WaitMs = 0;  // the prescribed pauses of one grading
-    int Sections = 0;         // sections graded
+    int Sections = 0;  // sections graded
 };
 
 void Convert(const std::string& dir, const std::string& source, const std::string& format,
@@ -67,11 +65,11 @@ TDemo& Demo() {
         d.Dm = std::make_unique<TExamData>(Settings::Load(d.Dir + "/demo/quarnel.conf"));
         TExamData& m = *d.Dm;
         SetSysConfig(m);
-        m.kszkh = kZkh;
-        m.ksxm = "张小明";
-        m.kssj = 5400;
+        // The login as the client makes it, then a new session.
+        if (!LocateCandidate(m, kZkh))
+            throw std::runtime_error("the demo has no candidate " + std::string(kZkh));
+        TakeLocatedCandidate(m);
         m.ksStatus = 1;
-        m.KsPath = m.WorkFolderOf(kZkh);
         StartExamSession(m);
         // The model answers.
         const fs::path base = fs::path(m.KsPath) / "练习";
@@ -98,10 +96,6 @@ TDemo& Demo() {
         Convert(d.Dir, src + "/demo/powerpointst-answer.fodp", "ppt",
                 fs::path(m.KsPath) / "powerpointst.ppt");
         Convert(d.Dir, src + "/demo/wordst-answer.fodt", "doc", fs::path(m.KsPath) / "wordst.doc");
-        // The folder task's pauses: one per grade point.
-        const auto rows = m.ksconn.Select("select st_da1 from 考生试题 where st_no like 'D%'", {}, nullptr);
-        if (!rows.empty())
-            d.WaitMs = 100 * static_cast<std::int64_t>(SplitLines(rows[0].Values[0].AsText()).size());
         d.Sections = static_cast<int>(FinalGradingKinds().size());
         return d;
     }();
@@ -116,12 +110,25 @@ void Grade(benchmark::State& state) {
     for (const TSectionFailure& f : r.Failures) state.SkipWithError(f.Error.c_str());
 }
 
-void Counters(benchmark::State& state, double seconds) {
+using Clock = std::chrono::steady_clock;
+
+double Since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The three task documents loaded and closed on the running office.
+void ThreeLoads() {
     const TDemo& d = Demo();
-    const double perRun = seconds / static_cast<double>(state.iterations()) * 1000.0;
-    state.counters["waits_ms"] = static_cast<double>(d.WaitMs);
-    state.counters["work_ms"] = perRun - static_cast<double>(d.WaitMs);
-    state.counters["sections"] = d.Sections;
+    const std::pair<const char*, office::DocKind> docs[] = {
+        {"wordst.doc", office::DocKind::Text},
+        {"Excelst.xls", office::DocKind::Spreadsheet},
+        {"powerpointst.ppt", office::DocKind::Presentation}};
+    for (const auto& [name, kind] : docs) ot::Close(office::lo::Load(d.Dm->KsPath + "/" + name, kind));
+}
+
+void Counters(benchmark::State& state, double seconds, double floorSeconds) {
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["floor_ms"] = floorSeconds / n * 1000.0;
+    state.counters["floor_ratio"] = seconds / floorSeconds;
+    state.counters["sections"] = Demo().Sections;
 }
 
 // The office runs already (a candidate's office, or the one that a previous grading kept): the grading's
@@ -130,46 +137,42 @@ void BM_FinalGradingWarm(benchmark::State& state) {
     Demo();
     office::TOfficeKeepAlive hold;
     office::lo::Desktop(true);
-    double seconds = 0;
+    double seconds = 0, floorSeconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        auto t0 = Clock::now();
         Grade(state);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double graded = Since(t0);
+        seconds += graded;
+        state.SetIterationTime(graded);
+        t0 = Clock::now();
+        ThreeLoads();
+        floorSeconds += Since(t0);
     }
-    Counters(state, seconds);
+    Counters(state, seconds, floorSeconds);
 }
-BENCHMARK(BM_FinalGradingWarm)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FinalGradingWarm)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 // No office at the hand-in: the grading starts one and ends it afterwards.
 void BM_FinalGradingCold(benchmark::State& state) {
     Demo();
     office::lo::EndStartedOffice();
-    double seconds = 0;
+    double seconds = 0, floorSeconds = 0;
     for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+        auto t0 = Clock::now();
         Grade(state);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        const double graded = Since(t0);
+        seconds += graded;
+        state.SetIterationTime(graded);
         if (office::lo::StartedPid() != 0) state.SkipWithError("the grading left its office running");
-    }
-    Counters(state, seconds);
-}
-BENCHMARK(BM_FinalGradingCold)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The floor: one office start, the three task documents loaded and closed, the office ended.
-void BM_OfficeStartAndThreeLoads(benchmark::State& state) {
-    TDemo& d = Demo();
-    office::lo::EndStartedOffice();
-    const std::pair<const char*, office::DocKind> docs[] = {
-        {"wordst.doc", office::DocKind::Text},
-        {"Excelst.xls", office::DocKind::Spreadsheet},
-        {"powerpointst.ppt", office::DocKind::Presentation}};
-    for (auto _ : state) {
+        t0 = Clock::now();
         office::lo::Desktop(true);
-        for (const auto& [name, kind] : docs) ot::Close(office::lo::Load(d.Dm->KsPath + "/" + name, kind));
+        ThreeLoads();
         office::lo::EndStartedOffice();
+        floorSeconds += Since(t0);
     }
+    Counters(state, seconds, floorSeconds);
 }
-BENCHMARK(BM_OfficeStartAndThreeLoads)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_FinalGradingCold)->Unit(benchmark::kMillisecond)->Iterations(3)->UseManualTime();
 
 }  // namespace
 

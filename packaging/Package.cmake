@@ -8,6 +8,10 @@ set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 install(TARGETS quarnel-client quarnel-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${pkg}/quarnel-client.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${pkg}/quarnel-client.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The exam workstation's desktop session: openbox locked down, then the client; a display manager offers it.
+install(FILES ${pkg}/session/quarnel-session.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/xsessions)
+install(FILES ${pkg}/session/openbox-rc.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/quarnel/session)
+install(PROGRAMS ${pkg}/session/quarnel-session DESTINATION ${CMAKE_INSTALL_DATADIR}/quarnel/session)
 install(FILES ${pkg}/copyright DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quarnel)
 install(FILES ${pkg}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quarnel)
 
@@ -41,10 +45,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://quarnel.example.org/")
 # The libraries come from dpkg-shlibdeps; what the programs start or load by name is listed here: the
-# office with its windows, the fonts of the papers, Qt's platform plugins, the file manager's opener.
+# office with its windows and its Chinese user interface, the fonts of the papers, Qt's platform plugins,
+# the exam session's window manager and file manager (and the opener of another desktop's).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "adduser, libreoffice-writer, libreoffice-calc, libreoffice-impress, libreoffice-core, fonts-noto-cjk, qt6-qpa-plugins, xdg-utils")
+    "adduser, libreoffice-writer, libreoffice-calc, libreoffice-impress, libreoffice-core, fonts-noto-cjk, qt6-qpa-plugins, xdg-utils, libreoffice-l10n-zh-cn, openbox, pcmanfm, x11-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${pkg}/postinst ${pkg}/postrm)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)

@@ -10,9 +10,10 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev libqt6opengl6-dev
   libsqlcipher-dev sqlcipher
-  libpq-dev postgresql openssl libfontconfig-dev
+  libpq-dev postgresql pgbouncer openssl libfontconfig-dev
   libreoffice-dev libreoffice-dev-common libreoffice-writer libreoffice-calc libreoffice-impress
   xvfb xauth x11-utils fonts-noto-cjk xdg-utils locales strace
+  libreoffice-l10n-zh-cn openbox pcmanfm libxcb1-dev
   dpkg-dev lintian xdotool
   libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev libyaml-cpp-dev libxlsxwriter-dev
 )

@@ -61,6 +61,8 @@ const char* const kKnownKeys[] = {
     "proctor.no_contact",
     "session.lease_timeout",
     "shell.open_folder",
+    "seal.file_limit",
+    "seal.folder_limit",
 };
 
 // A settings file is a few hundred bytes; anything near this is not one.
@@ -169,6 +171,18 @@ Settings Settings::Load(const std::string& path) {
                                 std::to_string(least));
         into = static_cast<int>(n);
     };
+    auto bytes = [&](const char* key, std::uint64_t& into) {
+        auto it = ini.find(key);
+        if (it == ini.end() || it->second.Value.empty()) return;
+        const std::string& v = it->second.Value;
+        char* end = nullptr;
+        errno = 0;
+        const unsigned long long n = std::strtoull(v.c_str(), &end, 10);
+        if (*end != '\0' || errno != 0 || v[0] == '-' || n > (std::uint64_t{1} << 30))
+            throw SettingsError("settings file " + path + ", line " + std::to_string(it->second.Line) +
+                                ": key " + key + " must be a whole number of bytes up to 1073741824");
+        into = n;
+    };
     required("bank.location", s.BankLocation);
     required("bank.password", s.BankPassword);
     if (s.BankIsServer())
@@ -195,6 +209,8 @@ Settings Settings::Load(const std::string& path) {
         throw SettingsError("settings file " + path +
                             ": key office.load_timeout must be at least office.call_timeout");
     seconds("proctor.no_contact", s.NoContactAfter, 1);
+    bytes("seal.file_limit", s.SealFileLimit);
+    bytes("seal.folder_limit", s.SealFolderLimit);
     optional("bank.sslmode", s.Bank.SslMode);
     optional("bank.sslrootcert", s.Bank.SslRootCert);
     static const char* const kSslModes[] = {"disable", "allow",     "prefer",
@@ -244,6 +260,8 @@ void Settings::Save(const std::string& path) const {
         o << "\n[proctor]\nno_contact = " << NoContactAfter << "\n";
     if (LeaseTimeout != standard.LeaseTimeout) o << "\n[session]\nlease_timeout = " << LeaseTimeout << "\n";
     if (FolderOpener != standard.FolderOpener) o << "\n[shell]\nopen_folder = " << FolderOpener << "\n";
+    if (SealFileLimit != standard.SealFileLimit || SealFolderLimit != standard.SealFolderLimit)
+        o << "\n[seal]\nfile_limit = " << SealFileLimit << "\nfolder_limit = " << SealFolderLimit << "\n";
     // Created owner-only before the secrets are written into it.
     const mode_t old = ::umask(077);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

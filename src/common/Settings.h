@@ -3,6 +3,7 @@
 
 #include "platform/db/Database.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -30,12 +31,17 @@ struct Settings {
     int OfficeCallTimeout = 10;
     int OfficeLoadTimeout = 60;
     // Opens the working folder in the desktop's file manager; the folder is its last argument.
-    std::string FolderOpener = "xdg-open";
+    std::string FolderOpener = "pcmanfm";  // the exam session's file manager
     // A workstation's claim on its candidate that has not been renewed for this long ([session]
     // lease_timeout, seconds) counts as gone: the minute saves renew it.
     int LeaseTimeout = 150;
     // The proctor's view counts a heartbeat older than this ([proctor] no_contact, seconds) as no contact.
     int NoContactAfter = 120;
+    // The sealed copy of the file-system task's folder keeps the content of a file up to file_limit bytes
+    // while the contents kept stay within folder_limit ([seal] file_limit, folder_limit); a file beyond
+    // keeps its name, attributes, size and SHA-256.
+    std::uint64_t SealFileLimit = 64 * 1024;
+    std::uint64_t SealFolderLimit = 4 * 1024 * 1024;
     // How long the bank may hold the client, and a server bank's TLS ([bank] connect_timeout,
     // statement_timeout, keepalive_idle, keepalive_interval, keepalive_count, user_timeout, sslmode,
     // sslrootcert); the connection's own fields are unused here.

@@ -42,12 +42,8 @@ TExcelGrader::~TExcelGrader() {
 }
 
 const TGradeRun& TExcelGrader::Run() {
-    static const TGradeRun run{kExcelSeparator,
-                               "准备对　Excel操作题　评分！",
-                               "正在对　Excel操作题　评分！",
-                               true,
-                               std::chrono::milliseconds(0),
-                               false};
+    static const TGradeRun run{kExcelSeparator, "准备对　Excel操作题　评分！", "正在对　Excel操作题　评分！",
+                               true, false};
     return run;
 }
 

@@ -4,7 +4,6 @@
 #include "platform/shell/Shell.h"
 #include "platform/text/Utf.h"
 
-#include <chrono>
 #include <optional>
 
 namespace quarnel {
@@ -127,8 +126,7 @@ void TFileSystemGrader::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& 
 }
 
 const TGradeRun& TFileSystemGrader::Run() {
-    static const TGradeRun run{
-        kDefaultSeparator, "", "正在对　Windows操作题　评分！", false, std::chrono::milliseconds(100), false};
+    static const TGradeRun run{kDefaultSeparator, "", "正在对　Windows操作题　评分！", false, false};
     return run;
 }
 

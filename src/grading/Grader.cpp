@@ -7,7 +7,6 @@
 #include <sys/random.h>
 
 #include <stdexcept>
-#include <thread>
 #include <utility>
 
 namespace quarnel {
@@ -34,7 +33,6 @@ void GradeAll(const TGradeRun& run, TGrader& grader, TStrings& lines, const std:
         grader.FillPoint(info, aMode);
         line = FormatGradeInfo(info, run.Separator);
         TProcessManager::OnProcess(pbHandle, run.PointText, run.StepIsPoints ? info.Points : 1);
-        if (run.Pause.count() > 0) std::this_thread::sleep_for(run.Pause);
     }
 }
 

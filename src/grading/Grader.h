@@ -7,7 +7,6 @@
 #include "common/Lines.h"
 #include "platform/office/Variant.h"
 
-#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -53,11 +52,10 @@ class TGrader {
 // What a grader's run looks like from outside.
 struct TGradeRun {
     char Separator = kDefaultSeparator;
-    std::string OpeningText;             // reported with step 0 before the grader is made; empty: none
-    std::string PointText;               // reported after every line
-    bool StepIsPoints = true;            // step = the line's Points, else 1
-    std::chrono::milliseconds Pause{0};  // after every line's report
-    bool Quiet = false;                  // an error ends the run quietly instead of reaching the caller
+    std::string OpeningText;   // reported with step 0 before the grader is made; empty: none
+    std::string PointText;     // reported after every line
+    bool StepIsPoints = true;  // step = the line's Points, else 1
+    bool Quiet = false;        // an error ends the run quietly instead of reaching the caller
 };
 
 using TGraderFactory = std::function<std::unique_ptr<TGrader>()>;

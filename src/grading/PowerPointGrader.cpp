@@ -50,12 +50,8 @@ TPowerPointGrader::~TPowerPointGrader() {
 }
 
 const TGradeRun& TPowerPointGrader::Run() {
-    static const TGradeRun run{kDefaultSeparator,
-                               "准备对　PowerPoint操作题　评分！",
-                               "正在对　PowerPoint操作题　评分！",
-                               true,
-                               std::chrono::milliseconds(0),
-                               true};
+    static const TGradeRun run{kDefaultSeparator, "准备对　PowerPoint操作题　评分！",
+                               "正在对　PowerPoint操作题　评分！", true, true};
     return run;
 }
 

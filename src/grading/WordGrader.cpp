@@ -3,7 +3,6 @@
 #include "platform/office/Automation.h"
 
 #include <cmath>
-#include <thread>
 
 namespace quarnel {
 
@@ -52,8 +51,6 @@ std::string TrimControls(const std::string& s) {
 }
 
 }  // namespace
-
-std::chrono::milliseconds TWordGrader::CloseWait{500};
 
 TWordGrader::~TWordGrader() {
     try {
@@ -156,11 +153,9 @@ void TWordGrader::CloseWord() {
             // refused: unsaved changes
         }
     }
-    std::this_thread::sleep_for(CloseWait);
+    // The office's calls are synchronous: Close has finished when it returns, so Quit follows at once.
     App()->Call("Quit");
-    std::this_thread::sleep_for(CloseWait);
     if (Held(WordDoc)) office::ReleaseRef(WordDoc);
-    std::this_thread::sleep_for(CloseWait);
     office::ReleaseRef(WordApp);
 }
 

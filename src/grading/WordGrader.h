@@ -8,7 +8,6 @@
 #include "grading/Grader.h"
 #include "platform/office/Variant.h"
 
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,8 +29,6 @@ class TWordGrader final : public TGrader {
     static void WordGrade(TStrings& GradeInfoStrings, const std::string& filename, std::int32_t pbHandle);
     // The run's separator "," and progress texts.
     static const TGradeRun& Run();
-    // CloseWord's pauses between closing, quitting and releasing (Word needs them to settle).
-    static std::chrono::milliseconds CloseWait;
 
     void Open(const std::string& target) override { SetFileName(target); }
     void FillPoint(TGradeInfo& info, int aMode) override { FillKeyGradeInfo(info, aMode); }

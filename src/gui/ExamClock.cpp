@@ -5,11 +5,14 @@
 #include "gui/toolkit/MessageBox.h"
 #include "gui/toolkit/Windows.h"
 #include "platform/office/Automation.h"
+#include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
 #include "session/Room.h"
+#include "session/SessionLease.h"
+#include "session/WorkSeal.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QLabel>
 
 #include <limits>
@@ -36,6 +39,7 @@ struct TCount {
 
 constexpr const char* kSaveBox = "exam-clock-save";
 constexpr const char* kWarningBox = "exam-clock-warning";
+constexpr const char* kSealBox = "exam-clock-seal";
 
 void SetText(QWidget* window, const char* name, const QString& text) {
     if (!window) return;
@@ -54,9 +58,14 @@ std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
 }
 
-// Whether a whole minute (0 included) lies in [after, before).
-bool PassesMinute(std::int32_t before, std::int32_t after) {
-    return FloorDiv(std::int64_t{before} - 1, 60) != FloorDiv(std::int64_t{after} - 1, 60);
+// Seconds between two saves of the remaining time: what a killed client can lose of the clock. A room of
+// 500 workstations then writes some 33 rows a second, far below what the room benchmark's stress run
+// (minute_ms:100, 5000 a second) shows the bank takes.
+constexpr std::int64_t kSaveEvery = 15;
+
+// Whether a whole save interval (0 included) lies in [after, before).
+bool PassesSave(std::int32_t before, std::int32_t after) {
+    return FloorDiv(std::int64_t{before} - 1, kSaveEvery) != FloorDiv(std::int64_t{after} - 1, kSaveEvery);
 }
 
 // The main window, which shows the time and is closed at its end, while it exists.
@@ -65,7 +74,24 @@ TMainWindow* MainWindow() { return dynamic_cast<TMainWindow*>(ui::MainWindow());
 // The hand-in of the main window's exam has begun: from then on the clock neither saves nor warns.
 bool gHandInBegun = false;
 
-void SaveTime(TExamData& m) { SaveRemainingTime(m); }
+std::int32_t gSaved = std::numeric_limits<std::int32_t>::min();
+
+// The heartbeat, then the time (with any extra time granted); a session taken over by another
+// workstation stores nothing more.
+void SaveTime(TExamData& m) {
+    SaveRemainingTime(m);
+    gSaved = m.kssj;
+}
+
+// A task document saved since the last seal is sealed with the minute's save.
+void SealChangedWork(TExamData& m) {
+    if (m.Lease.Lost || m.KsPath.empty() || !shell::FolderExists(m.KsPath)) return;
+    try {
+        SealWork(m, TSealEvent::Minute);
+    } catch (const std::exception& e) {
+        ui::PostError(kSealBox, std::string("作业未能封存：") + e.what());
+    }
+}
 }  // namespace
 
 void SetExamClockSource(TClockSource source) {
@@ -94,13 +120,14 @@ void Timer1Timer(TExamData& m) {
         static_cast<std::int32_t>(std::max<std::int64_t>(target, std::numeric_limits<std::int32_t>::min()));
     gCount.Last = m.kssj;
 
-    if (PassesMinute(before, m.kssj)) {
+    if (PassesSave(before, m.kssj)) {
         try {
             SaveTime(m);
         } catch (const std::exception& e) {
-            // The exam goes on; the next minute saves again. One box however long the bank is away.
+            // The exam goes on; the next interval saves again. One box however long the bank is away.
             ui::PostError(kSaveBox, e.what());
         }
+        SealChangedWork(m);
     }
     const std::string shown = FormatExamTime(m.kssj);
     const QString text = QString::fromStdString(shown);
@@ -138,6 +165,22 @@ void InstallExamClock(TExamData& m) {
     m.OnTimer1 = [&m] { ui::Guard([&m] { Timer1Timer(m); }); };
     // Input waits until the office has answered, so nothing new starts meanwhile; timers and paints run.
     office::SetOfficeWaitPump([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
+    // A window change (a workspace, the office, a box) saves too, once per second of the clock at most:
+    // a kill right after it loses nothing of the time. The clock's timer is the connection's context, so
+    // the connection ends with the data it saves.
+    static QMetaObject::Connection saveOnChange;
+    QObject::disconnect(saveOnChange);
+    TExamData* data = &m;
+    saveOnChange = QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &m.Timer1, [data] {
+        if (gHandInBegun || !data->Timer1.isActive() || data->kssj == gSaved) return;
+        // Tried once for this second, even when the bank is away: focus can change many times a second.
+        gSaved = data->kssj;
+        try {
+            SaveTime(*data);
+        } catch (const std::exception& e) {
+            ui::PostError(kSaveBox, e.what());
+        }
+    });
 }
 
 }  // namespace quarnel

@@ -8,11 +8,13 @@
 #include "gui/toolkit/Windows.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
+#include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
 #include "session/RegisteredTime.h"
 #include "session/Room.h"
 #include "session/Session.h"
 #include "session/SessionBuild.h"
+#include "session/WorkSeal.h"
 
 #include <QKeyEvent>
 
@@ -38,10 +40,9 @@ QLabel* RedLabel(QWidget* parent, const char* name, int x, int y, const QString&
 }  // namespace
 
 TLoginWindow::TLoginWindow(TExamData& exam, QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                          Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint),
-      FData(exam) {
+    : QDialog(parent, ui::PlainTitleBar(Qt::Dialog) | Qt::WindowStaysOnTopHint), FData(exam) {
     setObjectName("LoginForm");
+    ui::FrameWithoutButtons(this);
     setWindowTitle(QStringLiteral("考生登录："));
     setFixedSize(792, 598);
     move(0, 115);
@@ -188,7 +189,30 @@ void TLoginWindow::SetSysConfig() { quarnel::SetSysConfig(FData); }
 
 void TLoginWindow::BtSubmitClick() { StartExam(); }
 
+bool TLoginWindow::AcceptFolderAgainstSeal() {
+    TExamData& m = FData;
+    std::string text;
+    try {
+        text = FormatSealDifferences(CompareWithSeal(m));
+    } catch (const std::exception& e) {
+        text = std::string("最近的封存无法比较：") + e.what() + "\n";
+    }
+    if (text.empty()) return true;
+    // Work done while no client ran: the folder is kept as it is, and the proctor decides.
+    LogCandidateEvent(m, "continue: the working folder differs from the latest seal:\n" + text);
+    const std::string question = "考生文件夹与最近封存的作业不同（无考试客户端运行时的改动）：\n\n" + text +
+                                 "\n文件夹保持原样。是否继续考试？";
+    return ui::MessageBox(question, "监考老师请确认:", ui::TButtons::YesNo, ui::TBoxKind::Warning) ==
+           ui::mrYes;
+}
+
 void TLoginWindow::StartExam() {
+    if (FData.ksStatus == -2 && !AcceptFolderAgainstSeal()) {
+        FData.ksStatus = -3;
+        BtSubmit->setEnabled(false);
+        userId->setFocus();
+        return;
+    }
     try {
         StartExamSession(FData);
     } catch (const SessionTakenError& e) {

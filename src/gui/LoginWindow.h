@@ -40,6 +40,9 @@ class TLoginWindow : public QDialog {
 
   private:
     void Lookup(const std::string& number);
+    // A continue with a folder that differs from the latest seal: shown and logged; false when the
+    // proctor stops the continue.
+    bool AcceptFolderAgainstSeal();
     // 开始考试 enabled and focused.
     void Confirmed();
     TExamData& FData;

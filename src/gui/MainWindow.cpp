@@ -52,6 +52,7 @@ ui::TPictureButton* MakeButton(QWidget* parent, const char* name, QRect r, ui::T
 
 TMainWindow::TMainWindow(TExamData& exam, QWidget* parent)
     : QWidget(parent, ui::PlainTitleBar(Qt::Window)), FData(exam) {
+    ui::FrameWithoutButtons(this);
     setObjectName("MainForm");
     setWindowTitle(QStringLiteral("Halvarn：Quarnel"));
     resize(kDesignWidth, kDesignHeight);

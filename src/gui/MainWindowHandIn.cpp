@@ -11,6 +11,7 @@
 #include "session/RecordWrites.h"
 #include "session/Room.h"
 #include "session/SessionLease.h"
+#include "session/WorkSeal.h"
 
 namespace quarnel {
 
@@ -49,7 +50,9 @@ void TMainWindow::FinishExam() {
         ui::TBoxHold hold;
         TProgressShown progress;
         SetLeaseState(m, TLeaseState::Grading);
-        result = RunFinalGrading(m, progress.Handle());
+        // What is graded is the seal made now, never the candidate's folder afterwards.
+        result =
+            GradeSealedHandIn(m, m.kssj <= 0 ? TSealEvent::TimeOut : TSealEvent::HandIn, progress.Handle());
         SetLeaseState(m, result.Complete() ? TLeaseState::HandedIn : TLeaseState::GradingFailed);
         AuditGradingOutcome(m, result);
     }

@@ -3,12 +3,14 @@
 #include "common/Progress.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
+#include <QWindow>
 
 #include <algorithm>
 #include <memory>
@@ -146,6 +148,14 @@ void TProgressWindow::ShowCentred() {
     }
     show();
     raise();
+    // The work that follows blocks the loop: the window is painted now, once it is on the screen, or
+    // it stays an empty grey box until the first step.
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() && !windowHandle()->isExposed() && waited.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
+    repaint();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void InstallProgressWindow() {

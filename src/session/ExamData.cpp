@@ -1,5 +1,7 @@
 #include "session/ExamData.h"
 
+#include "session/ExamOfficeRecord.h"
+
 #include "common/FieldCipher.h"
 #include "platform/shell/Shell.h"
 #include "session/Sections.h"
@@ -65,7 +67,10 @@ TExamData::TExamData(Settings settings) : FSettings(std::move(settings)), FCodep
     });
 }
 
-TExamData::~TExamData() { Timer1.stop(); }
+TExamData::~TExamData() {
+    Timer1.stop();
+    ForgetExamOffice(*this);
+}
 
 std::string TExamData::Encode(const std::string& plain) const {
     return EncodeField(plain, FSettings.FieldKey, FCodepage);

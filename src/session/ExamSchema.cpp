@@ -69,11 +69,19 @@ db::TableDef RegisteredTimes() {
     return {"考生时长", {Text("zkh", 11), Int("sj")}, {{"考生时长_zkh", "zkh", false, true}}};
 }
 
+db::TableDef WorkSeal() {
+    // Per candidate and item (a task document, the candidate database, the folder) its latest seal:
+    // data is the item enciphered, bound to zkh, item, sj and event.
+    return {"作业封存",
+            {Text("zkh", 11), Text("item", 40), Text("sj", 23), Text("event", 16), Blob("data")},
+            {{"作业封存_zkh", "zkh", false}}};
+}
+
 db::TableDef SessionLog() { return {"考试日志", {Text("zkh", 11), Text("sj", 19), Memo("nr")}, {}}; }
 
 std::vector<db::TableDef> SystemBank() {
-    return {CandidateInfo(), Questions(),    AttachedFiles(),   SysConfig(),
-            SessionLog(),    Workstations(), RegisteredTimes(), ExtraTime()};
+    return {CandidateInfo(), Questions(),       AttachedFiles(), SysConfig(), SessionLog(),
+            Workstations(),  RegisteredTimes(), ExtraTime(),     WorkSeal()};
 }
 
 std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {

@@ -18,6 +18,7 @@ db::TableDef SessionLog();       // 考试日志: why a session could not be sta
 db::TableDef RegisteredTimes();  // 考生时长: the exam time each candidate was registered with
 db::TableDef ExtraTime();        // 加时: extra time given to a started session, until its client takes it
 db::TableDef Workstations();     // 考试机: each candidate's claim and heartbeat (see SessionLease.h)
+db::TableDef WorkSeal();         // 作业封存: the candidates' sealed work
 
 std::vector<db::TableDef> SystemBank();
 std::vector<db::TableDef> CandidateTemplate();

@@ -1,9 +1,12 @@
 #include "session/FinalGrading.h"
 
+#include "platform/office/ExamOffice.h"
+
 #include "common/GradeLines.h"
 #include "common/Progress.h"
 #include "grading/Grader.h"
 #include "platform/office/Automation.h"
+#include "platform/office/ExamOffice.h"
 #include "platform/office/Services.h"
 #include "session/ExamData.h"
 #include "session/RecordWrites.h"
@@ -59,6 +62,8 @@ std::string OperationLines(TExamData& m, int kind, std::int32_t pbHandle) {
             const std::string stNo = q.FieldByName("st_no").AsString();
             TStrings lines = SplitLines(q.FieldByName("st_da1").AsString());
             q.Close();
+            // A grader that cannot reach the office grades nothing: the section fails, never "all wrong".
+            if (*s.Document) office::RequireOffice();
             GradeSection(kind, lines, SectionTarget(kind, m.KsPath), pbHandle, TGradeContext{m.Codepage()});
             // A grader that ends quietly still failed the section.
             if (const std::exception_ptr failed = TakeQuietFailure()) std::rethrow_exception(failed);

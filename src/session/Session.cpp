@@ -3,10 +3,13 @@
 #include "common/GradeLines.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
+#include "session/ExamOfficeRecord.h"
+#include "session/FinalGrading.h"
 #include "session/RecordWrites.h"
 #include "session/Room.h"
 #include "session/SessionLease.h"
 #include "session/SessionLog.h"
+#include "session/WorkSeal.h"
 
 #include <unistd.h>
 
@@ -43,6 +46,23 @@ void ResetRecord(TExamData& m) {
         }
         throw;
     }
+}
+
+// A retake makes the folder anew: an office of the earlier run is ended first, what it held stored and
+// logged, so that nothing of it is lost without a word or writes into the new folder.
+void HandOverBeforeRetake(TExamData& m) {
+    const std::string folder = SessionWorkFolder(m);
+    if (!std::filesystem::is_regular_file(std::filesystem::path(folder) / Settings::CandidateDatabaseName()))
+        return;
+    m.SetKsConnection();
+    try {
+        m.ksconn.Connect();
+        HandOverEarlierOffice(m);
+    } catch (const db::DbError& e) {
+        LogCandidateEvent(m,
+                          std::string("the earlier run's candidate database could not be read: ") + e.what());
+    }
+    m.ksconn.Disconnect();
 }
 
 }  // namespace
@@ -95,6 +115,8 @@ void StartExamSession(TExamData& m) {
         if (!SessionComplete(m))
             throw IncompleteSessionError("the working folder of " + m.kszkh +
                                          " holds no completed session (its build was interrupted)");
+        // The killed run's office keeps the candidate's unsaved work: stored before anything opens.
+        HandOverEarlierOffice(m);
         m.TbKsxxk.Close();
         m.TbKsxxk.SetConnection(m.ksconn);
         m.TbKsxxk.Open();
@@ -102,15 +124,19 @@ void StartExamSession(TExamData& m) {
         m.ksStatus = 1;
         WriteExamStatus(m, m.ksStatus);
     } else {
+        if (m.ksStatus == -1) HandOverBeforeRetake(m);
         BuildExamSession(m);
         SetupWindowsTask(m, m.KsPath);
         PrepareOfficeTask(m, "E%");
         PrepareOfficeTask(m, "F%");
         PrepareOfficeTask(m, "G%");
         ResetRecord(m);
+        // Every session has a seal: the untouched task documents.
+        SealWork(m, TSealEvent::Build);
         // Last: a build cut short anywhere before has no mark, and is never continued.
         MarkSessionComplete(m);
     }
+    ConfigureExamOffice(m);
     m.TbMainFile.Close();
     m.TbKsxxk.Close();
     AppendAudit(m, done);

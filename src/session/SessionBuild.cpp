@@ -9,6 +9,7 @@
 #include "session/ExamData.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -119,6 +120,38 @@ void AppendQuestion(db::Query& bank, db::Table& paper) {
                         std::move(comment), v("st_da"), db::Value::Null(), v("st_hj"), v("st_da1")});
 }
 
+// The conditions that find the matches of a st_no pattern, narrowed to ranges of the index on st_no: the
+// pattern's literal head in each letter case that the engines' LIKE ignores (ASCII only), one range each,
+// so that the engine reads only index entries that can match, not the whole bank. The ranges are disjoint
+// (distinct heads of one length); the LIKE itself still decides. No head, one beyond ASCII or one with more
+// than four letters: the pattern alone.
+std::vector<std::pair<std::string, db::Params>> MatchConditions(const std::string& pattern) {
+    const std::string like = "st_no like :v_stno";
+    const db::Value value(pattern);
+    const std::string head = pattern.substr(0, pattern.find_first_of("%_\\"));
+    std::vector<std::size_t> letters;
+    bool plain = !head.empty();
+    for (std::size_t i = 0; i < head.size() && plain; ++i) {
+        const auto c = static_cast<unsigned char>(head[i]);
+        plain = c < 0x7F;  // the bounds stay plain ASCII, valid text for either engine
+        if (std::isalpha(c)) letters.push_back(i);
+    }
+    if (!plain || letters.size() > 4) return {{like, {{"v_stno", value}}}};
+    std::vector<std::pair<std::string, db::Params>> out;
+    for (unsigned variant = 0; variant < (1u << letters.size()); ++variant) {
+        std::string low = head;
+        for (std::size_t b = 0; b < letters.size(); ++b) {
+            const auto c = static_cast<unsigned char>(low[letters[b]]);
+            low[letters[b]] = static_cast<char>((variant >> b) & 1 ? std::tolower(c) : std::toupper(c));
+        }
+        std::string high = low;
+        high.back() = static_cast<char>(static_cast<unsigned char>(high.back()) + 1);
+        out.push_back({"st_no >= :v_lo and st_no < :v_hi and " + like,
+                       {{"v_stno", value}, {"v_lo", db::Value(low)}, {"v_hi", db::Value(high)}}});
+    }
+    return out;
+}
+
 std::string LineLabel(const char* kind, std::size_t index) {
     return std::string(kind) + " " + std::to_string(index + 1);
 }
@@ -192,7 +225,7 @@ void DrawExamPaper(TExamData& m) {
     const std::string key = m.sysconn.Engine().RowKey();
     // No order in SQL, so the engine may answer from the index on st_no alone; sorted here by key, the
     // matches stand in the bank's order.
-    const std::string matches = "select " + key + " from 试题 where st_no like :v_stno";
+    const std::string matches = "select " + key + " from 试题 where ";
     db::Query row(m.sysconn, "select * from 试题 where " + key + " = :v_key");
     row.SetPersistentFields(fields::BankQuestion);
     // Items of one pattern draw from the same matches.
@@ -214,9 +247,9 @@ void DrawExamPaper(TExamData& m) {
                 auto found = matchesOf.find(pattern);
                 if (found == matchesOf.end()) {
                     std::vector<std::int64_t> keys;
-                    for (const db::Row& k :
-                         m.sysconn.Select(matches, {{"v_stno", db::Value(pattern)}}, nullptr))
-                        keys.push_back(k.Values.at(0).AsInteger());
+                    for (const auto& [where, params] : MatchConditions(pattern))
+                        for (const db::Row& k : m.sysconn.Select(matches + where, params, nullptr))
+                            keys.push_back(k.Values.at(0).AsInteger());
                     std::sort(keys.begin(), keys.end());
                     found = matchesOf.emplace(pattern, std::move(keys)).first;
                 }

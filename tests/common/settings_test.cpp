@@ -80,7 +80,7 @@ TEST(SettingsFile, SavedFileReadsBackAndIsOwnerOnly) {
     test::TempDir dir;
     Settings s = Settings::Load(Write(dir, kComplete));
     s.OfficePipe = "pipe-x";
-    EXPECT_EQ(s.FolderOpener, "xdg-open");
+    EXPECT_EQ(s.FolderOpener, "pcmanfm");
     s.FolderOpener = "nautilus --new-window";
     const std::string path = dir.Path() + "/saved.conf";
     s.Save(path);

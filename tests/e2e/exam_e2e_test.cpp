@@ -23,7 +23,9 @@
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/Sections.h"
+#include "session/Session.h"
 #include "support/TempDir.h"
+#include "tools/admin/AdminRun.h"
 #include "tools/admin/Backends.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
@@ -359,6 +361,36 @@ void InWorkspace(QAbstractButton* button, std::function<void(W&)> work) {
     EXPECT_TRUE(ran);
 }
 
+std::string gSettingsFile;
+
+// Runs the candidate of a child test in a client of its own until it is ready, then kills it (SIGKILL).
+void KillChildWhenReady(const char* childTest) {
+    static test::TempDir dir;
+    const std::string ready = dir.Path() + "/child-ready";
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::setenv("QUARNEL_E2E_SETTINGS", gSettingsFile.c_str(), 1);
+        ::setenv("QUARNEL_E2E_READY", ready.c_str(), 1);
+        const std::string filter = std::string("--gtest_filter=") + childTest;
+        ::execl("/proc/self/exe", "test_e2e", filter.c_str(), "--gtest_also_run_disabled_tests",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    bool exited = false;
+    for (int waited = 0; !fs::exists(ready) && waited < 3000 && !exited; ++waited) {
+        QTest::qWait(100);
+        exited = ::waitpid(child, &status, WNOHANG) == child;
+    }
+    ASSERT_FALSE(exited) << "the child client ended by itself: " << status;
+    ASSERT_TRUE(fs::exists(ready));
+    ::kill(child, SIGKILL);
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status));
+    fs::remove(ready);
+}
+
 class Exam : public ::testing::TestWithParam<test::Backend> {
   protected:
     static void SetUpTestSuite() { ot::UseOffice(true); }
@@ -471,6 +503,27 @@ TEST_P(Exam, FromLoginToTheReport) {
                                         "你还有1小题没有回答，真的要返回主界面吗？", "你真的要交卷吗？"}));
     // The grading ended the office it used; the workbook's merge is in the file.
     EXPECT_TRUE(NoWorkbookOpen());
+
+    // After the hand-in the candidate's account puts the model answer in the place of its document.
+    // `finish` on this workstation and from another work root with only the settings file both grade
+    // the seal of the hand-in: the same lines, the same total.
+    const std::string handedIn = Column("word_fs");
+    fs::copy_file(DemoBuild() + "/models/wordst-answer.doc", client.FDm.KsPath + "/wordst.doc",
+                  fs::copy_options::overwrite_existing);
+    const test::AdminRun here = test::Admin(test::ConfigArg(inst->Config().File) + " finish " + kZkh);
+    EXPECT_EQ(here.Status, 0) << here.Err;
+    EXPECT_EQ(here.Out, std::string(kZkh) + ": total 32\n");
+    EXPECT_EQ(Column("word_fs"), handedIn);
+    Settings elsewhere = inst->Config();
+    elsewhere.WorkRoot = inst->Dir() + "/administrators-machine";
+    elsewhere.Save(inst->Dir() + "/elsewhere.conf");
+    const test::AdminRun there =
+        test::Admin(test::ConfigArg(inst->Dir() + "/elsewhere.conf") + " finish " + kZkh);
+    EXPECT_EQ(there.Status, 0) << there.Err;
+    EXPECT_EQ(there.Out, std::string(kZkh) + ": total 32\n");
+    EXPECT_EQ(Column("word_fs"), handedIn);
+    EXPECT_EQ(Column("zf"), "32");
+    EXPECT_FALSE(fs::exists(elsewhere.WorkRoot));
 }
 
 QUARNEL_ON_BOTH_BACKENDS(Exam);
@@ -533,30 +586,9 @@ TEST(ExamChild, DISABLED_CandidateUntilKilled) {
 // workstation, the candidate hands in, and everything stored before the kill counts:
 // 2 + 2 + 10 + 6 + 4 (the workbook without its merge) + 0 = 24.
 TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCounts) {
-    const std::string ready = inst->Dir() + "/child-ready";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setenv("QUARNEL_E2E_SETTINGS", inst->Config().File.c_str(), 1);
-        ::setenv("QUARNEL_E2E_READY", ready.c_str(), 1);
-        ::execl("/proc/self/exe", "test_e2e", "--gtest_filter=ExamChild.DISABLED_CandidateUntilKilled",
-                "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    bool exited = false;
-    for (int waited = 0; !fs::exists(ready) && waited < 3000 && !exited; ++waited) {
-        QTest::qWait(100);
-        exited = ::waitpid(child, &status, WNOHANG) == child;
-    }
-    ASSERT_FALSE(exited) << "the child client ended by itself: " << status;
-    ASSERT_TRUE(fs::exists(ready));
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    // What the killed process could not remove: its office's folder (its office ended with the window).
-    std::error_code ec;
-    fs::remove_all(fs::temp_directory_path() / ("quarnel-office-test-" + std::to_string(child)), ec);
+    gSettingsFile = inst->Config().File;
+    KillChildWhenReady("ExamChild.DISABLED_CandidateUntilKilled");
+    if (HasFatalFailure()) return;
 
     TClientRun client(inst->Config());
     test::TBoxScript boxes;
@@ -577,6 +609,117 @@ TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCount
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, ExamOnFile, ::testing::Values(test::Backend::File), test::BackendName);
+
+// The candidate of the killed client with the document edited in the office and not saved: the client
+// waits in the operation window until it is killed. Run only as the child of the tests below.
+TEST(ExamChild, DISABLED_CandidateEditsTheDocumentUntilKilled) {
+    const char* settings = std::getenv("QUARNEL_E2E_SETTINGS");
+    const char* ready = std::getenv("QUARNEL_E2E_READY");
+    ASSERT_TRUE(settings && ready);
+    // The test's display and window manager when it has them: the office's windows on it.
+    ot::UseOffice(std::getenv("DISPLAY") == nullptr);
+    TClientRun client(Settings::Load(settings));
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh);
+    InWorkspace<TTaskStrip>(client.Main()->btnCZT, [&](TTaskStrip& f) {
+        WorkInTheDocument(f);
+        std::ofstream(ready) << "ready\n";
+        for (;;) QTest::qWait(100);
+    });
+}
+
+// The title's four points as the edit gives them, read from the stored word lines.
+void ExpectTheTitleGraded(const std::string& stored) {
+    const TStrings lines = SplitLines(stored);
+    ASSERT_EQ(lines.size(), 7u) << stored;
+    EXPECT_EQ(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,");
+    EXPECT_EQ(lines[1], "E00001,12,标题字号为三号,10,16.000,-1,");
+    EXPECT_EQ(lines[2], "E00001,15,标题加粗,10,-1,-1,");
+    EXPECT_EQ(lines[3], "E00001,53,标题居中,10,1,-1,");
+}
+
+bool Logged(db::Connection& bank, const std::string& part) {
+    for (const auto& e : ReadSessionLog(bank, kZkh))
+        if (e.Text.find(part) != std::string::npos) return true;
+    return false;
+}
+
+// The candidate's client killed with an unsaved edit in its office.
+class KilledWithAnEdit : public Exam {
+  protected:
+    void SetUp() override {
+        Exam::SetUp();
+        gSettingsFile = inst->Config().File;
+        KillChildWhenReady("ExamChild.DISABLED_CandidateEditsTheDocumentUntilKilled");
+    }
+};
+
+// The killed client's office still holds the unsaved edit: the continue stores it in the document and
+// ends that office; the document opens from the strip with the edit, and the hand-in grades every section.
+TEST_P(KilledWithAnEdit, TheContinuedSessionOpensTheDocumentWithTheEditAndGradesEverySection) {
+    if (HasFatalFailure()) return;
+    TClientRun client(inst->Config());
+    test::TBoxScript boxes;
+    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
+    client.Login(kZkh, "continue");
+    EXPECT_TRUE(Logged(inst->Bank(),
+                       "stored with the candidate's unsaved changes: " + client.FDm.KsPath + "/wordst.doc"));
+    EXPECT_TRUE(Logged(inst->Bank(), "the office of the earlier run was ended"));
+    EXPECT_FALSE(fs::exists(client.FDm.KsPath + "/.~lock.wordst.doc#"));
+    std::string title;
+    InWorkspace<TTaskStrip>(client.Main()->btnCZT, [&](TTaskStrip& f) {
+        f.SetTabIndex(TabOf(4));
+        QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
+        const auto docs = office::lo::Documents(office::DocKind::Text);
+        ASSERT_EQ(docs.size(), 1u);
+        uno::Reference<com::sun::star::text::XTextDocument> doc(docs[0], uno::UNO_QUERY_THROW);
+        uno::Reference<container::XEnumerationAccess> paragraphs(doc->getText(), uno::UNO_QUERY_THROW);
+        uno::Reference<com::sun::star::text::XTextRange> first(paragraphs->createEnumeration()->nextElement(),
+                                                               uno::UNO_QUERY_THROW);
+        uno::Reference<beans::XPropertySet> props(first, uno::UNO_QUERY_THROW);
+        title = office::lo::ToUtf8(props->getPropertyValue("CharFontNameAsian").get<OUString>()) + " " +
+                std::to_string(props->getPropertyValue("CharHeight").get<float>());
+        QTest::mouseClick(f.ExitBitBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(title.substr(0, title.find(' ')), "黑体") << title;
+    std::vector<std::string> report;
+    ExpectReport(report);
+    QTest::mouseClick(client.Main()->btnJJ, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(client.Ended());
+    ExpectTheTitleGraded(Column("word_fs"));
+    for (const char* c : {"xz1_fs", "pd_fs", "win_fs", "excel_fs", "ppt_fs"})
+        EXPECT_NE(Column(c), "NULL") << c;
+    // Nothing answered but the title: 4 marks.
+    EXPECT_EQ(Column("zf"), "4");
+}
+
+// The same kill, then the administrator's finish without a continue (forced: the killed client's heartbeat
+// is still fresh): the office that the client left is ended and its unsaved edit kept in the working folder
+// for review, but what is graded is the last seal, made before the edit; every section is graded.
+TEST_P(KilledWithAnEdit, FinishEndsTheLeftOfficeKeepsItsEditAndGradesTheSeal) {
+    if (HasFatalFailure()) return;
+    const std::string cmd = std::string("'") + QUARNEL_ADMIN_BIN + "' --config '" + inst->Config().File +
+                            "' finish --force " + kZkh + " 2>/dev/null";
+    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, p.get())) out += buf;
+    EXPECT_EQ(pclose(p.release()), 0) << out;
+    EXPECT_EQ(out, std::string(kZkh) + ": total 0\n");
+    EXPECT_TRUE(Logged(inst->Bank(), "stored with the candidate's unsaved changes"));
+    EXPECT_TRUE(Logged(inst->Bank(), "the office of the earlier run was ended"));
+    for (const char* c : {"xz1_fs", "pd_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs"})
+        EXPECT_NE(Column(c), "NULL") << c;
+    // The title's font point as the edit would give it: not in the graded seal.
+    const TStrings lines = SplitLines(Column("word_fs"));
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,") << "the unsealed edit was graded";
+}
+
+INSTANTIATE_TEST_SUITE_P(Banks, KilledWithAnEdit, ::testing::Values(test::Backend::File), test::BackendName);
 
 }  // namespace
 }  // namespace quarnel

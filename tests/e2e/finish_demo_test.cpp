@@ -1,6 +1,8 @@
-// `quarnel-admin finish` on the demo installation: a candidate whose client died after the session was
-// built, whose working folder holds the demo's model answers, gets the full marks of every operation
-// section, and `--all` finds exactly the candidates left unfinished.
+// `quarnel-admin finish` on the demo installation grades the latest seal: a candidate whose client sealed
+// the demo's model answers and was then killed gets the full marks of every operation section, on
+// another work root and whatever its folder holds after the seal; a candidate whose folder another
+// candidate on the same desktop account filled is graded on its own sealed work; `--all` finds exactly
+// the candidates left unfinished.
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
@@ -11,6 +13,7 @@
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
 #include "session/Sections.h"
+#include "session/WorkSeal.h"
 #include "support/TempDir.h"
 #include "tools/admin/AdminRun.h"
 
@@ -35,9 +38,10 @@ class FinishDemo : public ::testing::Test {
     static void SetUpTestSuite() { ot::UseOffice(true); }
     static void TearDownTestSuite() { ot::EndOffice(); }
 
-    std::string Column(db::Connection& bank, const Settings& s, const std::string& column) {
+    std::string Column(db::Connection& bank, const Settings& s, const std::string& column,
+                       const std::string& zkh = kZkh) {
         const auto rows = bank.Select("select " + column + " from 考生信息 where zkh = :z",
-                                      {{"z", db::Value(kZkh)}}, nullptr);
+                                      {{"z", db::Value(zkh)}}, nullptr);
         return DecodeField(rows.at(0).Values.at(0).AsText(), s.FieldKey, text::Codepage(s.Codepage));
     }
     static void Convert(const std::string& source, const std::string& format, const fs::path& to) {
@@ -64,23 +68,24 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     const Settings s = Settings::Load(inst + "/quarnel.conf");
     const std::string config = test::ConfigArg(s.File);
 
-    // The client builds the session, then dies before the hand-in.
-    std::string ksPath;
-    {
+    // The client builds the session (its seal: the untouched documents), then dies before the hand-in.
+    auto start = [&](const char* zkh) {
         TExamData m(s);
         test::TBoxScript boxes;
         boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
         TLoginWindow login{m};
         login.show();
-        QTest::keyClicks(login.userId, kZkh);
+        QTest::keyClicks(login.userId, zkh);
         QTest::keyClick(login.userId, Qt::Key_Return);
         QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
-        ASSERT_EQ(login.result(), ui::mrOk);
-        ksPath = m.KsPath;
+        EXPECT_EQ(login.result(), ui::mrOk);
         // Its heartbeat stopped long enough ago for the tool to take it as ended, not sitting.
         m.sysconn.Execute("update 考试机 set contact = contact - 600 where zkh = :z",
-                          {{"z", db::Value(kZkh)}});
-    }
+                          {{"z", db::Value(zkh)}});
+        return m.KsPath;
+    };
+    const std::string ksPath = start(kZkh);
+    ASSERT_FALSE(ksPath.empty());
 
     // The model answers: the folder's four steps, the workbook's five, the demo's presentation.
     const fs::path base = fs::path(ksPath) / "练习";
@@ -107,8 +112,31 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
             fs::path(ksPath) / "powerpointst.ppt");
     Convert(std::string(QUARNEL_SOURCE_DIR) + "/demo/wordst-answer.fodt", "doc",
             fs::path(ksPath) / "wordst.doc");
+    {
+        // Sealed as the client seals on leaving the operation tasks, and the client is then killed.
+        TExamData m(s);
+        m.kszkh = kZkh;
+        m.KsPath = ksPath;
+        m.sysconn.Connect();
+        EXPECT_EQ(SealWork(m, TSealEvent::Leave).size(), 5u);
+    }
+    // Work after the last seal, while no client runs: none of it counts.
+    fs::remove_all(base);
+    shell::WriteFile(fs::path(ksPath) / "wordst.doc", "not a document any more");
 
-    const test::AdminRun all = test::Admin(config + " finish --all");
+    // Candidate 2 starts on the same desktop account and is killed; a later candidate writes the model
+    // answer into its folder.
+    const std::string second = start("01010000002");
+    ASSERT_FALSE(second.empty());
+    fs::copy_file(fs::path(inst) / "models" / "wordst-answer.doc", fs::path(second) / "wordst.doc",
+                  fs::copy_options::overwrite_existing);
+
+    // From the administrator's machine: the same settings, another work root.
+    Settings elsewhere = s;
+    elsewhere.WorkRoot = dir.Path() + "/administrators-machine";
+    elsewhere.Save(dir.Path() + "/elsewhere.conf");
+    const std::string config2 = test::ConfigArg(dir.Path() + "/elsewhere.conf");
+    const test::AdminRun all = test::Admin(config2 + " finish --all");
     EXPECT_NE(all.Err.find("正在对　Windows操作题　评分！"), std::string::npos) << all.Err;
     EXPECT_NE(all.Err.find("正在对　Excel操作题　评分！"), std::string::npos);
     {
@@ -142,16 +170,37 @@ TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
         EXPECT_EQ(right, tenths);
     }
     EXPECT_EQ(all.Status, 0) << all.Err;
-    EXPECT_EQ(all.Out, std::string(kZkh) + ": total 23\n");  // objective and typing untouched: 0
+    // Objective and typing untouched: 0; the second candidate's own work is the untouched paper.
+    EXPECT_EQ(all.Out, std::string(kZkh) + ": total 23\n01010000002: total 0\n");
     EXPECT_EQ(Column(bank, s, "zf"), "23");
+    for (const std::string& line : SplitLines(Column(bank, s, "word_fs", "01010000002")))
+        EXPECT_NE(ParseScoreInfo(line, SectionSeparator(4)).IsRight, kRight) << line;
+    EXPECT_FALSE(fs::exists(elsewhere.WorkRoot));
     EXPECT_EQ(test::Admin(config + " finish --all").Out, "no candidate to finish\n");
     // An unknown candidate and one whose session never started are refused with a message.
     const test::AdminRun none = test::Admin(config + " finish 09990000009");
     EXPECT_EQ(none.Status, 1);
     EXPECT_NE(none.Err.find("no candidate 09990000009"), std::string::npos) << none.Err;
-    const test::AdminRun unstarted = test::Admin(config + " finish 01010000002");
+    admin::AddCandidate(s, bank, "01010000003", "王五", 5400);
+    const test::AdminRun unstarted = test::Admin(config + " finish 01010000003");
     EXPECT_EQ(unstarted.Status, 1);
-    EXPECT_NE(unstarted.Err.find("holds no candidate database"), std::string::npos) << unstarted.Err;
+    EXPECT_NE(unstarted.Err.find("01010000003 has no sealed work"), std::string::npos) << unstarted.Err;
+
+    // The sealed work for a review: the model answers as sealed, with their hashes and the answers.
+    const test::AdminRun exported =
+        test::Admin(config2 + " export-work " + kZkh + " '" + dir.Path() + "/review'");
+    ASSERT_EQ(exported.Status, 0) << exported.Err;
+    EXPECT_TRUE(fs::exists(dir.Path() + "/review/练习/成绩"));
+    EXPECT_EQ(shell::ReadFile(dir.Path() + "/review/练习/笔记.txt"), "计算机基础");
+    const auto list = shell::ReadFile(dir.Path() + "/review/封存清单.txt");
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->find("wordst.doc  "), std::string::npos) << *list;
+    EXPECT_NE(list->find("leave  sha256 "), std::string::npos) << *list;
+    EXPECT_NE(list->find("考生答案"), std::string::npos) << *list;
+    const test::AdminRun everyone = test::Admin(config2 + " export-work --all '" + dir.Path() + "/all'");
+    ASSERT_EQ(everyone.Status, 0) << everyone.Err;
+    EXPECT_TRUE(fs::exists(dir.Path() + "/all/01010000002/wordst.doc"));
+    EXPECT_NE(test::Admin(config + " results").Out.find(" leave"), std::string::npos);
 }
 
 }  // namespace

@@ -38,7 +38,6 @@ Variant Ref(const MemoryRef& o) { return Variant(ObjectRef(o)); }
 class WordContractTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        TWordGrader::CloseWait = std::chrono::milliseconds(0);
         App = TMemoryObject::Create("Application");
         Docs = TMemoryObject::Create("Documents");
         Doc = TMemoryObject::Create("Document");
@@ -74,10 +73,7 @@ class WordContractTest : public ::testing::Test {
             return App;
         });
     }
-    void TearDown() override {
-        SetAttachFactory(OldFactory);
-        TWordGrader::CloseWait = std::chrono::milliseconds(500);
-    }
+    void TearDown() override { SetAttachFactory(OldFactory); }
 
     MemoryRef NewRange() {
         auto range = TMemoryObject::Create("Range");

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <filesystem>
+#include <fstream>
 
 namespace quarnel {
 namespace {
@@ -326,6 +327,48 @@ TEST_F(Login, ContinuingReopensTheInterruptedSessionWithTheTimeLastSaved) {
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1].Values[0].AsInteger(), 1800);
     EXPECT_EQ(Data().ksconn.Select("select st_no from 考生试题", {}, nullptr).size(), 2u);
+}
+
+// Work done in the folder while no client ran: the proctor who typed the continue password sees it
+// against the latest seal and it is logged; "no" stops the continue with nothing written, "yes" goes on
+// with the folder as it is.
+TEST_F(Login, AContinueShowsWhatChangedSinceTheSealAndTheProctorDecides) {
+    AddQuestion("A00001");
+    {
+        TBoxScript boxes;
+        boxes.Then(ui::mrYes);
+        Enter("0101A000001");
+        form.StartExam();
+        ASSERT_EQ(form.result(), ui::mrOk);
+    }
+    const std::string work = Data().KsPath;
+    std::ofstream(work + "/新文件.txt") << "written while no client ran";
+    for (const ui::TModalResult answer : {ui::mrNo, ui::mrYes}) {
+        SCOPED_TRACE(answer == ui::mrNo ? "no" : "yes");
+        Restart();
+        SetBankColumn("0101A000001", "status", "1");
+        TLoginWindow again{Data()};
+        again.show();
+        TBoxScript boxes;
+        boxes.Then(ui::mrYes).Then(answer);
+        test::WhenModal<TResumeDialog>([](TResumeDialog& d) { Password(d, "cont-pw", d.btContinue); });
+        QTest::keyClicks(again.userId, "0101A000001");
+        QTest::keyClick(again.userId, Qt::Key_Return);
+        ASSERT_EQ(Data().ksStatus, -2);
+        QTest::mouseClick(again.BtSubmit, Qt::LeftButton);
+        ASSERT_EQ(boxes.Seen().size(), 2u);
+        EXPECT_NE(boxes.Seen()[1].Text.find("新增  新文件.txt"), std::string::npos) << boxes.Seen()[1].Text;
+        EXPECT_EQ(boxes.Seen()[1].Buttons, ui::TButtons::YesNo);
+        EXPECT_EQ(Data().ksStatus, answer == ui::mrNo ? -3 : 1);
+        EXPECT_EQ(again.result(), answer == ui::mrNo ? 0 : ui::mrOk);
+        EXPECT_NE(again.BtSubmit->isEnabled(), answer == ui::mrNo);
+        EXPECT_TRUE(std::filesystem::exists(work + "/新文件.txt"));
+    }
+    std::vector<std::string> differences;
+    for (const auto& e : ReadSessionLog(Bank(), "0101A000001"))
+        if (e.Text.find("differs from the latest seal") != std::string::npos) differences.push_back(e.Text);
+    ASSERT_EQ(differences.size(), 2u);
+    EXPECT_NE(differences[0].find("新文件.txt"), std::string::npos) << differences[0];
 }
 
 TEST_F(Login, ANumberThatClimbsOutOfTheWorkRootIsRefusedAtTheLookup) {

@@ -106,7 +106,7 @@ TEST(ExamTime, IsMinutesAndSecondsOfAtLeastTwoDigits) {
     for (const auto& [seconds, text] : cases) EXPECT_EQ(FormatExamTime(seconds), text) << seconds;
 }
 
-TEST_F(MainWindow, TheClockCountsDownAndSavesOnEveryWholeMinute) {
+TEST_F(MainWindow, TheClockCountsDownAndSavesEveryFifteenSeconds) {
     Show();
     std::vector<std::int32_t> saved;
     for (int i = 0; i < 185; ++i) {
@@ -114,7 +114,9 @@ TEST_F(MainWindow, TheClockCountsDownAndSavesOnEveryWholeMinute) {
         if (const std::int32_t z = SavedTime(); saved.empty() ? z != 5400 : z != saved.back())
             saved.push_back(z);
     }
-    EXPECT_EQ(saved, (std::vector<std::int32_t>{5340, 5280, 5220}));
+    std::vector<std::int32_t> due;
+    for (std::int32_t z = 5385; z >= 5220; z -= 15) due.push_back(z);
+    EXPECT_EQ(saved, due);
     EXPECT_EQ(Data().kssj, 5215);
     EXPECT_EQ(form->stTime->text(), "86:55");
 }
@@ -284,7 +286,7 @@ TEST_F(MainWindow, TheObjectiveAndTypingWindowsShowTheExamsRemainingTime) {
     Workspaces() = TExamWorkspaces{};
 }
 
-TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMinuteSavesAgain) {
+TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextIntervalSavesAgain) {
     Show();
     InstallExamClock(Data());
     Data().kssj = 241;
@@ -310,7 +312,7 @@ TEST_F(MainWindow, AFailedSaveIsReportedOnceAfterTheTickWhichGoesOnAndTheNextMin
     EXPECT_EQ(shownBehindTheBox, "01:59");
     EXPECT_EQ(SavedTime(), 240);
 
-    // Back again: the next minute's save goes through.
+    // Back again: the next interval's save goes through.
     Data().sysconn.SetConnectionText(bank);
     Tick(59);
     EXPECT_EQ(SavedTime(), 60);
@@ -325,7 +327,7 @@ TEST_F(MainWindow, ALateTickLosesNoSecondAndGainsNone) {
     FNow += std::chrono::seconds(6);
     Tick();
     EXPECT_EQ(Data().kssj, 117);
-    EXPECT_EQ(SavedTime(), 117) << "the minute passed inside the jump is saved";
+    EXPECT_EQ(SavedTime(), 117) << "the save interval passed inside the jump is saved";
     EXPECT_EQ(form->stTime->text(), "01:57");
     // A tick that comes early counts nothing.
     FNow -= std::chrono::milliseconds(700);
@@ -364,11 +366,11 @@ TEST_F(MainWindow, TheClockCountsSavesAndEndsTheExamBehindAnOpenWarning) {
     EXPECT_TRUE(endedBehindTheBox);
     auto* main = dynamic_cast<TMainWindow*>(ui::MainWindow());
     EXPECT_EQ(main ? main->Finished() : 1, 1);
-    // 300 (the tick of the warning), 240, 180, 120, 60 and 0, or the second that a late tick reached.
-    ASSERT_EQ(saved.size(), 6u);
+    // 300 (the tick of the warning), 285, 270, ... 15 and 0, or the second that a late tick reached.
+    ASSERT_EQ(saved.size(), 21u);
     for (std::size_t i = 0; i < saved.size(); ++i) {
-        const int minute = 300 - 60 * static_cast<int>(i);
-        EXPECT_TRUE(saved[i] <= minute && saved[i] > minute - 10) << saved[i];
+        const int due = 300 - 15 * static_cast<int>(i);
+        EXPECT_TRUE(saved[i] <= due && saved[i] > due - 10) << saved[i];
     }
 }
 

@@ -230,12 +230,38 @@ for _ in $(seq 900); do
   kill -0 "$cpid" 2>/dev/null || break
   sleep 0.2
 done
-total=$(awk -F, '{print $(NF-1)}' <<<"$row") stored=$(awk -F, '{print $NF}' <<<"$row")
+# 总分 and 存储的总分: the 13th and 14th columns.
+total=$(cut -d, -f13 <<<"$row") stored=$(cut -d, -f14 <<<"$row")
 if [ "$(cut -d, -f5 <<<"$row")" = "是" ] && [[ "$stored" =~ ^[0-9]+$ ]] && [ "$stored" = "$total" ]; then
   ok "handed in: every section graded, total $stored stored"
 else
   fail "no result stored after the hand-in: ${row:-no record}"; cat "$tmp/client.log" >&2
 fi
+case "$(cut -d, -f15 <<<"$row")" in
+  *" hand-in") ok "the work was sealed at the hand-in" ;;
+  *) fail "no seal of the hand-in: $row" ;;
+esac
+
+# After the hand-in the candidate's account changes its document; `finish` grades the hand-in's seal, on
+# this workstation and with only the settings file and another work root, and stores the same result.
+result() { quarnel-admin --config /etc/quarnel/quarnel.conf results --csv 2>/dev/null | tr -d '\r' | grep "^$zkh," | cut -d, -f1-14; }
+handed=$(result)
+if as_cand sh -c "printf 'changed after the hand-in' > '$folder/wordst.doc'"; then
+  ok "the candidate changed wordst.doc after the hand-in"
+else
+  fail "the candidate could not change its own document"
+fi
+sed 's|^work_root = .*|work_root = '"$tmp"'/elsewhere|' /etc/quarnel/quarnel.conf >"$tmp/elsewhere.conf"
+for conf in /etc/quarnel/quarnel.conf "$tmp/elsewhere.conf"; do
+  quarnel-admin --config "$conf" finish "$zkh" >"$tmp/finish.out" 2>"$tmp/finish.err" ||
+    { fail "finish with $conf: $(cat "$tmp/finish.err")"; continue; }
+  again=$(result)
+  if [ "$(cat "$tmp/finish.out")" = "$zkh: total $stored" ] && [ "$again" = "$handed" ]; then
+    ok "finish with $conf grades the sealed hand-in: total $stored"
+  else
+    fail "finish with $conf: $(cat "$tmp/finish.out"), results $again, handed in $handed"
+  fi
+done
 
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "the installation keeps the candidate out"

@@ -172,6 +172,44 @@ TEST_F(SessionBuildTest, MoreThanMatchTakesEachMatchOnceAndNoMatchAddsNothing) {
     EXPECT_EQ(Paper(), (std::vector<std::string>{"A02", "A01"}));
 }
 
+// The draw narrows a pattern to ranges of the st_no index; what matches must stay what LIKE matches,
+// ignoring the case of ASCII letters, on either bank.
+TEST(SessionDraw, APatternMatchesAsLikeDoesInEveryLetterCaseOnEitherBank) {
+    const struct {
+        const char* pattern;
+        std::vector<std::string> matches;  // in the bank's order
+    } cases[] = {{"a%", {"A01", "a02", "AB1", "Ab2"}},
+                 {"aB%", {"AB1", "Ab2"}},
+                 {"A_1", {"A01", "AB1"}},
+                 {"%2", {"a02", "Ab2", "1A2"}},
+                 {"题%", {"题1"}},
+                 {"1a%", {"1A2"}},
+                 {"A01", {"A01"}},
+                 {"C%", {}}};
+    for (const auto backend : {test::Backend::File, test::Backend::Server}) {
+        test::Installation inst(backend);
+        for (const char* no : {"A01", "a02", "B01", "AB1", "题1", "Ab2", "1A2", "@A1"})
+            inst.Bank().Execute("insert into 试题 (st_no, st_lr, st_da) values (:no, 'x', '1')",
+                                {{"no", Value(no)}});
+        TExamData m(inst.Config());
+        m.kszkh = "0101A000001";
+        m.ksxm = "张三";
+        m.kssj = 5400;
+        m.KsPath = m.WorkFolderOf(m.kszkh);
+        for (const auto& c : cases) {
+            inst.Bank().Execute("update sysconfig set 试题策略 = :s",
+                                {{"s", Value(std::string("1,x,1,1,") + c.pattern + ",10,\r\n")}});
+            BuildExamSession(m);
+            db::Query q(m.ksconn, "select st_no from 考生试题");
+            q.Open();
+            std::vector<std::string> paper;
+            for (q.First(); !q.Eof(); q.Next()) paper.push_back(q.FieldByName("st_no").AsString());
+            EXPECT_EQ(paper, c.matches)
+                << c.pattern << (backend == test::Backend::File ? " file" : " server");
+        }
+    }
+}
+
 TEST_F(SessionBuildTest, StatusIsTheAppendedRowsStatusPlusOne) {
     // A template whose 考生信息 fills status itself.
     const fs::path scratch = Root() / "scratch.db";

@@ -298,15 +298,27 @@ db::ConnectionParams PgServer::Params(const std::string& dbname, const Account& 
     return p;
 }
 
-void PgServer::AdminExecute(const std::string& sql, const db::Params& params) {
-    std::lock_guard guard(FLock);
+db::Connection& PgServer::Admin() {
     if (!FAdmin) {
         auto c = std::make_unique<db::Connection>();
         c->SetParams(Params("postgres", {kServerAccount, FSuperPassword}));
         c->Connect();
         FAdmin = std::move(c);
     }
-    FAdmin->Execute(sql, params);
+    return *FAdmin;
+}
+
+void PgServer::AdminExecute(const std::string& sql, const db::Params& params) {
+    std::lock_guard guard(FLock);
+    Admin().Execute(sql, params);
+}
+
+std::string PgServer::PasswordSecret(const std::string& user) {
+    std::lock_guard guard(FLock);
+    const auto rows = Admin().Select("select rolpassword from pg_authid where rolname = :u",
+                                     {{"u", db::Value(user)}}, nullptr);
+    if (rows.empty() || rows[0].Values.at(0).IsNull()) throw std::runtime_error("no password for " + user);
+    return rows[0].Values[0].AsText();
 }
 
 void PgServer::DropSessions(const std::string& user) {

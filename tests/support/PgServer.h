@@ -64,6 +64,11 @@ class PgServer {
 
     // Runs a statement as the server's superuser (on the maintenance database).
     void AdminExecute(const std::string& sql, const db::Params& params = {});
+    // The account's password secret as the server stores it (SCRAM-SHA-256$...), for a pooler's auth file.
+    std::string PasswordSecret(const std::string& user);
+    // Where the server listens: its socket folder and port.
+    const std::string& SocketFolder() const { return FDir; }
+    int Port() const { return FPort; }
     // Ends every session of an account, as a server restart or a network fault would.
     void DropSessions(const std::string& user);
 
@@ -71,6 +76,7 @@ class PgServer {
     void RunTool(const std::string& tool, const std::vector<std::string>& args,
                  const std::string& what) const;
     std::string UniqueName(const std::string& prefix);
+    db::Connection& Admin();  // under FLock
 
     Options FOptions;
     std::string FBinDir;

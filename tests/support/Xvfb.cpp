@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,7 +17,56 @@ namespace quarnel::test {
 
 namespace {
 pid_t gXvfb = 0;
+pid_t gOpenbox = 0;
+
+// Runs a program and gives what it wrote to standard output.
+std::string Output(std::vector<std::string> args) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return {};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    std::string out;
+    if (rc == 0) {
+        char buf[4096];
+        for (ssize_t n; (n = read(fds[0], buf, sizeof buf)) > 0;)
+            out.append(buf, static_cast<std::size_t>(n));
+        waitpid(pid, nullptr, 0);
+    }
+    close(fds[0]);
+    return out;
 }
+
+// Starts a server of the tests with no standard stream of this process (a crashed test must not leave
+// one holding the pipe that the test runner reads to its end) and ends it when this process ends.
+// keepFd stays open in the child.
+pid_t SpawnTiedToThisProcess(std::vector<std::string> args, int keepFd) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    // Only async-signal-safe calls from here to exec.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(127);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(null, 2);
+    if (keepFd >= 0) fcntl(keepFd, F_SETFD, 0);
+    execvp(argv[0], argv.data());
+    _exit(127);
+}
+}  // namespace
 
 // The number is chosen by the server itself: choosing it here races with the other test programs that
 // start their own displays at the same time.
@@ -26,18 +76,9 @@ bool StartXvfb() {
     const std::string fd = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb", "-displayfd", fd,  "-nolisten",
                                      "tcp",  "-screen",    "0", "1280x1024x24"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&fa, fds[1], fds[1]);  // clears close-on-exec for the child
-    pid_t pid = 0;
-    const int rc = posix_spawnp(&pid, "Xvfb", &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
+    const pid_t pid = SpawnTiedToThisProcess(args, fds[1]);
     close(fds[1]);
-    if (rc != 0) {
+    if (pid <= 0) {
         close(fds[0]);
         return false;
     }
@@ -57,7 +98,49 @@ bool StartXvfb() {
     return true;
 }
 
+std::string SessionOpenboxConfig() {
+    return std::string(QUARNEL_SOURCE_TREE) + "/packaging/session/openbox-rc.xml";
+}
+
+bool StartOpenbox(const std::string& rcFile) {
+    if (gXvfb <= 0) return false;
+    std::vector<std::string> args = {"openbox", "--config-file",
+                                     rcFile.empty() ? SessionOpenboxConfig() : rcFile, "--startup",
+                                     "/bin/true"};
+    const pid_t pid = SpawnTiedToThisProcess(args, -1);
+    if (pid <= 0) return false;
+    gOpenbox = pid;
+    // It manages the screen once it has named itself on the root window.
+    for (int i = 0; i < 100; ++i) {
+        if (Output({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).find("window id") != std::string::npos)
+            return true;
+        if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+        usleep(100000);
+    }
+    gOpenbox = 0;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    return false;
+}
+
+std::string WindowProperty(unsigned long window, const std::string& property) {
+    return Output({"xprop", "-id", std::to_string(window), property});
+}
+
+std::vector<unsigned long> StackingOrder() {
+    std::vector<unsigned long> out;
+    const std::string text = Output({"xprop", "-root", "_NET_CLIENT_LIST_STACKING"});
+    for (std::size_t p = text.find("0x"); p != std::string::npos; p = text.find("0x", p + 2))
+        out.push_back(std::stoul(text.substr(p), nullptr, 16));
+    return out;
+}
+
 void StopXvfb() {
+    if (gOpenbox > 0) {
+        kill(gOpenbox, SIGTERM);
+        waitpid(gOpenbox, nullptr, 0);
+        gOpenbox = 0;
+    }
     if (gXvfb <= 0) return;
     kill(gXvfb, SIGTERM);
     waitpid(gXvfb, nullptr, 0);

@@ -217,6 +217,11 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
         }
     } drop{bank, s.BankIsServer()};
     makeDir(s.WorkRoot);
+    // The server's bounds on the bank's role: a pooler in transaction mode passes no startup options,
+    // so the client cannot ask for them at connect.
+    if (s.BankIsServer())
+        for (const auto& [name, ms] : db::RoleTimeouts(s.Bank.StatementTimeout))
+            bank.Execute("alter role current_user set " + name + " = " + std::to_string(ms));
     const db::Blob tmpl = BuildCandidateTemplate(s, dirAbs);
     bank.BeginTransaction();
     try {
@@ -565,6 +570,7 @@ class Preflight {
         Step("the questions' set-up lines", [&] { CheckSetupLines(); });
         Step("the candidates", [&] { CheckCandidates(); });
         Step("the modes of the files", [&] { CheckModes(); });
+        if (FS.BankIsServer()) Step("the bank's role", [&] { CheckRoleTimeout(); });
         return std::move(FFindings);
     }
 
@@ -821,6 +827,31 @@ class Preflight {
                     }
                 }
             }
+        }
+    }
+
+    // What a new session of the bank's role gets: the server's bounds of its own, as init sets them.
+    void CheckRoleTimeout() {
+        for (const auto& [name, ms] : db::RoleTimeouts(FS.Bank.StatementTimeout)) {
+            const auto rows =
+                FBank.Select("select setting, source, current_user from pg_settings where name = :n",
+                             {{"n", db::Value(name)}}, nullptr);
+            if (rows.empty()) continue;  // a server that does not know the setting
+            const std::string setting = rows[0].Values.at(0).AsText();
+            const std::string source = rows[0].Values.at(1).AsText();
+            const std::string role = rows[0].Values.at(2).AsText();
+            const std::string wanted = std::to_string(ms);
+            const std::string todo = "alter role \"" + role + "\" set " + name + " = " + wanted +
+                                     " (quarnel-admin init sets it on a new bank)";
+            if (source != "user" && source != "database-user")
+                Add("the bank's role " + role + " has no " + name +
+                        " of its own: the server would not end a statement, lock wait or transaction that "
+                        "hangs",
+                    todo);
+            else if (setting != wanted)
+                Add("the bank's role " + role + " has " + name + " " + setting + " ms, the settings say " +
+                        wanted + " ms",
+                    todo);
         }
     }
 

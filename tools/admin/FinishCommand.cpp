@@ -10,8 +10,10 @@
 #include "common/Progress.h"
 #include "platform/office/Automation.h"
 #include "session/ExamData.h"
+#include "session/ExamOfficeRecord.h"
 #include "session/Sections.h"
 #include "session/SessionLease.h"
+#include "session/WorkSeal.h"
 
 #include <algorithm>
 #include <climits>
@@ -99,19 +101,29 @@ TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, s
         q.Open();
         if (q.IsEmpty()) throw AdminError("no candidate " + zkh);
     }
-    try {
-        m.KsPath = m.WorkFolderOf(zkh);
-    } catch (const std::exception& e) {
-        throw AdminError(e.what());
-    }
-    std::error_code ec;
-    const std::string database = m.KsPath + "/" + Settings::CandidateDatabaseName();
-    if (!fs::is_regular_file(database, ec))
-        throw AdminError("the working folder " + m.KsPath + " holds no candidate database");
-    m.SetKsConnection();
-    m.ksconn.Connect();
     EndLease(m.sysconn, zkh);
     AppendAudit(m, "finish run (" + by + ")");
+    // An office that a killed client left on this workstation holds the candidate's last work and locks its
+    // documents: it is ended and its unsaved work kept in the working folder for review. The grading takes
+    // the seal.
+    try {
+        m.KsPath = m.WorkFolderOf(zkh);
+        std::error_code ec;
+        if (fs::is_regular_file(m.KsPath + "/" + Settings::CandidateDatabaseName(), ec)) {
+            m.SetKsConnection();
+            m.ksconn.Connect();
+            HandOverEarlierOffice(m);
+            m.ksconn.Disconnect();
+        }
+    } catch (const std::exception& e) {
+        AppendAudit(m, std::string("finish: the earlier office could not be handed over: ") + e.what());
+    }
+    // The latest seal, never the working folder, which the candidate's account can change at any time.
+    const std::optional<TWorkSeal> seal = ReadWorkSeal(s, m.sysconn, zkh);
+    if (!seal) throw AdminError("candidate " + zkh + " has no sealed work: nothing to grade");
+    if (!seal->Find(Settings::CandidateDatabaseName()))
+        throw AdminError("the seal of candidate " + zkh + " holds no candidate database");
+    TSealedWorkScope sealed(m, *seal);
     // The final grading's hold on the office ends it.
     TPrivateOffice office(s, "quarnel-finish");
     TProgressScope scope(progress, FinalGradingSteps(m.ksconn));
@@ -142,11 +154,16 @@ FinishCommand AddFinishCommand(CLI::App& app) {
                         "also a candidate whose session is live (its client then stores nothing more)");
     zkh->excludes(all);
     all->excludes(zkh);
-    c.Command->require_option(1);
+    // ZKH or --all, with or without --force.
+    c.Command->require_option(1, 2);
     return c;
 }
 
 int RunFinishCommand(const FinishCommand& command, const Settings& s, std::ostream& out, std::ostream& err) {
+    if (!command.All && command.Zkh.empty()) {
+        err << "finish: give an admission number or --all\n";
+        return 2;
+    }
     std::vector<std::string> candidates;
     db::Connection bank;
     ConnectBank(s, bank);

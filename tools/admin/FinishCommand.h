@@ -1,6 +1,7 @@
 // The final grading of a candidate without the client: for a workstation whose client died at hand-in,
-// or to grade again after a key was corrected. It runs the client's own final grading on the working
-// folder and the candidate database, and stores the same enciphered lines and total.
+// or to grade again after a key was corrected. It runs the client's own final grading on the candidate's
+// latest seal, unpacked into a private temporary folder, on any machine with the settings, and stores
+// the same enciphered lines and total.
 #pragma once
 
 #include "common/Settings.h"
@@ -20,10 +21,10 @@ namespace quarnel::admin {
 std::vector<std::string> CandidatesToFinish(const Settings& s, db::Connection& bank);
 
 // The final grading of one candidate. Progress goes to progress (nullptr: nowhere); the office tasks run
-// in an office of this call's own, without windows, ended afterwards. A candidate without a record or a
-// working folder with its candidate database raises AdminError; a section's failure is in the result.
-// Any session still holding the candidate is ended first (it stores nothing more), and the run and its
-// outcome go into the audit trail with by.
+// in an office of this call's own, without windows, ended afterwards. A candidate without a record or
+// without a seal raises AdminError; a section's failure is in the result. Any session still holding the
+// candidate is ended first (it stores nothing more), and the run and its outcome go into the audit trail
+// with by.
 TFinalGradingResult FinishCandidate(const Settings& s, const std::string& zkh, std::ostream* progress,
                                     const std::string& by = "quarnel-admin finish");
 

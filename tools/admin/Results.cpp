@@ -7,6 +7,7 @@
 #include "common/Lines.h"
 #include "platform/text/Utf.h"
 #include "session/Sections.h"
+#include "session/WorkSeal.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -67,6 +68,13 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
                       iZf = col("zf");
     std::array<std::size_t, 7> iSection{};
     for (int k = 0; k < 7; ++k) iSection[static_cast<std::size_t>(k)] = col(SectionColumn(k));
+    std::map<std::string, TSealStamp> sealed;
+    std::string noSeals;
+    try {
+        for (auto& [zkh, stamp] : ReadSealStamps(bank)) sealed[zkh] = std::move(stamp);
+    } catch (const db::DbError&) {
+        noSeals = "无封存表";  // a bank before the seal: `upgrade` adds its table
+    }
 
     std::vector<CandidateResult> out;
     for (const db::Row& row : rows) {
@@ -130,6 +138,10 @@ std::vector<CandidateResult> CollectResults(const Settings& s, db::Connection& b
             }
         }
         r.HandedIn = status >= 1 && allGraded;
+        const auto stamp = sealed.find(r.zkh);
+        r.Sealed = !noSeals.empty()        ? noSeals
+                   : stamp == sealed.end() ? "-"
+                                           : stamp->second.Time + " " + stamp->second.Event;
         out.push_back(std::move(r));
     }
     return out;
@@ -273,12 +285,14 @@ void PrintResults(const std::vector<CandidateResult>& results, std::ostream& out
     for (const char* h : kHeads) rows.back().push_back(h);
     rows.back().push_back("总分");
     rows.back().push_back("存储的总分");
+    rows.back().push_back("最近封存");
     for (const auto& r : results) {
         std::vector<std::string> row = {r.zkh, r.xm, std::to_string(r.zsj), r.Status,
                                         r.HandedIn ? "是" : "否"};
         for (const auto& sec : r.Sections) row.push_back(section(sec));
         row.push_back(r.Total ? std::to_string(*r.Total) : r.TotalNote.empty() ? "-" : r.TotalNote);
         row.push_back(r.StoredTotal);
+        row.push_back(r.Sealed);
         rows.push_back(std::move(row));
     }
     PrintCells(rows, out, csv);

@@ -37,6 +37,7 @@ struct CandidateResult {
     bool HandedIn = false;               // a session was started and every section has been graded
     std::string Error;                   // the first fault found in this record
     std::array<std::string, 7> Decoded;  // each section's stored lines, deciphered (empty when not)
+    std::string Sealed;                  // when and by what the work was last sealed, or "-"
 
     bool Ok() const { return Error.empty(); }
 };

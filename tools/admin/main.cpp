@@ -10,9 +10,12 @@
 #include "admin/RoomCommand.h"
 #include "admin/Stats.h"
 #include "admin/TextInput.h"
+#include "admin/WorkExport.h"
 #include "common/Lines.h"
 #include "session/ExamSchema.h"
+#include "session/Sections.h"
 #include "session/Session.h"
+#include "session/WorkSeal.h"
 
 #include <CLI/CLI.hpp>
 
@@ -220,14 +223,24 @@ int main(int argc, char** argv) {
     auto* upgrade = app.add_subcommand(
         "upgrade", "add to a bank made by an earlier version the tables that this version needs");
 
+    auto* exportWork = app.add_subcommand(
+        "export-work", "write a candidate's sealed work (or --all, one folder each) for a review or appeal");
+    std::string exportZkh, exportDir;
+    bool exportAll = false;
+    exportWork->add_option("ZKH", exportZkh, "admission number (not with --all)");
+    exportWork->add_option("DIR", exportDir, "the folder to write (made 0700; empty if it exists)");
+    exportWork->add_flag("--all", exportAll, "every candidate with a seal, one folder each below DIR");
+
     auto* grade = app.add_subcommand("grade", "grade a folder or document with a key's grade lines");
-    std::string kindName, target, linesFile;
+    std::string kindName, target, linesFile, gradeSealed;
     grade->add_option("KIND", kindName, "windows, word, excel or powerpoint")
         ->required()
         ->check(CLI::IsMember({"windows", "word", "excel", "powerpoint"}));
-    grade->add_option("TARGET", target, "the working folder (windows) or the document")->required();
-    grade->add_option("LINES", linesFile, "the key's grade lines, UTF-8, one per line (- for standard input)")
-        ->required();
+    grade->add_option("TARGET", target, "the working folder (windows) or the document (not with --sealed)");
+    grade->add_option("LINES", linesFile,
+                      "the key's grade lines, UTF-8, one per line (- for standard input)");
+    grade->add_option("--sealed", gradeSealed,
+                      "grade the latest seal of this admission number, unpacked into a private folder");
 
     admin::TKeyCli keys(app);
     const admin::FinishCommand finish = admin::AddFinishCommand(app);
@@ -299,7 +312,22 @@ int main(int argc, char** argv) {
             std::error_code ec;
             if (!configFile.empty() || std::filesystem::exists(path, ec)) s = Settings::Load(path);
             const admin::GradeKind kind = admin::ParseGradeKind(kindName);
+            // With --sealed the one path given is the lines.
+            if (!gradeSealed.empty() && linesFile.empty()) std::swap(target, linesFile);
+            if (linesFile.empty() || target.empty() != !gradeSealed.empty())
+                throw admin::AdminError(gradeSealed.empty() ? "grade takes KIND TARGET LINES"
+                                                            : "grade --sealed ZKH takes KIND LINES");
             TStrings lines = SplitLines(admin::ReadInputText(linesFile, "UTF-8"));
+            std::optional<TSealedFolder> sealed;
+            if (!gradeSealed.empty()) {
+                if (!s) throw admin::AdminError("--sealed needs the settings file");
+                db::Connection bank;
+                admin::ConnectBank(*s, bank);
+                const auto seal = ReadWorkSeal(*s, bank, gradeSealed);
+                if (!seal) throw admin::AdminError("candidate " + gradeSealed + " has no sealed work");
+                sealed.emplace(*seal, gradeSealed);
+                target = SectionTarget(static_cast<int>(kind), sealed->WorkFolder());
+            }
             admin::GradeLines(kind, target, lines, s, &std::cerr);
             for (const auto& l : lines) std::cout << l << "\n";
             return 0;
@@ -322,6 +350,22 @@ int main(int argc, char** argv) {
             const auto steps = schema::UpgradeSystemBank(bank);
             for (const auto& step : steps) std::cout << step << "\n";
             if (steps.empty()) std::cout << "the bank is up to date\n";
+            return 0;
+        }
+        if (*exportWork) {
+            // With --all the one positional given is the folder.
+            if (exportAll && exportDir.empty()) std::swap(exportZkh, exportDir);
+            if (exportDir.empty() || exportAll != exportZkh.empty())
+                throw admin::AdminError("export-work takes ZKH DIR, or --all DIR");
+            if (exportAll) {
+                const auto done = admin::ExportAllWork(s, bank, exportDir);
+                for (const auto& z : done)
+                    std::cout << z << ": sealed work written to " << exportDir << "/" << z << "\n";
+                if (done.empty()) std::cout << "no candidate has sealed work\n";
+                return 0;
+            }
+            admin::ExportWork(s, bank, exportZkh, exportDir);
+            std::cout << exportZkh << ": sealed work written to " << exportDir << "\n";
             return 0;
         }
         if (*config) {

@@ -1,6 +1,7 @@
 #include "gui/toolkit/MessageBox.h"
 
 #include "gui/toolkit/Application.h"
+#include "gui/toolkit/Windows.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -55,13 +56,17 @@ TTopmostSuspension::TTopmostSuspension() {
         // The native window's flags only: the widget keeps its own, so nothing is re-created or hidden
         // (hiding a dialog would end its modal loop).
         w->setFlags(w->flags() & ~Qt::WindowStaysOnTopHint);
+        RenewFrameHints(w);
         FSuspended.emplace_back(w);
     }
 }
 
 TTopmostSuspension::~TTopmostSuspension() {
     for (const QPointer<QWindow>& w : FSuspended)
-        if (w) w->setFlags(w->flags() | Qt::WindowStaysOnTopHint);
+        if (w) {
+            w->setFlags(w->flags() | Qt::WindowStaysOnTopHint);
+            RenewFrameHints(w);
+        }
 }
 
 TModalResult MessageBox(const std::string& text, const std::string& caption, TButtons buttons,

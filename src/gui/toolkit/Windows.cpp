@@ -1,10 +1,18 @@
 #include "gui/toolkit/Windows.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace quarnel::ui {
 
@@ -13,6 +21,48 @@ Qt::WindowFlags PlainTitleBar(Qt::WindowType kind) {
 }
 
 namespace {
+
+constexpr const char* kNoButtons = "quarnelFrameWithoutButtons";
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* r = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = r ? r->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(r);
+    return atom;
+}
+
+void WriteFrameHints(QWindow* window) {
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !window || !window->handle()) return;
+    // The offscreen platform answers for X11 too, without a connection.
+    xcb_connection_t* c = x11->connection();
+    if (!c || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    const xcb_atom_t motif = Atom(c, "_MOTIF_WM_HINTS");
+    if (motif == XCB_ATOM_NONE) return;
+    // flags: functions and decorations given; functions: move only; decorations: border and title.
+    const std::uint32_t hints[5] = {1u | 2u, 4u, 2u | 8u, 0u, 0u};
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(window->winId()), motif, motif,
+                        32, 5, hints);
+    xcb_flush(c);
+}
+
+class TFrameKeeper : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show || event->type() == QEvent::WinIdChange) {
+            auto* w = static_cast<QWidget*>(watched);
+            // After the show: the native window exists then, with Qt's own hints written.
+            QTimer::singleShot(0, w, [w] { WriteFrameHints(w->windowHandle()); });
+            WriteFrameHints(w->windowHandle());
+        }
+        return false;
+    }
+};
+
 class TRestorer : public QObject {
   public:
     using QObject::QObject;
@@ -35,11 +85,24 @@ class TRestorer : public QObject {
 };
 }  // namespace
 
+void FrameWithoutButtons(QWidget* window) {
+    window->setProperty(kNoButtons, true);
+    window->installEventFilter(new TFrameKeeper(window));
+    if (window->isVisible()) WriteFrameHints(window->windowHandle());
+}
+
+void RenewFrameHints(QWindow* window) {
+    if (!window) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowHandle() == window && w->property(kNoButtons).toBool()) WriteFrameHints(window);
+}
+
 void KeepOnScreen(QWidget* window) { window->installEventFilter(new TRestorer(window)); }
 
 TFixedDialog::TFixedDialog(QWidget* parent) : QDialog(parent, PlainTitleBar(Qt::Dialog)) {
     setModal(true);
     KeepOnScreen(this);
+    FrameWithoutButtons(this);
 }
 
 void TFixedDialog::CloseModal(int result) {

@@ -9,6 +9,13 @@ namespace quarnel::ui {
 // A title bar with the caption only: no window menu, so no close, minimise or maximise box.
 Qt::WindowFlags PlainTitleBar(Qt::WindowType kind);
 
+// The frame of a window under a window manager: a title and a border, no minimise, maximise or close
+// box and none of those actions (Qt asks for every one when a window names none of them). Written to
+// the native window whenever it is shown; nothing on a platform other than X11.
+void FrameWithoutButtons(QWidget* window);
+// Writes those hints again after the native window's flags changed (Qt then rewrites its own).
+void RenewFrameHints(QWindow* window);
+
 // Keeps a window from being minimised away to an empty screen: a window manager offers minimising
 // whatever the title bar shows, and a minimised window comes straight back.
 void KeepOnScreen(QWidget* window);

@@ -5,13 +5,17 @@
 #include "gui/toolkit/Fonts.h"
 #include "gui/toolkit/MessageBox.h"
 #include "gui/workspaces/AnswerViewer.h"
+#include "platform/office/ExamOffice.h"
 #include "platform/office/Services.h"
 #include "platform/shell/Shell.h"
 #include "session/ExamData.h"
+#include "session/FinalGrading.h"
 #include "session/Sections.h"
+#include "session/WorkSeal.h"
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -24,6 +28,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <filesystem>
 
 #include <unistd.h>
@@ -48,6 +53,8 @@ constexpr QSize kGrown(689, 172);
 // Title bar and borders of the design, for a window whose frame the window system does not report.
 constexpr QSize kDesignFrame(kGrown.width() - kClientWidth, kGrown.height() - kClientHeight);
 constexpr const char* kSongTi = "宋体";
+constexpr int kMemoPixels = 16;
+constexpr int kButtonPixels = 12;
 constexpr const char* kOpenBox = "floatform-open";
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -70,6 +77,31 @@ QLabel* MakeClock(QWidget* parent, const char* name, QRect r) {
     pal.setColor(QPalette::WindowText, Qt::red);
     l->setPalette(pal);
     return l;
+}
+
+// The largest font, at most the design's, in which a button's caption fits between its edges.
+void FitCaption(QPushButton* b, int designPixels) {
+    QFont f = b->font();
+    const int room = b->width() - 8;
+    for (int px = designPixels; px >= 8; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(b->text()) <= room) break;
+    }
+    b->setFont(f);
+}
+
+// The largest font, at most the design's, that shows the task's lines whole in the box: a task of the
+// exam has up to five.
+constexpr int kTaskLines = 5;
+void FitLines(QPlainTextEdit* memo, int designPixels) {
+    memo->document()->setDocumentMargin(2);
+    QFont f = memo->font();
+    const int room = memo->viewport()->height() - 2 * 2 - 2;
+    for (int px = designPixels; px >= 9; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).lineSpacing() * kTaskLines <= room) break;
+    }
+    memo->setFont(f);
 }
 
 std::string TextOf(const std::exception_ptr& e) {
@@ -115,7 +147,7 @@ TTaskStrip::TTaskStrip(TExamData& exam, QWidget* parent) : ui::TFixedDialog(pare
     stlrMemo->setReadOnly(true);
     stlrMemo->setFrameShape(QFrame::NoFrame);
     stlrMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    stlrMemo->setFont(ui::Font(kSongTi, 16));
+    stlrMemo->setFont(ui::Font(kSongTi, kMemoPixels));
     {
         QPalette pal = stlrMemo->palette();
         pal.setColor(QPalette::Base, pal.color(QPalette::Button));
@@ -153,7 +185,7 @@ TTaskStrip::TTaskStrip(TExamData& exam, QWidget* parent) : ui::TFixedDialog(pare
     Layout();
 }
 
-TTaskStrip::~TTaskStrip() = default;
+TTaskStrip::~TTaskStrip() { office::WatchOfficeDialogs({}); }
 
 int TTaskStrip::ShowModal() { return ui::TFixedDialog::ShowModal(); }
 
@@ -175,6 +207,7 @@ void TTaskStrip::Layout() {
     const int bar = Tc1Tabs->sizeHint().height();
     Tc1Tabs->setGeometry(0, 0, Tc1->width(), bar);
     stlrMemo->setGeometry(4, bar + 2, Tc1->width() - 8, Tc1->height() - bar - 6);
+    FitLines(stlrMemo, kMemoPixels);
     btnGrade->raise();
     Panel2->raise();
 }
@@ -210,6 +243,7 @@ void TTaskStrip::Tc1Change() {
     FTask = LoadOperationTask(FData, tab.Pattern);
     stlrMemo->setPlainText(Q(FTask.Text));
     OpenBitBtn->setText(QString::fromUtf8(tab.OpenCaption));
+    FitCaption(OpenBitBtn, kButtonPixels);
     RefreshPaper(FData);
 }
 
@@ -284,7 +318,36 @@ void TTaskStrip::OpenDocument(const std::string& path) {
                        ui::TBoxKind::Warning);
         return;
     }
+    WatchOfficeDialogs();
     KeepAbove();
+}
+
+void TTaskStrip::WatchOfficeDialogs() {
+    // The reports arrive on an office thread: the strip acts on them in its own.
+    QPointer<TTaskStrip> self(this);
+    try {
+        office::WatchOfficeDialogs([self](int open) {
+            QMetaObject::invokeMethod(
+                qApp,
+                [self, open] {
+                    if (self) self->OfficeDialogs(open);
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (const std::exception& e) {
+        // The document is open; only the stepping aside is missing.
+        std::fprintf(stderr, "quarnel-client: %s\n", e.what());
+    }
+}
+
+void TTaskStrip::OfficeDialogs(int open) {
+    if (open > 0 && !FBelowDialog) {
+        FBelowDialog = std::make_unique<ui::TTopmostSuspension>();
+        lower();
+    } else if (open == 0 && FBelowDialog) {
+        FBelowDialog.reset();
+        if (isVisible()) raise();
+    }
 }
 
 void TTaskStrip::KeepAbove() {
@@ -293,7 +356,7 @@ void TTaskStrip::KeepAbove() {
     // window above it anyway, a bare display only by raising again.
     for (const int ms : {300, 1500}) {
         QTimer::singleShot(ms, this, [self = QPointer<TTaskStrip>(this)] {
-            if (self && self->isVisible()) self->raise();
+            if (self && self->isVisible() && !self->FBelowDialog) self->raise();
         });
     }
 }
@@ -337,6 +400,13 @@ bool TTaskStrip::FormClose() {
         ui::MessageBox("文档未能全部保存并关闭：" + TextOf(std::current_exception()), "提示：",
                        ui::TButtons::Ok, ui::TBoxKind::Warning);
         return false;
+    }
+    try {
+        SealWork(FData, TSealEvent::Leave);
+    } catch (const std::exception& e) {
+        // The documents are saved; the next seal (the minute's, the hand-in's) takes them.
+        LogCandidateEvent(FData,
+                          std::string("leaving the operation tasks: the work was not sealed: ") + e.what());
     }
     if (QWidget* main = ui::MainWindow()) main->show();
     CloseModal(ui::mrOk);

@@ -8,6 +8,8 @@
 
 #include <QPoint>
 
+#include <memory>
+
 #include <string>
 
 class QLabel;
@@ -19,6 +21,10 @@ class QFrame;
 namespace quarnel {
 
 class TExamData;
+
+namespace ui {
+class TTopmostSuspension;
+}
 
 // What one tab selects: its task's question pattern, how its open button reads, and the section whose
 // grader and document (none: the working folder itself) it works with.
@@ -88,11 +94,17 @@ class TTaskStrip : public ui::TFixedDialog {
     void Layout();
     // Raises the strip above a window that the office has just brought up.
     void KeepAbove();
+    // An office dialog or message box opened (open > 0) or the last one closed: the strip steps
+    // below it while it is open and comes back on top afterwards.
+    void OfficeDialogs(int open);
+    void WatchOfficeDialogs();
 
     TExamData& FData;
     TOperationTask FTask;  // the task of the tab shown, as loaded
     QPoint FPos;
-    bool FLoadFailed = false;  // an activation does not repeat the box of a load that keeps failing
+    bool FLoadFailed = false;
+    std::unique_ptr<ui::TTopmostSuspension>
+        FBelowDialog;  // an activation does not repeat the box of a load that keeps failing
 };
 
 }  // namespace quarnel

@@ -220,6 +220,13 @@ std::string ConnectionParams::ToText() const {
 
 // ---------------------------------------------------------------- Connection
 
+std::vector<std::pair<std::string, int>> RoleTimeouts(int statementTimeoutSeconds) {
+    const int bound = statementTimeoutSeconds * 1000;
+    return {{"statement_timeout", bound},
+            {"lock_timeout", bound},
+            {"idle_in_transaction_session_timeout", bound > 0 ? std::max(1000, bound / 2) : 0}};
+}
+
 Connection::Connection() = default;
 
 Connection::~Connection() {
@@ -251,6 +258,7 @@ void Connection::Connect() {
     auto engine = detail::MakeEngine(FParams.Provider);
     engine->Open(FParams);
     FEngine = std::move(engine);
+    FColumnCache.clear();
     ++FGeneration;
 }
 
@@ -273,7 +281,20 @@ detail::Engine& Connection::Engine() {
     return *FEngine;
 }
 
+namespace {
+// Whether a statement may change a table's columns; a false alarm only costs a catalog read.
+bool MayChangeSchema(const std::string& sql) {
+    std::string lower(sql);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    for (const char* word : {"create", "alter", "drop"})
+        if (lower.find(word) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
 std::int64_t Connection::Execute(const std::string& sql, const db::Params& params) {
+    if (MayChangeSchema(sql)) FColumnCache.clear();
     return OpenEngine().Execute(sql, params);
 }
 
@@ -288,7 +309,16 @@ void Connection::Rollback() { OpenEngine().Rollback(); }
 int Connection::NotificationSocket() { return OpenEngine().NotificationSocket(); }
 std::vector<std::string> Connection::TakeNotifications() { return OpenEngine().TakeNotifications(); }
 
-void Connection::CreateTable(const TableDef& def) { OpenEngine().CreateTable(def); }
+void Connection::CreateTable(const TableDef& def) {
+    FColumnCache.clear();
+    OpenEngine().CreateTable(def);
+}
+
+const std::vector<ColumnDef>& Connection::CachedColumns(const std::string& table) {
+    auto found = FColumnCache.find(table);
+    if (found == FColumnCache.end()) found = FColumnCache.emplace(table, Engine().TableColumns(table)).first;
+    return found->second;
+}
 
 std::vector<ColumnDef> Connection::TableColumns(const std::string& table) {
     return OpenEngine().TableColumns(table);
@@ -370,7 +400,10 @@ void Dataset::Close() {
     FFieldNames.clear();
 }
 
-bool Dataset::IsEmpty() const { return !FActive || !FCurrent.has_value(); }
+bool Dataset::IsEmpty() const {
+    if (FActive) Settle();
+    return !FActive || !FCurrent.has_value();
+}
 
 Field Dataset::FieldByName(const std::string& name) {
     RequireActive();
@@ -391,6 +424,7 @@ void Dataset::RequireActive() const {
 
 void Dataset::RequireRow() const {
     RequireActive();
+    Settle();
     if (!FCurrent) throw DbError("the dataset has no current row");
 }
 
@@ -429,7 +463,7 @@ void Table::Open() {
     if (FActive) return;
     if (!FConnection) throw DbError("the table " + FTableName + " has no connection");
     auto& engine = FConnection->Engine();
-    auto columns = engine.TableColumns(FTableName);
+    auto columns = FConnection->CachedColumns(FTableName);
     std::vector<std::string> names;
     std::string select = engine.RowKey();
     for (const auto& c : columns) {
@@ -442,18 +476,22 @@ void Table::Open() {
     FSelectList = "select " + select + " from " + engine.QuoteIdent(FTableName);
     FActive = true;
     FConnection->Attach(this);
-    try {
-        First();
-    } catch (...) {
-        Close();
-        throw;
-    }
+    // The first row is read when the position is first used, unless a Locate or an append sets it first.
+    FFirstPending = true;
+    FEof = false;
+}
+
+void Table::Settle() const {
+    if (!FFirstPending) return;
+    // Reading the deferred first row does not change what the table shows, only when it is read.
+    const_cast<Table*>(this)->First();
 }
 
 void Table::Close() {
     // Only an open table is attached; a closed one may outlive its connection.
     if (FActive && FConnection) FConnection->Detach(this);
     Dataset::Close();
+    FFirstPending = false;
     FColumns.clear();
     FKey.reset();
     FPending.clear();
@@ -473,6 +511,7 @@ bool Table::FetchWhere(const std::string& tail, const db::Params& params) {
     FKey = r.Values.front().AsInteger();
     r.Values.erase(r.Values.begin());
     FCurrent = std::move(r);
+    FFirstPending = false;
     return true;
 }
 
@@ -511,6 +550,7 @@ void Table::CheckBrowseMode() {
 void Table::First() {
     RequireActive();
     CheckBrowseMode();
+    FFirstPending = false;
     if (FetchAfter(std::nullopt, 0)) {
         FEof = false;
     } else {
@@ -522,6 +562,7 @@ void Table::First() {
 
 void Table::Next() {
     RequireActive();
+    Settle();
     CheckBrowseMode();
     if (FEof || !FKey) return;
     // Past the last row the last row stays current.
@@ -530,6 +571,7 @@ void Table::Next() {
 
 void Table::MoveBy(int n) {
     RequireActive();
+    Settle();
     CheckBrowseMode();
     if (!FKey || n == 0) return;
     if (n > 0) {
@@ -553,8 +595,10 @@ bool Table::Locate(const std::string& column, const std::string& value) {
     const std::string lower = engine.LowerExpr(engine.QuoteIdent(name));
     // FetchWhere leaves the position alone when nothing matches.
     if (!FetchWhere(" where " + lower + " = lower(:v) order by " + engine.RowKey() + " limit 1",
-                    {{"v", Value(value)}}))
+                    {{"v", Value(value)}})) {
+        Settle();  // the position stays: on the first row when none was read yet
         return false;
+    }
     FEof = false;
     return true;
 }
@@ -618,6 +662,7 @@ void Table::Cancel() {
 
 void Table::Refresh() {
     RequireActive();
+    Settle();
     CheckBrowseMode();
     if (!FKey) {
         First();

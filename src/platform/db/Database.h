@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -125,6 +126,12 @@ struct ConnectionParams {
     std::string ToText() const;
 };
 
+// The server's own bounds for a bank on a server, in milliseconds, set on the bank's role (a pooler in
+// transaction mode passes no startup options): a statement and a lock wait end after the statement
+// timeout, and a session that sits in a transaction (a client stopped in the middle of one) after half
+// that, so that its locks go and the room goes on. 0: no bound.
+std::vector<std::pair<std::string, int>> RoleTimeouts(int statementTimeoutSeconds);
+
 class Connection {
   public:
     Connection();
@@ -176,6 +183,9 @@ class Connection {
   private:
     friend class Table;
     friend class Query;
+    // The columns of a table as a table open read them last. The schema does not change under a running
+    // exam; a connect and every create, alter or drop through this connection read it afresh.
+    const std::vector<ColumnDef>& CachedColumns(const std::string& table);
     // Open datasets close with their connection, so nobody reads rows of a database no longer open.
     void Attach(Dataset* ds);
     void Detach(Dataset* ds);
@@ -186,6 +196,7 @@ class Connection {
     std::unique_ptr<detail::Engine> FEngine;
     std::uint64_t FGeneration = 0;
     std::vector<Dataset*> FDatasets;
+    std::map<std::string, std::vector<ColumnDef>> FColumnCache;
 };
 
 // A field of the current row of a dataset.
@@ -229,7 +240,10 @@ class Dataset {
     virtual void Open() = 0;
     virtual void Close();
 
-    bool Eof() const { return FEof; }
+    bool Eof() const {
+        Settle();
+        return FEof;
+    }
     bool IsEmpty() const;
 
     // Fields by name (ignoring letter case, as the engines do).
@@ -246,6 +260,8 @@ class Dataset {
 
   protected:
     friend class Field;
+    // Reads what the dataset deferred at its open (a table's first row) before its position is used.
+    virtual void Settle() const {}
     void RequireActive() const;
     void RequireRow() const;
     void SetFieldNames(std::vector<std::string> names);
@@ -302,6 +318,7 @@ class Table : public Dataset {
     bool FetchWhere(const std::string& where, const db::Params& params);
     void FetchLast();
     void CheckBrowseMode();
+    void Settle() const override;
     int ColumnIndex(const std::string& name) const;
     const Value& CurrentValue(int index) const override;
     void SetCurrentValue(int index, Value v) override;
@@ -311,6 +328,8 @@ class Table : public Dataset {
     std::vector<ColumnDef> FColumns;
     std::optional<std::int64_t> FKey;
     std::map<int, Value> FPending;
+    // Opened, and the first row not read yet: a Locate that follows the open makes it needless.
+    bool FFirstPending = false;
 };
 
 // A query with fixed SQL text and :name parameters.

@@ -655,14 +655,9 @@ class PgEngine final : public Engine {
         own("keepalives_interval", std::to_string(params.KeepaliveInterval));
         own("keepalives_count", std::to_string(params.KeepaliveCount));
         own("tcp_user_timeout", std::to_string(params.UserTimeout * 1000));
-        // The server ends a statement that runs too long (a lock it waits for); the client's own wait,
-        // a little longer, covers a server or network that has gone silent. A lock is waited for no
-        // longer, and a session that sits in a transaction (a client stopped with SIGSTOP in the middle
-        // of one) is ended by the server after half that, so that its locks go and the room goes on.
-        const int bound = params.StatementTimeout * 1000;
-        own("options", "-c statement_timeout=" + std::to_string(bound) + " -c lock_timeout=" +
-                           std::to_string(bound) + " -c idle_in_transaction_session_timeout=" +
-                           std::to_string(bound > 0 ? std::max(1000, bound / 2) : 0));
+        // No startup options: a pooler in transaction mode refuses them. The bank's role carries the
+        // server's bounds instead (RoleTimeouts: init sets them, check reports them); the client's own
+        // wait, a little longer (Await), covers a server or network that has gone silent.
         // TLS that a machine in the middle cannot talk down: the server's certificate and name checked
         // against the installation's authority, and the password exchange bound to that TLS session.
         // Every file libpq would otherwise look for in the account's home (~/.postgresql, ~/.pgpass) or

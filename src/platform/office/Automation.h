@@ -29,6 +29,11 @@ struct TOfficeConfig {
     // The graders reach only an office that this process started: an office on the pipe that is not
     // this process's child (or its launcher's) is an error, never used.
     bool OwnOfficeOnly = false;
+    // The working folder of the exam office: when set, a profile without settings gets the exam
+    // office's (ExamOffice.h) before the office starts on it.
+    std::string WorkFolder;
+    // The profile is this run's own (MakeRunProfile): removed when the started office has ended.
+    bool RunProfile = false;
 };
 
 // The session sets this once from the settings file; until then the defaults hold.

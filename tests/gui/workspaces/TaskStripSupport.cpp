@@ -1,6 +1,7 @@
 #include "TaskStripSupport.h"
 
 #include "session/ExamData.h"
+#include "session/ExamOfficeRecord.h"
 #include "session/SessionBuild.h"
 
 #include <cstdlib>
@@ -36,6 +37,8 @@ void StartDemoSession(TExamData& m) {
     BuildExamSession(m);
     SetupWindowsTask(m, m.KsPath);
     for (const char* kind : {"E%", "F%", "G%"}) PrepareOfficeTask(m, kind);
+    // The office as the client's session starts it: a profile of the run's own with the exam settings.
+    ConfigureExamOffice(m);
 }
 
 }  // namespace quarnel::test

@@ -6,6 +6,7 @@
 #include "OfficeTestSupport.h"
 #include "common/GradeLines.h"
 #include "gui/ExamClock.h"
+#include "gui/LoginWindow.h"
 #include "gui/MainWindow.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/Application.h"
@@ -16,12 +17,20 @@
 #include "session/ExamData.h"
 #include "session/Sections.h"
 #include "support/TempDir.h"
+#include "support/Xvfb.h"
 
 #include <com/sun/star/awt/XWindow2.hpp>
+#include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
+#include <com/sun/star/frame/theUICommandDescription.hpp>
 
+#include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -29,9 +38,11 @@
 #include <QTest>
 
 #include <signal.h>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <thread>
 
 namespace quarnel {
 namespace {
@@ -309,12 +320,137 @@ TEST_F(FloatOffice, WithNoOfficeRunningLeavingOnlyShowsTheMainWindow) {
     EXPECT_EQ(lo::StartedPid(), 0);
 }
 
+// The frame hints of a window as the window manager reads them.
+std::string MotifHints(QWidget& w) { return test::WindowProperty(w.winId(), "_MOTIF_WM_HINTS"); }
+// Functions: move only; decorations: border and title; no minimise, maximise or close.
+constexpr const char* kNoButtons = "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0\n";
+
+// Under the window manager the login window, the resume dialog's kind, the main window and the strip ask
+// for a title and a border and nothing else, also after a message box took their stay-on-top state away
+// and gave it back (Qt then writes its own hints again); a plain dialog beside them asks for every button.
+TEST_F(FloatOffice, TheExamWindowsAskTheWindowManagerForNoFrameButtons) {
+    QDialog plain;
+    plain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
+    EXPECT_NE(MotifHints(plain), kNoButtons);
+    EXPECT_NE(test::WindowProperty(plain.winId(), "_NET_WM_ALLOWED_ACTIONS").find("_NET_WM_ACTION_MOVE"),
+              std::string::npos)
+        << "no window manager manages the display";
+    TLoginWindow login(*FDm);
+    login.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
+    QTest::qWait(200);
+    EXPECT_EQ(MotifHints(login), kNoButtons);
+    login.hide();
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.data()));
+    QTest::qWait(200);
+    EXPECT_EQ(MotifHints(*Main), kNoButtons);
+    std::string strip, afterBox;
+    Enter([&](TTaskStrip& w) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
+        QTest::qWait(200);
+        strip = MotifHints(w);
+        { ui::TTopmostSuspension box; }
+        QTest::qWait(200);
+        afterBox = MotifHints(w);
+        QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+    });
+    EXPECT_EQ(strip, kNoButtons);
+    EXPECT_EQ(afterBox, kNoButtons);
+}
+
+Reference<frame::XFrame> FrameOf(lo::DocKind kind) {
+    const auto docs = lo::Documents(kind);
+    if (docs.empty()) return {};
+    return Reference<frame::XModel>(docs[0], UNO_QUERY_THROW)->getCurrentController()->getFrame();
+}
+
+// The title of the office's File menu, as its user interface names it.
+std::string FileMenuTitle() {
+    auto commands = frame::theUICommandDescription::get(lo::RemoteContext());
+    Reference<container::XNameAccess> writer(commands->getByName("com.sun.star.text.TextDocument"),
+                                             UNO_QUERY_THROW);
+    uno::Sequence<beans::PropertyValue> props;
+    writer->getByName(".uno:PickList") >>= props;
+    for (const auto& p : props)
+        if (p.Name == "Label") return lo::ToUtf8(p.Value.get<OUString>());
+    return {};
+}
+
+// Whether the window manager stacks window a above window b.
+bool Above(unsigned long a, unsigned long b) {
+    const auto order = test::StackingOrder();
+    const auto ia = std::find(order.begin(), order.end(), a), ib = std::find(order.begin(), order.end(), b);
+    return ia != order.end() && ib != order.end() && ia > ib;
+}
+
+// The exam office speaks Chinese; its Save As dialog comes above the strip, and once it is closed the
+// strip is back on top of the office.
+TEST_F(FloatOffice, TheOfficeSpeaksChineseAndItsSaveAsDialogIsAboveTheStripUntilItCloses) {
+    std::string menu;
+    bool dialogAbove = false, backOnTop = false;
+    Enter([&](TTaskStrip& w) {
+        try {
+            OpenTab(w, 1);
+            auto frame = FrameOf(lo::DocKind::Text);
+            ASSERT_TRUE(frame.is()) << "the document did not open";
+            menu = FileMenuTitle();
+            const unsigned long strip = w.winId();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return test::StackingOrder().size() >= 2 && test::StackingOrder().back() == strip; },
+                10000));
+            const auto before = test::StackingOrder();
+            // The office's own Save As runs modally in the office: its dispatch returns when it closes.
+            auto helper = frame::DispatchHelper::create(lo::RemoteContext());
+            Reference<frame::XDispatchProvider> provider(frame, UNO_QUERY_THROW);
+            std::thread saveAs([helper, provider] {
+                try {
+                    helper->executeDispatch(provider, ".uno:SaveAs", "", 0, {});
+                } catch (const uno::Exception&) {
+                }
+            });
+            unsigned long dialog = 0;
+            (void)QTest::qWaitFor(
+                [&] {
+                    for (unsigned long win : test::StackingOrder())
+                        if (std::find(before.begin(), before.end(), win) == before.end()) dialog = win;
+                    return dialog != 0 && Above(dialog, strip);
+                },
+                20000);
+            dialogAbove = dialog != 0 && Above(dialog, strip);
+            // The candidate cancels the dialog.
+            std::system(
+                ("xdotool windowactivate --sync " + std::to_string(dialog) + " key --clearmodifiers Escape")
+                    .c_str());
+            (void)QTest::qWaitFor(
+                [&] {
+                    const auto now = test::StackingOrder();
+                    return std::find(now.begin(), now.end(), dialog) == now.end();
+                },
+                20000);
+            saveAs.join();
+            backOnTop = QTest::qWaitFor([&] { return test::StackingOrder().back() == strip; }, 10000);
+            QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+        } catch (const uno::Exception& e) {
+            ADD_FAILURE() << lo::ToUtf8(e.Message);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (w.isVisible()) w.CloseModal(-1);
+    });
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
+    EXPECT_NE(menu.find("文件"), std::string::npos) << menu;
+    EXPECT_TRUE(dialogAbove) << "the Save As dialog is not above the strip";
+    EXPECT_TRUE(backOnTop) << "the strip is not back on top after the dialog closed";
+}
+
 }  // namespace
 }  // namespace quarnel
 
 int main(int argc, char** argv) {
-    if (!quarnel::test::StartXvfb()) {
-        std::cerr << "no X display could be started for the office's windows\n";
+    if (!quarnel::test::StartXvfb() || !quarnel::test::StartOpenbox()) {
+        std::cerr << "no X display with a window manager could be started for the office's windows\n";
         return 1;
     }
     int rc = 0;

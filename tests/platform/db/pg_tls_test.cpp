@@ -163,6 +163,10 @@ class PgTls : public ::testing::Test {
         o.HbaLines = {"hostssl all cleartext 127.0.0.1/32 password"};
         FServer = new test::PgServer(o);
         FAccount = FServer->NewAccount("p4ss-w0rd-bank");
+        // The server's bounds as init sets them on a bank's role, for the 4 s timeout of the stall test.
+        for (const auto& [name, ms] : db::RoleTimeouts(4))
+            FServer->AdminExecute("alter role \"" + FAccount.User + "\" set " + name + " = " +
+                                  std::to_string(ms));
         FServer->AdminExecute("create role cleartext login password 'p4ss-w0rd-clear'");
         FDb = FServer->NewDatabase(FAccount);
         db::Connection c;

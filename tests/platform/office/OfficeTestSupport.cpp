@@ -183,15 +183,8 @@ std::vector<TBadDocument> BadDocuments(const std::string& good, const std::strin
     fs::copy_file(other, dir + "/other" + ext, fs::copy_options::overwrite_existing);
     out.push_back({"another kind", dir + "/other" + ext, "not " + noun});
     out.push_back({"a text file", write("text" + ext, "just some text\nin two lines\n"), "not " + noun});
-    // The lock that another office of this account left, as the office writes it: an office that
-    // was killed, or still runs on another profile.
-    const std::string locked = write("locked" + ext, bytes);
-    char host[256] = {};
-    ::gethostname(host, sizeof host - 1);
-    const passwd* user = ::getpwuid(::getuid());
-    write(".~lock.locked" + ext + "#", std::string(",") + (user ? user->pw_name : "") + "," + host +
-                                           ",01.01.2027 08:00,file:///tmp/another-office-profile;");
-    out.push_back({"locked", locked, "locked"});
+    // A lock that a gone office left is no fault: the grading office opens the document read-only and
+    // grades it (the exam office tests show it), so it is not among the documents that fail.
     if (!encrypted.empty()) {
         fs::copy_file(encrypted, dir + "/encrypted" + ext, fs::copy_options::overwrite_existing);
         out.push_back({"password-protected", dir + "/encrypted" + ext, "cannot open"});

@@ -121,5 +121,29 @@ TEST_F(AdminOnServer, AWrongBankPasswordIsAClearErrorAndWritesNoSettings) {
     EXPECT_FALSE(std::filesystem::exists(FDir.Path() + "/a")) << "a failed init left its folder";
 }
 
+TEST_F(AdminOnServer, InitSetsTheStatementTimeoutOnTheBanksRoleAndCheckReportsARoleWithout) {
+    const Settings s = admin::InitInstallation(FDir.Path() + "/r", admin::ExamConfig{}, FLocation,
+                                               FAccount.User, FAccount.Password);
+    auto roleFindings = [&] {
+        db::Connection bank;
+        admin::ConnectBank(s, bank);
+        std::vector<std::string> out;
+        for (const auto& f : admin::CheckInstallation(s, bank))
+            if (f.What.find("statement_timeout") != std::string::npos) out.push_back(f.What + " / " + f.ToDo);
+        return out;
+    };
+    EXPECT_EQ(roleFindings(), std::vector<std::string>{});
+    const std::string role = "\"" + FAccount.User + "\"";
+    auto& server = test::PgServer::Shared();
+    server.AdminExecute("alter role " + role + " reset statement_timeout");
+    auto found = roleFindings();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("has no statement_timeout"), std::string::npos) << found[0];
+    server.AdminExecute("alter role " + role + " set statement_timeout = 60000");
+    found = roleFindings();
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_NE(found[0].find("60000 ms"), std::string::npos) << found[0];
+}
+
 }  // namespace
 }  // namespace quarnel

@@ -5,6 +5,9 @@
 #include "grading/ExcelGrader.h"
 #include "grading/FileSystemGrader.h"
 #include "platform/office/Automation.h"
+#include "session/ExamData.h"
+#include "session/WorkSeal.h"
+#include "support/Installation.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +76,37 @@ TEST(AdminGrade, AFolderGradesExactlyAsTheFileSystemGrader) {
     const auto piped = Admin("grade windows " + ks + "/ -", Lines(key));
     ASSERT_EQ(piped.Status, 0) << piped.Err;
     EXPECT_EQ(piped.Out, Lines(direct));
+}
+
+// `--sealed` grades the candidate's latest seal in a private folder, removed after: what the folder holds
+// since the seal does not count, and a candidate without a seal is named.
+TEST(AdminGrade, SealedGradesTheLatestSealNotTheFolder) {
+    test::Installation inst;
+    inst.AddCandidate("01010000001", "张三");
+    TExamData m(inst.Config());
+    m.kszkh = "01010000001";
+    m.KsPath = m.WorkFolderOf(m.kszkh);
+    Write(m.KsPath + "/" + Settings::CandidateDatabaseName(), "the candidate database");
+    Write(m.KsPath + "/练习/笔记.txt", "计算机");
+    m.sysconn.Connect();
+    SealWork(m, TSealEvent::Leave);
+    fs::remove_all(m.KsPath + "/练习");
+    const TStrings key = {"1,练习\\笔记.txt,-1,文件存在,20,,1,"};
+    const std::string linesFile = Write(inst.Dir() + "/key.txt", Lines(key));
+    const std::string tmp = inst.Dir() + "/tmp";
+    fs::create_directories(tmp);
+    ::setenv("TMPDIR", tmp.c_str(), 1);
+    const auto r =
+        Admin(test::ConfigArg(inst.Config().File) + " grade windows --sealed 01010000001 " + linesFile);
+    ::unsetenv("TMPDIR");
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Out, "1,练习\\笔记.txt,-1,文件存在,20,-1,-1,\n");
+    EXPECT_TRUE(fs::is_empty(tmp));
+    const auto none =
+        Admin(test::ConfigArg(inst.Config().File) + " grade windows --sealed 01010000002 " + linesFile);
+    EXPECT_EQ(none.Status, 1);
+    EXPECT_NE(none.Err.find("01010000002 has no sealed work"), std::string::npos) << none.Err;
+    EXPECT_EQ(none.Out, "");
 }
 
 TEST(AdminGrade, BadInputIsNamedAndNothingIsPrinted) {

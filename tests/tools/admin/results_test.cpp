@@ -58,6 +58,14 @@ class Results : public ::testing::TestWithParam<test::Backend> {
 QUARNEL_ON_BOTH_BACKENDS(Results);
 
 TEST_P(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
+    // When the work was last sealed is read from the seal's table, never from its enciphered data.
+    for (const char* sj : {"2027-01-02 09:30:00.000", "2027-01-02 10:55:12.345"})
+        inst.Bank().Execute(
+            "insert into 作业封存 (zkh, item, sj, event, data) values ('01010000001', "
+            "'wordst.doc', :sj, :ev, :d)",
+            {{"sj", db::Value(sj)},
+             {"ev", db::Value(sj[12] == '9' ? "leave" : "hand-in")},
+             {"d", db::Value(db::Blob{1, 2, 3})}});
     const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
     ASSERT_EQ(r.Status, 0) << r.Err;
     // 2 + 2 + 7 + 2 + 1.5 + 2.5 + 0.5 = 17.5, truncated to 17.
@@ -65,10 +73,10 @@ TEST_P(Results, DecodeWhatTheClientWroteAndCountAsTheFinalGrading) {
     EXPECT_EQ(
         r.Out,
         "\xEF\xBB\xBF准考证号,姓名,剩余秒数,状态,交卷,单选,多选,打字,Windows,Word,Excel,PowerPoint,总分,"
-        "存储的总分\r\n"
-        "01010000001,张三,5400,1,是,2,2,7,2,1.5,2.5,0.5,17,17\r\n"
-        "01010000002,李四,5400,1,否,-,-,0,-,-,-,-,-,0\r\n"
-        "01010000003,王五,3000,0,否,-,-,-,-,-,-,-,-,0\r\n");
+        "存储的总分,最近封存\r\n"
+        "01010000001,张三,5400,1,是,2,2,7,2,1.5,2.5,0.5,17,17,2027-01-02 10:55:12.345 hand-in\r\n"
+        "01010000002,李四,5400,1,否,-,-,0,-,-,-,-,-,0,-\r\n"
+        "01010000003,王五,3000,0,否,-,-,-,-,-,-,-,-,0,-\r\n");
     const auto table = Admin(ConfigArg(inst.Config().File) + " results");
     ASSERT_EQ(table.Status, 0) << table.Err;
     EXPECT_NE(table.Out.find("张三"), std::string::npos);
@@ -123,7 +131,7 @@ TEST_P(Results, ValuesBeyondRangeOrCipherAreShownAsSuch) {
     const auto r = Admin(ConfigArg(inst.Config().File) + " results --csv");
     EXPECT_NE(r.Status, 0);
     EXPECT_NE(r.Err.find("01010000003"), std::string::npos) << r.Err;
-    EXPECT_NE(r.Out.find("01010000003,王五,3000,1,是,-,-,6442450941,-,-,-,-,超出范围,无法解密\r\n"),
+    EXPECT_NE(r.Out.find("01010000003,王五,3000,1,是,-,-,6442450941,-,-,-,-,超出范围,无法解密,-\r\n"),
               std::string::npos)
         << r.Out;
     EXPECT_EQ(r.Out.find("-2147483648"), std::string::npos) << r.Out;

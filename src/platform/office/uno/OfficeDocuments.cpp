@@ -78,11 +78,18 @@ Reference<lang::XComponent> Load(const std::string& path, DocKind kind, bool* lo
         if (m.is() && m->getURL() == url) return d;
     }
     CheckDocumentFile(path);
-    Sequence<beans::PropertyValue> props(1);
-    props.getArray()[0].Name = "Hidden";
     // A headless office crashes when asked to show a document.
     const bool hidden = Configuration().Headless || !KindVisible(kind);
+    // A grading office only reads: read-only, a lock that another office left (or still holds) does
+    // not stop it, and it leaves no lock of its own.
+    const bool readOnly = Configuration().Headless && access(LockFileOf(path).c_str(), F_OK) == 0;
+    Sequence<beans::PropertyValue> props(readOnly ? 2 : 1);
+    props.getArray()[0].Name = "Hidden";
     props.getArray()[0].Value <<= hidden;
+    if (readOnly) {
+        props.getArray()[1].Name = "ReadOnly";
+        props.getArray()[1].Value <<= true;
+    }
     Reference<lang::XComponent> doc;
     try {
         doc = desk->loadComponentFromURL(url, "_blank", 0, props);

@@ -20,9 +20,13 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -159,14 +163,64 @@ void CheckOwnOffice(const TOfficeConfig& c, pid_t launcher) {
                               "office and try again");
 }
 
+// Exit statuses of started offices that the reaper thread collected.
+std::mutex gReapedLock;
+std::map<pid_t, int> gReaped;
+
 bool Reap(pid_t pid, int* status, bool block) {
     int st = 0;
     const pid_t r = waitpid(pid, &st, block ? 0 : WNOHANG);
     if (r == pid && status) *status = st;
+    if (r < 0 && errno == ECHILD && status) {
+        std::lock_guard<std::mutex> g(gReapedLock);
+        const auto it = gReaped.find(pid);
+        if (it != gReaped.end()) *status = it->second;
+    }
     return r == pid || (r < 0 && errno == ECHILD);
 }
 
+// A launcher that ends while nobody asks (the candidate quit the office) is collected at once, not
+// left a zombie until the next office call.
+void WatchLauncher(pid_t pid) {
+    {
+        std::lock_guard<std::mutex> g(gReapedLock);
+        gReaped.erase(pid);
+    }
+    std::thread([pid] {
+        int st = 0;
+        if (waitpid(pid, &st, 0) == pid) {
+            std::lock_guard<std::mutex> g(gReapedLock);
+            gReaped[pid] = st;
+        }
+    }).detach();
+}
+
+// A profile of the exam office gets its settings before the office first starts on it.
+void PrepareProfile(const TOfficeConfig& c) {
+    if (c.WorkFolder.empty() || c.ProfileUrl.rfind("file://", 0) != 0) return;
+    const std::string dir = FromUrl(FromUtf8(c.ProfileUrl));
+    if (dir.empty() ||
+        std::filesystem::exists(std::filesystem::path(dir) / "user" / "registrymodifications.xcu"))
+        return;
+    WriteExamProfile(dir, c.WorkFolder);
+}
+
+// Hands the record of an office just started to whoever keeps it; its failure is no reason to lose
+// the office.
+void RecordStart(const TOfficeConfig& c, pid_t pid) {
+    auto r = ProcessRecord(pid);
+    if (!r) return;
+    r->Pipe = c.Pipe;
+    r->Profile = c.ProfileUrl;
+    try {
+        NotifyOfficeStarted(*r);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "the office's record could not be kept: %s\n", e.what());
+    }
+}
+
 pid_t Spawn(const TOfficeConfig& c) {
+    PrepareProfile(c);
     std::vector<std::string> argv = {
         c.Program,       "--accept=pipe,name=" + c.Pipe + ";urp;StarOffice.ComponentContext",
         "--norestore",   "--nologo",
@@ -216,6 +270,7 @@ pid_t Spawn(const TOfficeConfig& c) {
     posix_spawn_file_actions_destroy(&fa);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) throw AutomationError("cannot start the office program " + c.Program);
+    WatchLauncher(pid);
     return pid;
 }
 
@@ -242,7 +297,9 @@ void Connect(bool start) {
         CheckOwnOffice(c, s.Pid);
     }
     Reference<frame::XDesktop2> desk = remote.is() ? OpenDesktop(remote) : nullptr;
+    bool spawned = false;
     if (!desk.is() && start) {
+        spawned = true;
         // A second launcher with the same profile makes a running office accept and exits at once;
         // with no office running it becomes the office.
         if (s.Pid > 0 && Reap(s.Pid, nullptr, false)) s.Pid = 0;
@@ -299,6 +356,7 @@ void Connect(bool start) {
     s.Desk = desk;
     s.Pipe = c.Pipe;
     ++s.Generation;
+    if (spawned && s.Pid > 0) RecordStart(c, s.Pid);
 }
 
 }  // namespace
@@ -307,6 +365,8 @@ std::string OfficeEndedMessage(const std::string& how) {
     return "the office has ended" + (how.empty() ? std::string() : " " + how) +
            " (the office connection was lost)";
 }
+
+Reference<uno::XComponentContext> LocalContext() { return Local(); }
 
 Reference<frame::XDesktop2> Desktop(bool start) {
     TState& s = S();
@@ -369,6 +429,8 @@ void EndStartedOffice() {
         Reap(pid, nullptr, true);
     }
     s.Pid = 0;
+    const TOfficeConfig c = Configuration();
+    if (c.RunProfile) RemoveRunProfile(c.ProfileUrl);
 }
 
 void EndStartedOfficeIfIdle() {

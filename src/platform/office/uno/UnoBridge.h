@@ -4,6 +4,7 @@
 
 #include "platform/office/Applications.h"
 #include "platform/office/Automation.h"
+#include "platform/office/ExamOffice.h"
 #include "platform/office/Variant.h"
 
 #include <com/sun/star/frame/XDesktop2.hpp>
@@ -30,6 +31,13 @@ OUString FromUtf8(const std::string& s);
 // An absolute file system path as the office's file URL, and back ("" when the URL is no file).
 OUString ToUrl(const std::string& path);
 std::string FromUrl(const OUString& url);
+
+// The bridge's own side, made once.
+Reference<css::uno::XComponentContext> LocalContext();
+// Tells the handler of SetOfficeStartedHandler of an office just started.
+void NotifyOfficeStarted(const TOfficeRecord& record);
+// Removes a profile folder that MakeRunProfile made; nothing for any other.
+void RemoveRunProfile(const std::string& url);
 
 // The desktop of the exam office. start false gives null when no office answers on the pipe.
 Reference<css::frame::XDesktop2> Desktop(bool start = true);
