@@ -8,6 +8,7 @@
 #include "session/ExamData.h"
 #include "session/FinalGrading.h"
 #include "session/Sections.h"
+#include "session/SessionLease.h"
 #include "support/TempDir.h"
 #include "tools/admin/AdminRun.h"
 
@@ -125,6 +126,8 @@ TEST_F(StoppedOffice, TheClientsGradingAndFinishEndInTheBoundWithTheSpreadsheetS
     const double took = std::chrono::duration<double>(Clock::now() - began).count();
     TProcessManager::EndProcess(handle);
     TProcessManager::SetViewFactory(old);
+    // The hand-in marks its lease so; finish then takes the candidate without --force.
+    SetLeaseState(m, r.Complete() ? TLeaseState::HandedIn : TLeaseState::GradingFailed);
     ASSERT_GT(stopped, 0) << "no office ran when the spreadsheet section began";
     EXPECT_LT(took, 300.0);
     ASSERT_EQ(r.Failures.size(), 1u) << r.Faults();
