@@ -3,19 +3,23 @@
 // longer stops a grading office either way.
 #include "OfficeTestSupport.h"
 #include "platform/office/ExamOffice.h"
+#include "platform/office/uno/DocumentObjects.h"
 #include "platform/office/uno/UnoBridge.h"
 #include "support/TempDir.h"
 
 #include <com/sun/star/frame/XStorable.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -115,6 +119,65 @@ TEST(ExamOffice, AKilledOfficesLockIsStaleThenRemovedAndALockNeverStopsAGradingO
     test::UseOffice(true);
     EXPECT_NO_THROW(lo::Load(doc, DocKind::Text));
     EXPECT_TRUE(fs::exists(LockFileOf(doc)));
+    test::EndOffice();
+}
+
+// A working folder without room: the store is refused with the cause and the folder before the office
+// is asked (an office storing onto a full disk spins without end), the document stays open with its
+// change, the file on disk is as it was, and once there is room the same document saves.
+TEST(ExamOffice, AFullFolderRefusesTheStoreNamingTheSpaceAndKeepsTheChangeOpen) {
+    quarnel::test::TempDir dir;
+    const std::string folder = dir.Path() + "/full";
+    fs::create_directories(folder);
+    if (std::system(("mount -t tmpfs -o size=8m quarnel-full '" + folder + "' 2>/dev/null").c_str()) != 0)
+        GTEST_SKIP() << "a small file system cannot be mounted here (not root)";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { std::system(("umount '" + at + "'").c_str()); }
+    } unmount{folder};
+    test::UseOffice(true);
+    const std::string doc = folder + "/wordst.doc";
+    {
+        auto made = lo::Desktop(true)->loadComponentFromURL("private:factory/swriter", "_blank", 0, {});
+        uno::Reference<text::XTextDocument>(made, uno::UNO_QUERY_THROW)->getText()->setString("before");
+        uno::Sequence<beans::PropertyValue> filter(1);
+        filter.getArray()[0].Name = "FilterName";
+        filter.getArray()[0].Value <<= lo::FromUtf8("MS Word 97");
+        uno::Reference<frame::XStorable>(made, uno::UNO_QUERY_THROW)->storeToURL(lo::ToUrl(doc), filter);
+        uno::Reference<util::XCloseable>(made, uno::UNO_QUERY_THROW)->close(true);
+    }
+    const auto onDisk = [&] {
+        std::ifstream in(doc, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = onDisk();
+    auto loaded = lo::Load(doc, DocKind::Text);
+    uno::Reference<text::XTextDocument>(loaded, uno::UNO_QUERY_THROW)->getText()->setString("the change");
+    ASSERT_TRUE(lo::Modified(loaded));
+    // Fill the folder to within 1 MiB.
+    const std::string filler = folder + "/filler";
+    {
+        struct statvfs st {};
+        ASSERT_EQ(::statvfs(folder.c_str(), &st), 0);
+        const auto room = static_cast<std::uintmax_t>(st.f_bavail) * st.f_frsize;
+        std::ofstream out(filler, std::ios::binary);
+        out << std::string(room - (1u << 20), 'x');
+    }
+    try {
+        lo::Store(loaded);
+        ADD_FAILURE() << "the store onto a full folder went through";
+    } catch (const AutomationError& e) {
+        const std::string said = e.what();
+        EXPECT_NE(said.find("no space left in " + folder), std::string::npos) << said;
+        EXPECT_NE(said.find("磁盘空间不足"), std::string::npos) << said;
+    }
+    EXPECT_TRUE(lo::Modified(loaded)) << "the change stays in the open document";
+    EXPECT_EQ(onDisk(), before);
+    fs::remove(filler);
+    lo::Store(loaded);
+    EXPECT_FALSE(lo::Modified(loaded));
+    EXPECT_NE(onDisk(), before);
+    lo::CloseDocument(loaded);
     test::EndOffice();
 }
 
