@@ -1,6 +1,7 @@
 #include "proctor/FinishRunner.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <sstream>
 
 namespace quarnel::proctor {
@@ -133,6 +134,11 @@ void TFinishRunner::ReadErrors(TJob& job) {
         }
         const std::string fault = FaultLine(line, job.Zkh);
         if (!fault.empty()) Keep(job.Faults, fault + "\n");
+    }
+    // A line without end is kept only so far.
+    if (job.ErrPart.size() > kKeep) {
+        Keep(job.Faults, job.ErrPart + "\n");
+        job.ErrPart.clear();
     }
     if (moved) Tell(job.Zkh, false);
 }

@@ -249,6 +249,23 @@ TEST_P(ProctorWindow, AFinishThatCannotGradeShowsItsCause) {
                       e.Text.find(c.Cause) != std::string::npos);
         EXPECT_TRUE(logged);
     }
+    // Three at once: two children grade, the third waits for one of them.
+    w.SetAdminProgram(QUARNEL_ADMIN_BIN);
+    w.Table()->selectAll();
+    {
+        test::DialogAnswers yes([](QWidget* modal) { return test::ClickYes(modal); });
+        w.findChild<QPushButton*>("finish")->click();
+        EXPECT_EQ(yes.Answered(), 1);
+    }
+    const int column = proctor::TRoomModel::ColFinish;
+    EXPECT_EQ(Cell(w, kSitting, column), "评分中");
+    EXPECT_EQ(Cell(w, kHandIn, column), "评分中");
+    EXPECT_EQ(Cell(w, kIdle, column), "等待评分");
+    EXPECT_EQ(w.Finishes().BusyCount(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Finishes().BusyCount() == 0; }, 60000));
+    for (const char* zkh : {kSitting, kHandIn, kIdle})
+        EXPECT_TRUE(Cell(w, zkh, column).starts_with("未完成：")) << zkh << " " << Cell(w, zkh, column);
+
     // The live session was left alone.
     EXPECT_EQ(Cell(w, kSitting, proctor::TRoomModel::ColState), "考试中（打字题）");
     EXPECT_GT(sitting.Time(), 0);
