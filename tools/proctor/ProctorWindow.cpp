@@ -352,9 +352,14 @@ void TProctorWindow::ExportSealedWork() {
         }
     }
     QApplication::restoreOverrideCursor();
-    if (!done.isEmpty())
-        FStatus->setText(QStringLiteral("封存作业已导出到 ") + done.join(QStringLiteral("、")));
-    if (!faults.isEmpty()) QMessageBox::warning(this, QStringLiteral("导出作业"), faults.join("\n"));
+    QString said;
+    if (!done.isEmpty()) said = QStringLiteral("封存作业已导出到：\n") + done.join("\n");
+    if (!faults.isEmpty())
+        said += (said.isEmpty() ? "" : "\n\n") + QStringLiteral("未能导出：\n") + faults.join("\n");
+    if (faults.isEmpty())
+        QMessageBox::information(this, QStringLiteral("导出作业"), said);
+    else
+        QMessageBox::warning(this, QStringLiteral("导出作业"), said);
 }
 
 void TProctorWindow::closeEvent(QCloseEvent* event) {

@@ -179,10 +179,11 @@ TEST_P(ProctorWindow, ShowsTheLatestSealAndExportsTheSealedWork) {
     };
 
     test::SelectCandidate(w, kSitting);
-    ASSERT_EQ(exportSelected(), 2);  // the folder, then the confirmation
-    ASSERT_EQ(said.size(), 1u);
+    ASSERT_EQ(exportSelected(), 3);  // the folder, the confirmation, what was done
+    ASSERT_EQ(said.size(), 2u);
     EXPECT_NE(said[0].find(kSitting), std::string::npos) << said[0];
     const fs::path out = fs::path(to) / kSitting;
+    EXPECT_NE(said[1].find("已导出到：\n" + out.string()), std::string::npos) << said[1];
     EXPECT_TRUE(fs::is_regular_file(out / Settings::CandidateDatabaseName()));
     std::ifstream listIn(out / "封存清单.txt");
     std::stringstream list;
@@ -194,7 +195,10 @@ TEST_P(ProctorWindow, ShowsTheLatestSealAndExportsTheSealedWork) {
     // Again into the same folder: refused, and what was written stays.
     ASSERT_EQ(exportSelected(), 3);
     ASSERT_EQ(said.size(), 2u);
-    EXPECT_NE(said[1].find("not an empty folder"), std::string::npos) << said[1];
+    EXPECT_NE(said[1].find("未能导出：\n" + std::string(kSitting) + "：" + out.string() +
+                           " exists and is not an empty folder"),
+              std::string::npos)
+        << said[1];
     EXPECT_EQ(fs::last_write_time(out / "封存清单.txt"), written);
     EXPECT_EQ(list.str().size(), fs::file_size(out / "封存清单.txt"));
 
