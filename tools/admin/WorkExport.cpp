@@ -79,13 +79,20 @@ void ExportWork(const Settings& s, db::Connection& bank, const std::string& zkh,
     if (!out.flush()) throw AdminError("cannot write " + dir + "/封存清单.txt");
 }
 
+std::string ExportWorkInto(const Settings& s, db::Connection& bank, const std::string& zkh,
+                           const std::string& parent) {
+    if (!shell::IsPlainFolderName(zkh))
+        throw AdminError("the admission number " + zkh + " is no folder name");
+    const std::string dir = parent + "/" + zkh;
+    ExportWork(s, bank, zkh, dir);
+    return dir;
+}
+
 std::vector<std::string> ExportAllWork(const Settings& s, db::Connection& bank, const std::string& dir) {
     MakePrivateFolder(dir);
     std::vector<std::string> done;
     for (const auto& [zkh, stamp] : ReadSealStamps(bank)) {
-        if (!shell::IsPlainFolderName(zkh))
-            throw AdminError("the admission number " + zkh + " is no folder name");
-        ExportWork(s, bank, zkh, dir + "/" + zkh);
+        ExportWorkInto(s, bank, zkh, dir);
         done.push_back(zkh);
     }
     return done;

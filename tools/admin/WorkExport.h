@@ -15,6 +15,11 @@ namespace quarnel::admin {
 // without a seal raises AdminError.
 void ExportWork(const Settings& s, db::Connection& bank, const std::string& zkh, const std::string& dir);
 
+// The same into a folder named by the admission number below parent (which must exist); gives that
+// folder. An admission number that is no plain folder name raises AdminError.
+std::string ExportWorkInto(const Settings& s, db::Connection& bank, const std::string& zkh,
+                           const std::string& parent);
+
 // Every candidate with a seal, one folder named by the admission number below dir; gives their numbers.
 std::vector<std::string> ExportAllWork(const Settings& s, db::Connection& bank, const std::string& dir);
 

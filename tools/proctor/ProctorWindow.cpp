@@ -1,12 +1,14 @@
 #include "proctor/ProctorWindow.h"
 
 #include "admin/AdminOps.h"
-#include "admin/FinishCommand.h"
 #include "admin/Results.h"
 #include "admin/RoomCommand.h"
+#include "admin/WorkExport.h"
 #include "session/Session.h"
+#include "session/WorkSeal.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
 #include <QDialog>
@@ -57,6 +59,7 @@ TProctorWindow::TProctorWindow(Settings settings, int pollMs, QWidget* parent)
     : QWidget(parent), FSettings(std::move(settings)), FServer(IsServer(FSettings)) {
     setWindowTitle(QStringLiteral("QUARNEL监考 — 考场"));
     FModel = new TRoomModel(FSettings.NoContactAfter, this);
+    SetAdminProgram((QCoreApplication::applicationDirPath() + "/quarnel-admin").toStdString());
     FFilter = new TRoomFilter(this);
     FFilter->setSourceModel(FModel);
     FFilter->setSortRole(TRoomModel::SortRole);
@@ -103,6 +106,7 @@ TProctorWindow::TProctorWindow(Settings settings, int pollMs, QWidget* parent)
     bar->addWidget(button("extend", QStringLiteral("加时…"), &TProctorWindow::GiveExtraTime));
     bar->addWidget(button("finish", QStringLiteral("完成评分…"), &TProctorWindow::FinishSelected));
     bar->addWidget(button("log", QStringLiteral("考试日志"), &TProctorWindow::ShowLog));
+    bar->addWidget(button("exportWork", QStringLiteral("导出作业…"), &TProctorWindow::ExportSealedWork));
     bar->addWidget(button("export", QStringLiteral("导出成绩…"), &TProctorWindow::ExportResults));
     bar->addWidget(button("refresh", QStringLiteral("刷新"), &TProctorWindow::Refresh));
     auto* layout = new QVBoxLayout(this);
@@ -134,7 +138,22 @@ TProctorWindow::TProctorWindow(Settings settings, int pollMs, QWidget* parent)
     Refresh();
 }
 
-TProctorWindow::~TProctorWindow() = default;
+TProctorWindow::~TProctorWindow() {
+    // The model reads the finishes until it goes with the window.
+    FModel->SetFinishes(nullptr);
+}
+
+void TProctorWindow::SetAdminProgram(const std::string& program) {
+    if (FFinishes && FFinishes->BusyCount() > 0) return;
+    FFinishes = std::make_unique<TFinishRunner>(program, FSettings.File);
+    FFinishes->Changed = [this](const std::string& zkh, bool ended) {
+        FModel->FinishChanged(zkh);
+        if (ended) FinishEnded(zkh);
+    };
+    FModel->SetFinishes(FFinishes.get());
+}
+
+std::string TProctorWindow::By() { return ThisHost() + " quarnel-proctor"; }
 
 void TProctorWindow::Listen() {
     if (!FServer) return;
@@ -161,6 +180,13 @@ void TProctorWindow::Refresh() {
     try {
         if (!FBank.Connected()) admin::ConnectBank(FSettings, FBank);
         FModel->SetRoom(ReadRoom(FSettings, FBank));
+        std::map<std::string, TSealStamp> seals;
+        try {
+            for (auto& [zkh, stamp] : ReadSealStamps(FBank)) seals[zkh] = std::move(stamp);
+        } catch (const db::DbError&) {
+            // a bank before the seal: every candidate shows none
+        }
+        FModel->SetSeals(std::move(seals));
         Listen();
         FStatus->setText(QStringLiteral("读取于 ") + QDateTime::currentDateTime().toString("HH:mm:ss"));
     } catch (const std::exception& e) {
@@ -212,7 +238,7 @@ void TProctorWindow::GiveExtraTime() {
     QStringList faults;
     for (const auto& zkh : zkhs) {
         try {
-            Note(quarnel::GiveExtraTime(FSettings, FBank, zkh, minutes, ThisHost() + " quarnel-proctor"));
+            Note(quarnel::GiveExtraTime(FSettings, FBank, zkh, minutes, By()));
         } catch (const std::exception& e) {
             faults << Q(zkh + "：" + e.what());
         }
@@ -222,34 +248,40 @@ void TProctorWindow::GiveExtraTime() {
 }
 
 void TProctorWindow::FinishSelected() {
-    const auto zkhs = Selected();
-    if (zkhs.empty()) {
+    const auto selected = Selected();
+    if (selected.empty()) {
         QMessageBox::information(this, QStringLiteral("完成评分"), QStringLiteral("请先选择考生。"));
         return;
     }
-    if (!Confirm(QStringLiteral("为 %1 完成评分？仍在考试的考生将跳过。").arg(Names(zkhs)))) return;
-    QStringList report;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const auto& zkh : zkhs) {
-        try {
-            std::ostringstream warn;
-            if (const auto refusal = admin::LiveSessionRefusal(FSettings, FBank, zkh, false, warn)) {
-                report << Q(zkh) + QStringLiteral("：仍在考试，跳过");
-                Note(*refusal);
-                continue;
-            }
-            const TFinalGradingResult r =
-                admin::FinishCandidate(FSettings, zkh, nullptr, ThisHost() + " quarnel-proctor");
-            report << (r.Complete() ? Q(zkh) + QStringLiteral("：总分 ") + QString::number(*r.Total)
-                                    : Q(zkh) + QStringLiteral("：未完成\n") + Q(r.Faults()));
-        } catch (const std::exception& e) {
-            report << Q(zkh + "：" + e.what());
-        }
-        Note("finish " + zkh + ": " + report.back().toStdString());
+    std::vector<std::string> zkhs, busy;
+    for (const auto& zkh : selected) (FFinishes->Busy(zkh) ? busy : zkhs).push_back(zkh);
+    if (zkhs.empty()) {
+        QMessageBox::information(this, QStringLiteral("完成评分"),
+                                 QStringLiteral("%1 正在评分，不能再次开始。").arg(Names(busy)));
+        return;
     }
-    QApplication::restoreOverrideCursor();
-    Refresh();
-    QMessageBox::information(this, QStringLiteral("完成评分"), report.join("\n"));
+    QString ask = QStringLiteral("为 %1 完成评分？仍在考试的考生将跳过。").arg(Names(zkhs));
+    if (!busy.empty()) ask += QStringLiteral("\n%1 正在评分，不再开始。").arg(Names(busy));
+    if (Confirm(ask)) StartFinish(zkhs);
+}
+
+void TProctorWindow::StartFinish(const std::vector<std::string>& zkhs) {
+    for (const auto& zkh : zkhs)
+        if (FFinishes->Start(zkh)) Note("finish " + zkh + ": started");
+    FStatus->setText(QStringLiteral("正在为 %1 完成评分").arg(Names(zkhs)));
+}
+
+void TProctorWindow::FinishEnded(const std::string& zkh) {
+    const TFinishStatus* st = FFinishes->Status(zkh);
+    if (!st) return;
+    const std::string outcome = st->Now == TFinishStatus::Done
+                                    ? "done: total " + std::to_string(st->Total.value_or(0))
+                                    : "not finished: " + st->Cause;
+    Note("finish " + zkh + ": " + outcome);
+    AppendAudit(FBank, zkh, By(), "finish from the proctor's window " + outcome);
+    FStatus->setText(Q(zkh) + QStringLiteral(" 完成评分：") + Q(st->Text()));
+    // The record and the lease changed: read them at once.
+    FSoon->start();
 }
 
 void TProctorWindow::ShowLog() {
@@ -295,6 +327,50 @@ void TProctorWindow::ExportResults() {
     } catch (const std::exception& e) {
         QMessageBox::warning(this, QStringLiteral("导出成绩"), Q(e.what()));
     }
+}
+
+void TProctorWindow::ExportSealedWork() {
+    const auto zkhs = Selected();
+    if (zkhs.empty()) {
+        QMessageBox::information(this, QStringLiteral("导出作业"), QStringLiteral("请先选择考生。"));
+        return;
+    }
+    const QString dir = QFileDialog::getExistingDirectory(this, QStringLiteral("导出封存作业到文件夹"));
+    if (dir.isEmpty()) return;
+    if (!Confirm(QStringLiteral("将 %1 的封存作业导出到 %2（每名考生一个文件夹）？").arg(Names(zkhs), dir)))
+        return;
+    QStringList done, faults;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    for (const auto& zkh : zkhs) {
+        try {
+            const std::string to = admin::ExportWorkInto(FSettings, FBank, zkh, dir.toStdString());
+            AppendAudit(FBank, zkh, By(), "sealed work exported to " + to);
+            Note("sealed work of " + zkh + " exported to " + to);
+            done << Q(to);
+        } catch (const std::exception& e) {
+            faults << Q(zkh + "：" + e.what());
+        }
+    }
+    QApplication::restoreOverrideCursor();
+    QString said;
+    if (!done.isEmpty()) said = QStringLiteral("封存作业已导出到：\n") + done.join("\n");
+    if (!faults.isEmpty())
+        said += (said.isEmpty() ? "" : "\n\n") + QStringLiteral("未能导出：\n") + faults.join("\n");
+    if (faults.isEmpty())
+        QMessageBox::information(this, QStringLiteral("导出作业"), said);
+    else
+        QMessageBox::warning(this, QStringLiteral("导出作业"), said);
+}
+
+void TProctorWindow::closeEvent(QCloseEvent* event) {
+    if (const int busy = FFinishes->BusyCount()) {
+        QMessageBox::information(
+            this, QStringLiteral("完成评分"),
+            QStringLiteral("仍在为 %1 名考生完成评分，请等评分结束后再关闭。").arg(busy));
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 }  // namespace quarnel::proctor

@@ -5,6 +5,7 @@
 
 #include "common/Settings.h"
 #include "platform/db/Database.h"
+#include "proctor/FinishRunner.h"
 #include "proctor/RoomModel.h"
 
 #include <QSortFilterProxyModel>
@@ -50,13 +51,30 @@ class TProctorWindow : public QWidget {
     // The admission numbers of the selected rows, in the view's order.
     std::vector<std::string> Selected() const;
 
-    // The actions, each asking first.
+    // The program that grades: quarnel-admin beside this one unless set.
+    void SetAdminProgram(const std::string& program);
+    const TFinishRunner& Finishes() const { return *FFinishes; }
+
+    // The actions, each asking first. A finish runs in a child process: the window goes on reading the
+    // room meanwhile, and the row shows how far it has come and how it ended.
     void GiveExtraTime();
     void FinishSelected();
+    // The finish of each candidate given that none runs for yet, without asking.
+    void StartFinish(const std::vector<std::string>& zkhs);
     void ShowLog();
     void ExportResults();
+    // The selected candidates' sealed work, each into a folder named by its admission number below a
+    // folder that the proctor picks.
+    void ExportSealedWork();
+
+  protected:
+    // Not while a finish runs: its child would be killed in the middle of the grading.
+    void closeEvent(QCloseEvent* event) override;
 
   private:
+    void FinishEnded(const std::string& zkh);
+    // The proctor's name in the audit trail.
+    static std::string By();
     void Listen();
     void OnNotified();
     void ShowCounts();
@@ -69,6 +87,7 @@ class TProctorWindow : public QWidget {
     bool FServer = false;
     int FSocket = -1;
     std::unique_ptr<QSocketNotifier> FNotifier;
+    std::unique_ptr<TFinishRunner> FFinishes;
     TRoomModel* FModel;
     TRoomFilter* FFilter;
     QTableView* FTable;

@@ -1,15 +1,37 @@
 #include "proctor/RoomModel.h"
 
 #include "admin/RoomCommand.h"
+#include "proctor/FinishRunner.h"
 #include "session/Session.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QDate>
 
 namespace quarnel::proctor {
 
 namespace {
 QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+// The terminal's cells are every column but the window's own.
+int CellOf(int column) { return column < TRoomModel::ColSeal ? column : column - 2; }
+
+const char* SealEventText(const std::string& event) {
+    if (event == SealEventName(TSealEvent::Build)) return "开考";
+    if (event == SealEventName(TSealEvent::Leave)) return "离开操作题";
+    if (event == SealEventName(TSealEvent::HandIn)) return "交卷";
+    if (event == SealEventName(TSealEvent::TimeOut)) return "时间到";
+    if (event == SealEventName(TSealEvent::Minute)) return "考试中";
+    return "";
+}
+
+// "10:32:05（交卷）"; another day's seal with its date. The time is "YYYY-MM-DD hh:mm:ss.mmm".
+QString SealText(const TSealStamp& st) {
+    const QString time = Q(st.Time);
+    const bool today = time.left(10) == QDate::currentDate().toString(Qt::ISODate);
+    return (today ? time.mid(11, 8) : time.mid(5, 11)) + QStringLiteral("（") +
+           QString::fromUtf8(SealEventText(st.Event)) + QStringLiteral("）");
+}
 }  // namespace
 
 TRoomModel::TRoomModel(std::int64_t noContactAfter, QObject* parent)
@@ -32,6 +54,17 @@ void TRoomModel::SetRoom(TRoom room, Clock::time_point at) {
 void TRoomModel::Tick(Clock::time_point now) {
     FNow = now;
     if (!FRoom.Rows.empty()) emit dataChanged(index(0, ColState), index(rowCount() - 1, ColContact));
+}
+
+void TRoomModel::SetSeals(std::map<std::string, TSealStamp> seals) {
+    FSeals = std::move(seals);
+    if (!FRoom.Rows.empty()) emit dataChanged(index(0, ColSeal), index(rowCount() - 1, ColSeal));
+}
+
+void TRoomModel::FinishChanged(const std::string& zkh) {
+    for (std::size_t r = 0; r < FRoom.Rows.size(); ++r)
+        if (FRoom.Rows[r].Zkh == zkh)
+            emit dataChanged(index(static_cast<int>(r), 0), index(static_cast<int>(r), columnCount() - 1));
 }
 
 std::int64_t TRoomModel::Elapsed() const {
@@ -66,18 +99,34 @@ int TRoomModel::rowCount(const QModelIndex& parent) const {
 }
 
 int TRoomModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(admin::RoomHeader().size());
+    return parent.isValid() ? 0 : static_cast<int>(admin::RoomHeader().size()) + 2;
 }
 
 QVariant TRoomModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     TRoomRow row = FRoom.Rows[static_cast<std::size_t>(index.row())];
     const TRoomState state = ShownState(row);
+    const TFinishStatus* finish = FFinishes ? FFinishes->Status(row.Zkh) : nullptr;
     if (role == StateRole) return static_cast<int>(state);
     if (role == Qt::BackgroundRole) {
+        if (finish && finish->Busy()) return QBrush(QColor(205, 225, 255));
         if (state == TRoomState::NoContact) return QBrush(QColor(255, 205, 205));
         if (state == TRoomState::Failed) return QBrush(QColor(255, 235, 190));
         return {};
+    }
+    if (index.column() == ColSeal) {
+        const auto seal = FSeals.find(row.Zkh);
+        if (seal == FSeals.end()) return role == Qt::DisplayRole ? QStringLiteral("-") : QVariant();
+        if (role == SortRole) return Q(seal->second.Time);
+        if (role == Qt::ToolTipRole) return Q(seal->second.Time + " " + seal->second.Event);
+        return role == Qt::DisplayRole ? SealText(seal->second) : QVariant();
+    }
+    if (index.column() == ColFinish) {
+        if (!finish) return {};
+        if (role == SortRole) return static_cast<int>(finish->Now);
+        if (role == Qt::ToolTipRole)
+            return Q(finish->Now == TFinishStatus::Failed ? finish->Cause : finish->Step);
+        return role == Qt::DisplayRole ? Q(finish->Text()) : QVariant();
     }
     if (role == SortRole) {
         if (index.column() == ColTimeLeft) return ShownTimeLeft(row);
@@ -91,16 +140,17 @@ QVariant TRoomModel::data(const QModelIndex& index, int role) const {
     row.TimeLeft = ShownTimeLeft(row);
     row.ContactAge = ShownContactAge(row);
     const auto cells = admin::RoomCells(row, FNoContactAfter);
-    if (role == Qt::ToolTipRole)
-        return index.column() == static_cast<int>(cells.size()) - 1 ? Q(row.Faults) : QVariant();
-    return Q(cells.at(static_cast<std::size_t>(index.column())));
+    if (role == Qt::ToolTipRole) return index.column() == ColFaults ? Q(row.Faults) : QVariant();
+    return Q(cells.at(static_cast<std::size_t>(CellOf(index.column()))));
 }
 
 QVariant TRoomModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (section == ColSeal) return QStringLiteral("最近封存");
+    if (section == ColFinish) return QStringLiteral("完成评分");
     const auto head = admin::RoomHeader();
-    if (section < 0 || section >= static_cast<int>(head.size())) return {};
-    return Q(head[static_cast<std::size_t>(section)]);
+    if (section < 0 || section >= columnCount()) return {};
+    return Q(head[static_cast<std::size_t>(CellOf(section))]);
 }
 
 }  // namespace quarnel::proctor

@@ -3,17 +3,35 @@
 #pragma once
 
 #include "session/Room.h"
+#include "session/WorkSeal.h"
 
 #include <QAbstractTableModel>
 
 #include <chrono>
+#include <map>
+#include <string>
 
 namespace quarnel::proctor {
+
+class TFinishRunner;
 
 class TRoomModel : public QAbstractTableModel {
   public:
     using Clock = std::chrono::steady_clock;
-    enum Column { ColZkh, ColName, ColHost, ColState, ColTimeLeft, ColContact };
+    // The terminal's room columns, with the window's own two before the faults: the latest seal, and
+    // the finish run from this window.
+    enum Column {
+        ColZkh,
+        ColName,
+        ColHost,
+        ColState,
+        ColTimeLeft,
+        ColContact,
+        ColTotal = ColContact + 1 + section::kCount,
+        ColSeal,
+        ColFinish,
+        ColFaults
+    };
     // The value a column sorts by (seconds for the times, the text otherwise).
     static constexpr int SortRole = Qt::UserRole + 1;
     // The row's state as shown now, a TRoomState.
@@ -26,6 +44,11 @@ class TRoomModel : public QAbstractTableModel {
     void SetRoom(TRoom room, Clock::time_point at = Clock::now());
     // The times and states as they stand now: the view repaints those columns.
     void Tick(Clock::time_point now = Clock::now());
+    // Each candidate's latest seal, as read with the room.
+    void SetSeals(std::map<std::string, TSealStamp> seals);
+    // Where the finish column reads from; its cell of zkh is shown again.
+    void SetFinishes(const TFinishRunner* finishes) { FFinishes = finishes; }
+    void FinishChanged(const std::string& zkh);
 
     const TRoom& Room() const { return FRoom; }
     // The state shown now: a live session whose heartbeat has grown older than the bound is no contact.
@@ -44,6 +67,8 @@ class TRoomModel : public QAbstractTableModel {
 
     std::int64_t FNoContactAfter;
     TRoom FRoom;
+    std::map<std::string, TSealStamp> FSeals;
+    const TFinishRunner* FFinishes = nullptr;
     Clock::time_point FReadAt{};
     Clock::time_point FNow{};
 };

@@ -5,10 +5,24 @@
 #include "session/Room.h"
 #include "session/Sections.h"
 #include "session/SessionLease.h"
+#include "session/WorkSeal.h"
 
 #include <cstdio>
+#include <ctime>
 
 namespace quarnel::test {
+
+namespace {
+// A seal's time, seconds ago, as the seal writes it.
+std::string SealTimeAgo(int seconds) {
+    const std::time_t t = std::time(nullptr) - seconds;
+    std::tm local{};
+    ::localtime_r(&t, &local);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S.000", &local);
+    return text;
+}
+}  // namespace
 
 void FillRoom(Installation& inst, int n) {
     const Settings& s = inst.Config();
@@ -62,6 +76,19 @@ void FillRoom(Installation& inst, int n) {
              {"age", db::Value(age)},
              {"state", db::Value(LeaseStateName(state))},
              {"rem", db::Value(5400 - 37 * i)}});
+        // The seal's stamps (its items' data is never read by the room): the build's, a task document
+        // changed since, or the hand-in's.
+        const TSealEvent sealed = handedIn ? TSealEvent::HandIn
+                                  : i % 4  ? TSealEvent::Minute
+                                           : TSealEvent::Build;
+        for (const char* item : {"考生题库.dat", kFolderItem, "wordst.doc"})
+            bank.Execute(
+                "insert into 作业封存 (zkh, item, sj, event, data) values (:z, :i, :sj, :ev, :d)",
+                {{"z", db::Value(zkh)},
+                 {"i", db::Value(std::string(item))},
+                 {"sj", db::Value(SealTimeAgo(sealed == TSealEvent::Build ? 37 * i + 600 : 60 + i % 50))},
+                 {"ev", db::Value(std::string(SealEventName(sealed)))},
+                 {"d", db::Value(db::Blob{})}});
         if (failed)
             AppendAudit(bank, zkh, host,
                         "final grading: the excel section was not graded: the workbook cannot be opened");

@@ -7,8 +7,8 @@
 namespace quarnel::test {
 
 // n candidates: most sitting at their workstations in one workspace or another, some handed in with
-// their marks, a few not started, one whose heartbeat stopped and one whose grading failed. One
-// transaction.
+// their marks, a few not started, one whose heartbeat stopped and one whose grading failed; each started
+// one with the stamps of its latest seal. One transaction.
 void FillRoom(Installation& inst, int n);
 
 }  // namespace quarnel::test

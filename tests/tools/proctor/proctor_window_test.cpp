@@ -3,16 +3,18 @@
 // client makes must show within two seconds; a killed client must turn "no contact" once the bound has
 // passed; extra minutes given in the window must reach the client's clock; and `finish --all` must leave
 // the sitting candidate alone.
+#include "ProctorTest.h"
 #include "proctor/ProctorWindow.h"
+#include "session/Session.h"
 #include "support/Installation.h"
 #include "tools/admin/AdminRun.h"
 #include "tools/admin/Backends.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
-#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
@@ -20,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 namespace quarnel {
 namespace {
@@ -28,57 +33,10 @@ namespace {
 constexpr const char* kSitting = "0101R000001";
 constexpr const char* kHandIn = "0101R000002";
 constexpr const char* kIdle = "0101R000003";
-// The clients' clocks run this much faster than real time: a minute save comes each second.
-constexpr const char* kSpeed = "60";
 constexpr int kNoContact = 3;
 
-// A workstation: the room client in a process of its own.
-class Client {
-  public:
-    Client(const std::string& settings, const std::string& zkh, const std::string& host) {
-        FProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProcess.start(QUARNEL_ROOM_CLIENT, {QString::fromStdString(settings), QString::fromStdString(zkh),
-                                             QString::fromStdString(host), kSpeed});
-        EXPECT_TRUE(FProcess.waitForStarted(10000));
-        EXPECT_EQ(Line("ready", 30000), "ready");
-    }
-    ~Client() {
-        if (FProcess.state() != QProcess::NotRunning) Kill();
-    }
-    // The next line that begins with prefix; the loop runs meanwhile.
-    std::string Line(const std::string& prefix, int ms = 10000) {
-        std::string found;
-        (void)QTest::qWaitFor(
-            [&] {
-                while (FProcess.canReadLine()) {
-                    const std::string l = FProcess.readLine().trimmed().toStdString();
-                    if (l.starts_with(prefix)) {
-                        found = l;
-                        return true;
-                    }
-                }
-                return FProcess.state() == QProcess::NotRunning;
-            },
-            ms);
-        return found;
-    }
-    int Time() {
-        FProcess.write("time\n");
-        const std::string l = Line("time ");
-        return l.empty() ? -1 : std::stoi(l.substr(5));
-    }
-    std::string HandIn() {
-        FProcess.write("handin\n");
-        return Line("handed in", 60000);
-    }
-    void Kill() {
-        FProcess.kill();
-        FProcess.waitForFinished(5000);
-    }
-
-  private:
-    QProcess FProcess;
-};
+using test::Cell;
+using Client = test::RoomClient;
 
 class ProctorWindow : public ::testing::TestWithParam<test::Backend> {
   protected:
@@ -95,27 +53,14 @@ class ProctorWindow : public ::testing::TestWithParam<test::Backend> {
         settings = Settings::Load(settingsFile);
     }
 
-    // The window's cell of a candidate in a column, as shown.
-    static std::string Cell(proctor::TProctorWindow& w, const std::string& zkh, int column) {
-        QAbstractItemModel* m = w.Table()->model();
-        for (int r = 0; r < m->rowCount(); ++r)
-            if (m->index(r, 0).data().toString().toStdString() == zkh)
-                return m->index(r, column).data().toString().toStdString();
-        return {};
-    }
     static int TimeLeft(proctor::TProctorWindow& w, const std::string& zkh) {
         for (const TRoomRow& r : w.Model().Room().Rows)
             if (r.Zkh == zkh) return w.Model().ShownTimeLeft(r);
         return -1;
     }
-    // Waits until the candidate's state cell begins with text; gives the milliseconds it took, or -1.
     static qint64 UntilState(proctor::TProctorWindow& w, const std::string& zkh, const std::string& text,
                              int ms) {
-        QElapsedTimer t;
-        t.start();
-        const bool shown = QTest::qWaitFor(
-            [&] { return Cell(w, zkh, proctor::TRoomModel::ColState).starts_with(text); }, ms);
-        return shown ? t.elapsed() : -1;
+        return test::UntilCell(w, zkh, proctor::TRoomModel::ColState, text, ms);
     }
 
     test::Installation inst;
@@ -195,14 +140,142 @@ TEST_P(ProctorWindow, ShowsEachChangeOfALiveRoomWithinTwoSeconds) {
     EXPECT_EQ(Cell(w, kIdle, proctor::TRoomModel::ColState), "未开始");
 }
 
+// The latest seal of each candidate in its column, taken up within the refresh bound; the sealed work of
+// the selected candidates exported through the window's dialogs into a folder each, a folder already
+// written never written over, and a candidate without a seal refused; each export in the audit trail.
+TEST_P(ProctorWindow, ShowsTheLatestSealAndExportsTheSealedWork) {
+    namespace fs = std::filesystem;
+    proctor::TProctorWindow w(settings, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    const int seal = proctor::TRoomModel::ColSeal;
+    EXPECT_EQ(Cell(w, kSitting, seal), "-");
+
+    // The session build seals the untouched work.
+    Client sitting(settingsFile, kSitting, "ws-01");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Cell(w, kSitting, seal).ends_with("（开考）"); }, 2000))
+        << Cell(w, kSitting, seal);
+    EXPECT_NE(Cell(w, kSitting, seal, Qt::ToolTipRole).find(" build"), std::string::npos);
+    EXPECT_EQ(Cell(w, kIdle, seal), "-");
+
+    const std::string to = inst.Dir() + "/review";
+    fs::create_directory(to);
+    std::vector<std::string> said;
+    auto exportSelected = [&] {
+        said.clear();
+        test::DialogAnswers answers([&](QWidget* modal) {
+            if (auto* pick = qobject_cast<QFileDialog*>(modal)) {
+                pick->setDirectory(QString::fromStdString(to));
+                QMetaObject::invokeMethod(pick, "accept");
+                return true;
+            }
+            std::string text;
+            if (!test::ClickYes(modal, &text)) return false;
+            said.push_back(text);
+            return true;
+        });
+        w.findChild<QPushButton*>("exportWork")->click();
+        return answers.Answered();
+    };
+
+    test::SelectCandidate(w, kSitting);
+    ASSERT_EQ(exportSelected(), 3);  // the folder, the confirmation, what was done
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[0].find(kSitting), std::string::npos) << said[0];
+    const fs::path out = fs::path(to) / kSitting;
+    EXPECT_NE(said[1].find("已导出到：\n" + out.string()), std::string::npos) << said[1];
+    EXPECT_TRUE(fs::is_regular_file(out / Settings::CandidateDatabaseName()));
+    std::ifstream listIn(out / "封存清单.txt");
+    std::stringstream list;
+    list << listIn.rdbuf();
+    EXPECT_NE(list.str().find(std::string("准考证号: ") + kSitting), std::string::npos) << list.str();
+    EXPECT_NE(list.str().find("考生答案"), std::string::npos) << list.str();
+    const auto written = fs::last_write_time(out / "封存清单.txt");
+
+    // Again into the same folder: refused, and what was written stays.
+    ASSERT_EQ(exportSelected(), 3);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_NE(said[1].find("未能导出：\n" + std::string(kSitting) + "：" + out.string() +
+                           " exists and is not an empty folder"),
+              std::string::npos)
+        << said[1];
+    EXPECT_EQ(fs::last_write_time(out / "封存清单.txt"), written);
+    EXPECT_EQ(list.str().size(), fs::file_size(out / "封存清单.txt"));
+
+    // A candidate without a seal.
+    test::SelectCandidate(w, kIdle);
+    ASSERT_EQ(exportSelected(), 3);
+    EXPECT_NE(said.back().find("has no sealed work"), std::string::npos) << said.back();
+    EXPECT_FALSE(fs::exists(fs::path(to) / kIdle));
+
+    int exported = 0;
+    for (const auto& e : ReadSessionLog(inst.Bank(), kSitting))
+        if (e.Text.find("quarnel-proctor] sealed work exported to " + out.string()) != std::string::npos)
+            ++exported;
+    EXPECT_EQ(exported, 1);
+}
+
+// A finish that cannot grade ends in the row with its cause, as the tool gave it, and in the audit trail:
+// a live session, a candidate without a seal, a grading program that does not start.
+TEST_P(ProctorWindow, AFinishThatCannotGradeShowsItsCause) {
+    proctor::TProctorWindow w(settings, 500);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    Client sitting(settingsFile, kSitting, "ws-01");
+    ASSERT_GE(UntilState(w, kSitting, "考试中", 2000), 0);
+    struct Case {
+        const char* Zkh;
+        std::string Program;
+        const char* Shown;
+        const char* Cause;
+    } cases[] = {
+        {kSitting, QUARNEL_ADMIN_BIN, "未完成：仍在考试，未评分", "is still sitting (workstation ws-01"},
+        {kIdle, QUARNEL_ADMIN_BIN, "未完成：candidate 0101R000003 has no sealed work: nothing to grade",
+         "has no sealed work"},
+        {kIdle, inst.Dir() + "/no-such-program", "未完成：无法启动 ", "no-such-program"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Program + " finish " + c.Zkh);
+        w.SetAdminProgram(c.Program);
+        test::SelectCandidate(w, c.Zkh);
+        test::DialogAnswers yes([](QWidget* modal) { return test::ClickYes(modal); });
+        w.findChild<QPushButton*>("finish")->click();
+        EXPECT_EQ(yes.Answered(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Finishes().Busy(c.Zkh); }, 60000));
+        const int column = proctor::TRoomModel::ColFinish;
+        EXPECT_TRUE(Cell(w, c.Zkh, column).starts_with(c.Shown)) << Cell(w, c.Zkh, column);
+        EXPECT_NE(Cell(w, c.Zkh, column, Qt::ToolTipRole).find(c.Cause), std::string::npos)
+            << Cell(w, c.Zkh, column, Qt::ToolTipRole);
+        bool logged = false;
+        for (const auto& e : ReadSessionLog(inst.Bank(), c.Zkh))
+            logged = logged ||
+                     (e.Text.find("finish from the proctor's window not finished") != std::string::npos &&
+                      e.Text.find(c.Cause) != std::string::npos);
+        EXPECT_TRUE(logged);
+    }
+    // Three at once: two children grade, the third waits for one of them.
+    w.SetAdminProgram(QUARNEL_ADMIN_BIN);
+    w.Table()->selectAll();
+    {
+        test::DialogAnswers yes([](QWidget* modal) { return test::ClickYes(modal); });
+        w.findChild<QPushButton*>("finish")->click();
+        EXPECT_EQ(yes.Answered(), 1);
+    }
+    const int column = proctor::TRoomModel::ColFinish;
+    EXPECT_EQ(Cell(w, kSitting, column), "评分中");
+    EXPECT_EQ(Cell(w, kHandIn, column), "评分中");
+    EXPECT_EQ(Cell(w, kIdle, column), "等待评分");
+    EXPECT_EQ(w.Finishes().BusyCount(), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return w.Finishes().BusyCount() == 0; }, 60000));
+    for (const char* zkh : {kSitting, kHandIn, kIdle})
+        EXPECT_TRUE(Cell(w, zkh, column).starts_with("未完成：")) << zkh << " " << Cell(w, zkh, column);
+
+    // The live session was left alone.
+    EXPECT_EQ(Cell(w, kSitting, proctor::TRoomModel::ColState), "考试中（打字题）");
+    EXPECT_GT(sitting.Time(), 0);
+}
+
 QUARNEL_ON_BOTH_BACKENDS(ProctorWindow);
 
 }  // namespace
 }  // namespace quarnel
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
