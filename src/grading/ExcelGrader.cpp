@@ -305,7 +305,8 @@ TGraderDoc TExcelGrader::Reference() {
                         .Name = "The range's text and font",
                         .Object = range,
                         .ExampleObject = "A1",
-                        .ExampleText = "标题单元格"};
+                        .ExampleText = "标题单元格",
+                        .Note = "Text is what the cells show: a formula's result, as formatted."};
     AddMembers(cell.Checks, kCellReads, "Range.");
     TCheckGroupDoc border{
         .First = 20,

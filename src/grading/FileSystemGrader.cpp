@@ -168,8 +168,8 @@ TGraderDoc TFileSystemGrader::Reference() {
         {2, 2, "whether a folder is there", std::string(form::Exists), "-1", "练习\\成绩"},
         {3, 3,
          "the file's text: by its byte-order mark, else UTF-8, else the code page; every comma and line "
-         "break "
-         "a blank, blanks and control characters taken off both ends; NULL when there is no file to read",
+         "break a blank, blanks and control characters taken off both ends; NULL when there is no file to "
+         "read; a file far longer than the key's text is read in part and is not right",
          std::string(form::Text), "计算机基础", "练习\\笔记.txt"},
         {4, 4,
          "the file's attributes as a number (read-only 1, hidden 2, archive 32); empty when there is no file",
