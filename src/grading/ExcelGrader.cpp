@@ -1,6 +1,7 @@
 #include "grading/ExcelGrader.h"
 
 #include "common/Progress.h"
+#include "grading/CheckReference.h"
 #include "platform/office/Automation.h"
 
 namespace quarnel {
@@ -30,6 +31,56 @@ int BorderIndex(int edge) {
             return 0;
     }
 }
+
+// What the groups read, by ID. Form and example are the reference's.
+constexpr TIdMember kCellReads[] = {
+    {10, "Text", form::Text, "165"},           {11, "Font.Name", form::Text, "黑体"},
+    {12, "Font.Size", form::Number, "16"},     {13, "Font.Color", form::Colour, "255"},
+    {14, "Font.Italic", form::Truth, "True"},  {15, "Font.Bold", form::Truth, "True"},
+    {16, "Font.Shadow", form::Truth, "False"}, {17, "Font.Underline", form::Constant, "2"},
+};
+constexpr TIdMember kBorderReads[] = {
+    {20, "LineStyle", form::Constant, "1"},
+    {21, "Color", form::Colour, "0"},
+    {22, "Weight", form::Constant, "2"},
+};
+constexpr TIdMember kInteriorReads[] = {
+    {30, "Color", form::Colour, "65535"},
+    {31, "Pattern", form::Constant, "1"},
+    {32, "PatternColor", form::Colour, "0"},
+};
+constexpr TIdMember kRangeReads[] = {
+    {100, "Formula", form::Text, "=B3+C3"},
+    {101, "NumberFormat", form::Text, "0.00"},
+    {102, "HorizontalAlignment", form::Constant, "-4108"},
+    {103, "VerticalAlignment", form::Constant, "-4108"},
+    {104, "MergeCells", form::Truth, "True"},
+    {105, "Orientation", form::Constant, "-4128"},
+    {106, "WrapText", form::Truth, "True"},
+    {107, "ColumnWidth", form::Number, "12"},
+    {108, "RowHeight", form::Number, "20.25"},
+    {109, "UseStandardWidth", form::Truth, "False"},
+    {110, "UseStandardHeight", form::Truth, "False"},
+};
+constexpr TIdMember kSheetReads[] = {
+    {150, "Name", form::Text, "成绩表"},
+    {151, "StandardWidth", form::Number, "8.38"},
+    {152, "StandardHeight", form::Number, "14.25"},
+};
+// ReadChart's cases, which are code.
+const std::vector<TCheckDoc> kChartReads = {
+    CheckRow(50, 50, "Chart.ChartTitle.Caption when HasTitle, else empty", form::Text, "成绩统计"),
+    CheckRow(51, 53, "Chart.ChartType (the three IDs read the same)", form::Constant, "51"),
+    CheckRow(54, 54,
+             "Chart.Axes(1).AxisTitle.Caption, the category axis's title, when it has one, else empty",
+             form::Text, "姓名"),
+    CheckRow(55, 55, "Chart.Axes(2).AxisTitle.Caption, the value axis's title, when it has one, else empty",
+             form::Text, "分数"),
+    CheckRow(56, 56, "Chart.SeriesCollection.Count", form::Number, "2"),
+    CheckRow(57, 57, "Chart.SeriesCollection(1).Formula", form::Text,
+             "=SERIES(,Sheet1!$A$3:$A$5,Sheet1!$D$3:$D$5,1)"),
+    CheckRow(58, 58, "Chart.Legend.Position when HasLegend, else empty", form::Constant, "-4152"),
+};
 
 }  // namespace
 
@@ -160,17 +211,7 @@ int TExcelGrader::FillKeyGradeInfo(TGradeInfo& gradeinfo, int aMode) {
 }
 
 std::optional<std::string> TExcelGrader::ReadCellFont(const TGradeInfo& info) {
-    ObjectRef range = Range(info.ObjStr);
-    if (info.ID == 10) return ValueToText(range->Get("Text"));
-    const std::string member = MemberOf({{11, "Name"},
-                                         {12, "Size"},
-                                         {13, "Color"},
-                                         {14, "Italic"},
-                                         {15, "Bold"},
-                                         {16, "Shadow"},
-                                         {17, "Underline"}},
-                                        info.ID);
-    return ValueToText(Obj(range->Get("Font"), "Font")->Get(member));
+    return ValueToText(Path(Range(info.ObjStr), MemberOf(kCellReads, info.ID)));
 }
 
 std::optional<std::string> TExcelGrader::ReadBorder(const TGradeInfo& info) {
@@ -180,11 +221,11 @@ std::optional<std::string> TExcelGrader::ReadBorder(const TGradeInfo& info) {
     if (items.size() == 2) index = BorderIndex(StrToIntStrict(items[1]));
     ObjectRef borders = Obj(range->Get("Borders"), "Borders");
     if (index) borders = Obj(borders->Get("Item", {Variant(index)}), "Borders.Item");
-    return ValueToText(borders->Get(MemberOf({{20, "LineStyle"}, {21, "Color"}, {22, "Weight"}}, info.ID)));
+    return ValueToText(borders->Get(MemberOf(kBorderReads, info.ID)));
 }
 
 std::optional<std::string> TExcelGrader::ReadInterior(const TGradeInfo& info) {
-    const std::string member = MemberOf({{30, "Color"}, {31, "Pattern"}, {32, "PatternColor"}}, info.ID);
+    const std::string member = MemberOf(kInteriorReads, info.ID);
     return ValueToText(Obj(Range(info.ObjStr)->Get("Interior"), "Interior")->Get(member));
 }
 
@@ -199,6 +240,7 @@ std::optional<std::string> TExcelGrader::ReadChart(const TGradeInfo& info) {
         if (v.IsInteger()) return v.AsInteger() != 0;
         throw office::AutomationError("not a truth value");
     };
+    // Each case reads what kChartReads describes for its ID.
     std::string value;
     switch (info.ID) {
         case 50:
@@ -235,33 +277,77 @@ std::optional<std::string> TExcelGrader::ReadChart(const TGradeInfo& info) {
 }
 
 std::optional<std::string> TExcelGrader::ReadRangeFormat(const TGradeInfo& info) {
-    const std::string member = MemberOf({{100, "Formula"},
-                                         {101, "NumberFormat"},
-                                         {102, "HorizontalAlignment"},
-                                         {103, "VerticalAlignment"},
-                                         {104, "MergeCells"},
-                                         {105, "Orientation"},
-                                         {106, "WrapText"},
-                                         {107, "ColumnWidth"},
-                                         {108, "RowHeight"},
-                                         {109, "UseStandardWidth"},
-                                         {110, "UseStandardHeight"}},
-                                        info.ID);
-    return ValueToText(Range(info.ObjStr)->Get(member));
+    return ValueToText(Range(info.ObjStr)->Get(MemberOf(kRangeReads, info.ID)));
 }
 
 std::optional<std::string> TExcelGrader::ReadSheet(const TGradeInfo& info) {
     ObjectRef sheet = Obj(WorkSheet, "WorkSheet");
-    switch (info.ID) {
-        case 150:
-            return ValueToText(sheet->Get("Name"));
-        case 151:
-            return ValueToText(sheet->Get("StandardWidth"));
-        case 152:
-            return ValueToText(sheet->Get("StandardHeight"));
-        default:
-            return std::string();
-    }
+    if (const TIdMember* m = FindMember(kSheetReads, info.ID))
+        return ValueToText(sheet->Get(std::string(m->Member)));
+    return std::string();
+}
+
+TGraderDoc TExcelGrader::Reference() {
+    TGraderDoc d;
+    d.Name = "The spreadsheet grader";
+    d.Kind = "excel";
+    d.Target = "the workbook Excelst.xls";
+    d.About =
+        "The workbook is graded on the sheet that is active when it opens (on its first sheet when the "
+        "candidate has it open). A property whose cells differ across the range (a range partly bold) "
+        "reads as the empty text. A check that fails (an address the office refuses, a chart number that "
+        "is no number) leaves the line as it was.";
+    d.Separator = Run().Separator;
+    d.Verdict = kOfficeVerdict;
+    const std::string range = "a range address: B3, A1:F1";
+    TCheckGroupDoc cell{.First = 10,
+                        .Last = 17,
+                        .Name = "The range's text and font",
+                        .Object = range,
+                        .ExampleObject = "A1",
+                        .ExampleText = "标题单元格",
+                        .Note = "Text is what the cells show: a formula's result, as formatted."};
+    AddMembers(cell.Checks, kCellReads, "Range.");
+    TCheckGroupDoc border{
+        .First = 20,
+        .Last = 22,
+        .Name = "Borders",
+        .Object = range +
+                  ", then \"-\" and an edge: 1 top, 2 bottom, 3 left, 4 right, 5 the inside "
+                  "horizontal lines, 6 the inside vertical ones; without an edge (or with "
+                  "another number) the range's whole Borders",
+        .ExampleObject = "A2:E8-2",
+        .ExampleText = "表格的下边框"};
+    AddMembers(border.Checks, kBorderReads, "Range.Borders(edge).");
+    TCheckGroupDoc interior{.First = 30,
+                            .Last = 32,
+                            .Name = "Cell shading",
+                            .Object = range,
+                            .ExampleObject = "A1:D1",
+                            .ExampleText = "标题行的底纹"};
+    AddMembers(interior.Checks, kInteriorReads, "Range.Interior.");
+    TCheckGroupDoc chart{.First = 50,
+                         .Last = 70,
+                         .Name = "Charts",
+                         .Object = "the chart's number on the sheet (ChartObjects), from 1",
+                         .ExampleObject = "1",
+                         .ExampleText = "第一个图表",
+                         .Missing = std::string(),
+                         .Checks = kChartReads};
+    chart.Checks.push_back(NothingRead(59, 70));
+    TCheckGroupDoc format{.First = 100,
+                          .Last = 110,
+                          .Name = "The range's formula and format",
+                          .Object = range,
+                          .ExampleObject = "D3",
+                          .ExampleText = "总分单元格"};
+    AddMembers(format.Checks, kRangeReads, "Range.");
+    TCheckGroupDoc sheet{
+        .First = 150, .Last = 160, .Name = "The sheet", .Object = "not used", .ExampleText = "工作表"};
+    AddMembers(sheet.Checks, kSheetReads, "Sheet.");
+    sheet.Checks.push_back(NothingRead(153, 160));
+    d.Groups = {cell, border, interior, chart, format, sheet};
+    return d;
 }
 
 }  // namespace quarnel

@@ -14,6 +14,8 @@
 
 namespace quarnel {
 
+struct TGraderDoc;
+
 class TExcelGrader final : public TGrader {
   public:
     TExcelGrader() = default;
@@ -55,11 +57,14 @@ class TExcelGrader final : public TGrader {
     // empty item.
     static TStrings SplitObjStr(const std::string& objStr);
 
+    // The dispatch of IDs to check groups, and what each ID reads.
+    static const TCheckTable<TExcelGrader>& Checks();
+    static TGraderDoc Reference();
+
   private:
     void OpenWorkbook();
     bool FindOpenWorkbook();
     office::ObjectRef Range(const std::string& address);
-    static const TCheckTable<TExcelGrader>& Checks();
     std::optional<std::string> ReadCellFont(const TGradeInfo& info);
     std::optional<std::string> ReadBorder(const TGradeInfo& info);
     std::optional<std::string> ReadInterior(const TGradeInfo& info);

@@ -1,6 +1,7 @@
 #include "grading/FileSystemGrader.h"
 
 #include "common/Progress.h"
+#include "grading/CheckReference.h"
 #include "platform/shell/Shell.h"
 #include "platform/text/Utf.h"
 
@@ -48,6 +49,9 @@ std::string TrimControls(const std::string& s) {
 std::size_t ContentLimit(const std::string& standard) { return 4 * standard.size() + 4096; }
 // Building a key from a file reads this much at most.
 constexpr std::size_t kKeyContentLimit = 1 << 20;
+
+// The value of an ID that checks nothing.
+const char* const kNoCheck = "file not found";
 
 }  // namespace
 
@@ -116,7 +120,7 @@ void TFileSystemGrader::FillGradeInfo(TGradeInfo& gradeinfo, const std::string& 
             }
             break;
         default:
-            value = "file not found";
+            value = kNoCheck;
             break;
     }
     StoreValue(gradeinfo, value, aMode);
@@ -135,6 +139,44 @@ void TFileSystemGrader::WinGrade(TStrings& GradeInfoStrings, const std::string& 
     RunGrading(
         Run(), [&] { return std::make_unique<TFileSystemGrader>(codepage); }, GradeInfoStrings, path,
         pbHandle, aMode);
+}
+
+}  // namespace quarnel
+
+namespace quarnel {
+
+TGraderDoc TFileSystemGrader::Reference() {
+    TGraderDoc d;
+    d.Name = "The file-system grader";
+    d.Kind = "windows";
+    d.Target = "the candidate's working folder";
+    d.About = std::string(
+                  "Each grade point examines one path below the working folder; a path that would "
+                  "leave it names nothing there. Every other ID gives `") +
+              kNoCheck + "`.";
+    d.Separator = Run().Separator;
+    d.Verdict = kFileSystemVerdict;
+    TCheckGroupDoc paths{.First = 1,
+                         .Last = 4,
+                         .Name = "Files and folders",
+                         .Object = "a path below the working folder, \\ between its parts",
+                         .ExampleObject = "练习\\说明.txt",
+                         .ExampleText = "练习文件夹"};
+    paths.Checks = {
+        {1, 1, "whether a file is there (a folder is not a file)", std::string(form::Exists), "-1",
+         "练习\\成绩.txt"},
+        {2, 2, "whether a folder is there", std::string(form::Exists), "-1", "练习\\成绩"},
+        {3, 3,
+         "the file's text: by its byte-order mark, else UTF-8, else the code page; every comma and line "
+         "break a blank, blanks and control characters taken off both ends; NULL when there is no file to "
+         "read; a file far longer than the key's text is read in part and is not right",
+         std::string(form::Text), "计算机基础", "练习\\笔记.txt"},
+        {4, 4,
+         "the file's attributes as a number (read-only 1, hidden 2, archive 32); empty when there is no file",
+         std::string(form::Number), "33", std::nullopt},
+    };
+    d.Groups = {paths};
+    return d;
 }
 
 }  // namespace quarnel

@@ -12,6 +12,8 @@
 
 namespace quarnel {
 
+struct TGraderDoc;
+
 class TFileSystemGrader final : public TGrader {
   public:
     // Text files without a byte-order mark that are not valid UTF-8 are read in this code page.
@@ -23,6 +25,8 @@ class TFileSystemGrader final : public TGrader {
                          std::int32_t pbHandle, const text::Codepage& codepage = text::Codepage());
 
     static const TGradeRun& Run();
+    // What each ID reads.
+    static TGraderDoc Reference();
 
     // The grade points' paths are below the folder given as the target.
     void Open(const std::string& target) override { FPath = target; }

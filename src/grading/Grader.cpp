@@ -72,10 +72,19 @@ void RunGrading(const TGradeRun& run, const TGraderFactory& make, TStrings& line
     }
 }
 
-std::string MemberOf(std::initializer_list<TIdMember> members, std::int32_t id) {
+const TIdMember* FindMember(std::span<const TIdMember> members, std::int32_t id) {
     for (const TIdMember& m : members)
-        if (m.ID == id) return std::string(m.Member);
+        if (m.ID == id) return &m;
+    return nullptr;
+}
+
+std::string MemberOf(std::span<const TIdMember> members, std::int32_t id) {
+    if (const TIdMember* m = FindMember(members, id)) return std::string(m->Member);
     throw std::out_of_range("check " + std::to_string(id) + " reads no member");
+}
+
+std::string MemberOf(std::initializer_list<TIdMember> members, std::int32_t id) {
+    return MemberOf(std::span<const TIdMember>(members.begin(), members.size()), id);
 }
 
 bool Held(const office::Variant& ref) { return ref.IsObject() && ref.AsObject() != nullptr; }

@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -83,6 +84,7 @@ class TCheckTable {
         Reader Read;
     };
     TCheckTable(std::initializer_list<Row> rows) : FRows(rows) {}
+    const std::vector<Row>& Rows() const { return FRows; }
     const Row* Find(std::int32_t id) const {
         for (const Row& r : FRows)
             if (id >= r.First && id <= r.Last) return &r;
@@ -115,12 +117,18 @@ int FillFromTable(G& grader, const TCheckTable<G>& table, TGradeInfo& info, int 
     }
 }
 
-// IDs to the member names that they read, for the groups that read one property per ID.
+// IDs to the member names that they read, for the groups that read one property per ID. Form and
+// Example are only for the reference of the checks (CheckReference.h): the readers never use them.
 struct TIdMember {
     std::int32_t ID;
     std::string_view Member;
+    std::string_view Form = {};
+    std::string_view Example = {};
 };
+// The entry of an ID, or null.
+const TIdMember* FindMember(std::span<const TIdMember> members, std::int32_t id);
 // The member of an ID; an ID missing from the list raises std::out_of_range.
+std::string MemberOf(std::span<const TIdMember> members, std::int32_t id);
 std::string MemberOf(std::initializer_list<TIdMember> members, std::int32_t id);
 
 // Reading the office's objects, for the office graders.

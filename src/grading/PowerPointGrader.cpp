@@ -1,5 +1,6 @@
 #include "grading/PowerPointGrader.h"
 
+#include "grading/CheckReference.h"
 #include "grading/ExcelGrader.h"
 #include "grading/GradeValues.h"
 #include "platform/office/Automation.h"
@@ -38,6 +39,58 @@ std::int64_t Number(const Variant& v) {
 }
 
 std::string Text(const ObjectRef& from, std::string_view path) { return ValueToText(Path(from, path)); }
+
+// What the groups read, by ID, below the object each reader starts from. Form and example are the
+// reference's.
+constexpr TIdMember kSlideReads[] = {
+    {10, "Parent.TemplateName", form::Text, "Blends"},
+    {11, "Layout", form::Constant, "2"},
+};
+constexpr TIdMember kTransitionReads[] = {
+    {13, "EntryEffect", form::Constant, "1537"},
+    {14, "Speed", form::Constant, "2"},
+    {15, "AdvanceOnClick", form::OnOff, "-1"},
+    {18, "LoopSoundUntilNext", form::OnOff, "0"},
+};
+constexpr TIdMember kFontReads[] = {
+    {30, "NameFarEast", form::Text, "黑体"}, {31, "NameAscii", form::Text, "Arial"},
+    {32, "Size", form::Number, "40"},        {33, "Color", form::Colour, "255"},
+    {34, "Bold", form::OnOff, "-1"},         {35, "Italic", form::OnOff, "0"},
+    {36, "Underline", form::OnOff, "-1"},    {37, "Shadow", form::OnOff, "0"},
+    {38, "Emboss", form::OnOff, "0"},        {39, "Superscript", form::OnOff, "0"},
+    {40, "Subscript", form::OnOff, "0"},     {41, "BaselineOffset", form::Number, "0"},
+};
+constexpr TIdMember kParagraphReads[] = {
+    {42, "Alignment", form::Constant, "2"},
+    {43, "BaselineAlignment", form::Constant, "1"},
+};
+constexpr TIdMember kAnimationReads[] = {
+    {60, "AnimationOrder", form::Number, "1"},     {61, "AdvanceMode", form::Constant, "1"},
+    {62, "AdvanceTime", form::Number, "0"},        {63, "EntryEffect", form::Constant, "3329"},
+    {65, "AfterEffect", form::Constant, "2"},      {66, "TextUnitEffect", form::Constant, "0"},
+    {67, "TextLevelEffect", form::Constant, "16"}, {68, "AnimateTextInReverse", form::OnOff, "0"},
+    {69, "ChartUnitEffect", form::Constant, "0"},  {70, "AnimateBackground", form::OnOff, "0"},
+};
+constexpr TIdMember kFrameReads[] = {
+    {91, "Orientation", form::Constant, "1"},  {93, "MarginTop", form::Number, "3.6"},
+    {94, "MarginBottom", form::Number, "3.6"}, {95, "MarginLeft", form::Number, "7.2"},
+    {96, "MarginRight", form::Number, "7.2"},  {97, "WordWrap", form::OnOff, "-1"},
+};
+
+struct TFillCheck {
+    std::int32_t ID;
+    std::int64_t Type;  // the fill type the ID asks for
+    const char* Member;
+    std::string_view Form;  // the reference's
+    std::string_view Example;
+};
+constexpr TFillCheck kFillChecks[] = {
+    {100, 1, "ForeColor.RGB", form::Colour, "255"},      {101, 1, "Transparency", form::Number, "0.5"},
+    {102, 3, "GradientColorType", form::Constant, "2"},  {103, 3, "ForeColor.RGB", form::Colour, "255"},
+    {104, 3, "BackColor.RGB", form::Colour, "16777215"}, {105, 3, "PresetGradientType", form::Constant, "1"},
+    {107, 3, "GradientStyle", form::Constant, "1"},      {108, 3, "GradientVariant", form::Number, "1"},
+    {109, 4, "TextureName", form::Text, "Canvas"},       {110, 2, "Pattern", form::Constant, "1"},
+    {111, 2, "ForeColor.RGB", form::Colour, "0"},        {112, 2, "BackColor.RGB", form::Colour, "16777215"}};
 
 }  // namespace
 
@@ -150,23 +203,13 @@ std::optional<std::string> TPowerPointGrader::ReadSlide(const TGradeInfo& info) 
     if (Number(slides->Get("Count")) < n) return kNoSlide;
     ObjectRef slide = Obj(slides->Get("Item", {Variant(n)}), "Slides.Item");
     ObjectRef t = Obj(slide->Get("SlideShowTransition"), "SlideShowTransition");
+    if (const TIdMember* m = FindMember(kSlideReads, info.ID)) return Text(slide, m->Member);
+    if (const TIdMember* m = FindMember(kTransitionReads, info.ID)) return Text(t, m->Member);
     switch (info.ID) {
-        case 10:
-            return Text(slide, "Parent.TemplateName");
-        case 11:
-            return Text(slide, "Layout");
-        case 13:
-            return Text(t, "EntryEffect");
-        case 14:
-            return Text(t, "Speed");
-        case 15:
-            return Text(t, "AdvanceOnClick");
         case 16:
             return Is(t->Get("AdvanceOnTime"), -1) ? Text(t, "AdvanceTime") : "";
         case 17:
             return Is(Path(t, "SoundEffect.Type"), 0) ? "" : Text(t, "SoundEffect.Name");
-        case 18:
-            return Text(t, "LoopSoundUntilNext");
         case 19: {
             ObjectRef fill = Obj(Path(slide, "Background.Fill"), "Background.Fill");
             return Is(fill->Get("Type"), 4) ? ValueToText(fill->Get("TextureName")) : "";
@@ -181,11 +224,7 @@ std::optional<std::string> TPowerPointGrader::ReadFont(const TGradeInfo& info) {
     if (!shape) return kNoShapeText;
     if (!Is(shape->Get("HasTextFrame"), -1)) return kNoTextFrame;
     ObjectRef font = Obj(Path(shape, "TextFrame.TextRange.Font"), "Font");
-    static const std::initializer_list<TIdMember> members = {
-        {30, "NameFarEast"}, {31, "NameAscii"},   {32, "Size"},      {33, "Color"},
-        {34, "Bold"},        {35, "Italic"},      {36, "Underline"}, {37, "Shadow"},
-        {38, "Emboss"},      {39, "Superscript"}, {40, "Subscript"}, {41, "BaselineOffset"}};
-    return ValueToText(font->Get(MemberOf(members, info.ID)));
+    return ValueToText(font->Get(MemberOf(kFontReads, info.ID)));
 }
 
 std::optional<std::string> TPowerPointGrader::ReadParagraph(const TGradeInfo& info) {
@@ -194,11 +233,8 @@ std::optional<std::string> TPowerPointGrader::ReadParagraph(const TGradeInfo& in
     if (!Is(shape->Get("HasTextFrame"), -1)) return kNoTextFrame;
     ObjectRef pf = Obj(Path(shape, "TextFrame.TextRange.ParagraphFormat"), "ParagraphFormat");
     const auto bulletType = [&] { return Number(Path(pf, "Bullet.Type")); };
+    if (const TIdMember* m = FindMember(kParagraphReads, info.ID)) return Text(pf, m->Member);
     switch (info.ID) {
-        case 42:
-            return Text(pf, "Alignment");
-        case 43:
-            return Text(pf, "BaselineAlignment");
         case 44:
             return Text(pf, "SpaceBefore") + Text(pf, "LineRuleBefore");
         case 45:
@@ -228,12 +264,7 @@ std::optional<std::string> TPowerPointGrader::ReadAnimation(const TGradeInfo& in
     ObjectRef a = Obj(shape->Get("AnimationSettings"), "AnimationSettings");
     if (!Is(a->Get("Animate"), -1)) return "";
     if (info.ID == 64) return Is(Path(a, "SoundEffect.Type"), 0) ? "" : Text(a, "SoundEffect.Name");
-    static const std::initializer_list<TIdMember> members = {
-        {60, "AnimationOrder"},   {61, "AdvanceMode"},          {62, "AdvanceTime"},
-        {63, "EntryEffect"},      {65, "AfterEffect"},          {66, "TextUnitEffect"},
-        {67, "TextLevelEffect"},  {68, "AnimateTextInReverse"}, {69, "ChartUnitEffect"},
-        {70, "AnimateBackground"}};
-    return Text(a, MemberOf(members, info.ID));
+    return Text(a, MemberOf(kAnimationReads, info.ID));
 }
 
 std::optional<std::string> TPowerPointGrader::ReadAction(const TGradeInfo& info) {
@@ -267,35 +298,21 @@ std::optional<std::string> TPowerPointGrader::ReadTextFrame(const TGradeInfo& in
     if (!shape) return kNoShapeText;
     if (!Is(shape->Get("HasTextFrame"), -1)) return kNoTextFrame;
     ObjectRef frame = Obj(shape->Get("TextFrame"), "TextFrame");
-    switch (info.ID) {
-        case 90: {
-            // CR LF pairs go; a CR or LF on its own stays.
-            std::string text = Text(frame, "TextRange.Text");
-            std::string out;
-            for (std::size_t i = 0; i < text.size(); ++i) {
-                if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
-                    ++i;
-                    continue;
-                }
-                out += text[i];
+    if (info.ID == 90) {
+        // CR LF pairs go; a CR or LF on its own stays.
+        std::string text = Text(frame, "TextRange.Text");
+        std::string out;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+                ++i;
+                continue;
             }
-            return out;
+            out += text[i];
         }
-        case 91:
-            return Text(frame, "Orientation");
-        case 92:
-            return Text(frame, "HorizontalAnchor") + Text(frame, "VerticalAnchor");
-        case 93:
-            return Text(frame, "MarginTop");
-        case 94:
-            return Text(frame, "MarginBottom");
-        case 95:
-            return Text(frame, "MarginLeft");
-        case 96:
-            return Text(frame, "MarginRight");
-        default:
-            return Text(frame, "WordWrap");
+        return out;
     }
+    if (info.ID == 92) return Text(frame, "HorizontalAnchor") + Text(frame, "VerticalAnchor");
+    return Text(frame, MemberOf(kFrameReads, info.ID));
 }
 
 std::optional<std::string> TPowerPointGrader::ReadFill(const TGradeInfo& info) {
@@ -303,17 +320,7 @@ std::optional<std::string> TPowerPointGrader::ReadFill(const TGradeInfo& info) {
     if (!shape) return kNoFillShape;
     if (info.ID == 106) return "";
     ObjectRef fill = Obj(shape->Get("Fill"), "Fill");
-    struct TFillCheck {
-        std::int32_t ID;
-        std::int64_t Type;  // the fill type the ID asks for
-        const char* Member;
-    };
-    static const TFillCheck checks[] = {
-        {100, 1, "ForeColor.RGB"}, {101, 1, "Transparency"},    {102, 3, "GradientColorType"},
-        {103, 3, "ForeColor.RGB"}, {104, 3, "BackColor.RGB"},   {105, 3, "PresetGradientType"},
-        {107, 3, "GradientStyle"}, {108, 3, "GradientVariant"}, {109, 4, "TextureName"},
-        {110, 2, "Pattern"},       {111, 2, "ForeColor.RGB"},   {112, 2, "BackColor.RGB"}};
-    for (const TFillCheck& c : checks) {
+    for (const TFillCheck& c : kFillChecks) {
         if (c.ID != info.ID) continue;
         if (!Is(fill->Get("Type"), c.Type)) return "Null";
         // within a gradient, three IDs ask for a colour type of their own
@@ -326,6 +333,179 @@ std::optional<std::string> TPowerPointGrader::ReadFill(const TGradeInfo& info) {
         return Text(fill, c.Member);
     }
     return "";
+}
+
+}  // namespace quarnel
+
+namespace quarnel {
+
+namespace {
+
+// The name of a fill type in the reference.
+std::string FillTypeName(std::int64_t type) {
+    switch (type) {
+        case 1:
+            return "solid";
+        case 2:
+            return "patterned";
+        case 3:
+            return "gradient";
+        default:
+            return "textured";
+    }
+}
+
+}  // namespace
+
+TGraderDoc TPowerPointGrader::Reference() {
+    TGraderDoc d;
+    d.Name = "The presentation grader";
+    d.Kind = "powerpoint";
+    d.Target = "the presentation powerpointst.ppt";
+    d.About =
+        "A shape is named by its slide's number and its number on the slide, both from 1, joined by \"-\": "
+        "2-3 is the third shape of the second slide. A reference that is not two numbers, or a slide or "
+        "shape past the last, gives the group's text for a missing object; a number below 1 fails the "
+        "check, and the line stays as it was. PowerPoint's on and off are -1 and 0, its kinds and effects "
+        "numbers.";
+    d.Separator = Run().Separator;
+    d.Verdict = kOfficeVerdict;
+    const std::string shape = "a shape: slide-shape, such as 1-2";
+    const std::string noFrame = std::string("A shape without a text frame gives `") + kNoTextFrame + "`.";
+
+    TCheckGroupDoc slide{.First = 10,
+                         .Last = 20,
+                         .Name = "Slides, transitions and backgrounds",
+                         .Object = "the slide's number, from 1",
+                         .ExampleObject = "2",
+                         .ExampleText = "第二张幻灯片",
+                         .Missing = kNoSlide};
+    AddMembers(slide.Checks, kSlideReads, "Slide.");
+    slide.Checks.push_back(
+        CheckRow(12, "Slides.Count, the number of slides (the object is not used)", form::Number, "5"));
+    AddMembers(slide.Checks, kTransitionReads, "SlideShowTransition.");
+    slide.Checks.push_back(CheckRow(
+        16, "SlideShowTransition.AdvanceTime when AdvanceOnTime is -1, else empty", form::Number, "3"));
+    slide.Checks.push_back(CheckRow(
+        17, "SlideShowTransition.SoundEffect.Name when it has a sound, else empty", form::Text, "applause"));
+    slide.Checks.push_back(CheckRow(
+        19, "Background.Fill.TextureName when the background is textured, else empty", form::Text, "Canvas"));
+    slide.Checks.push_back(NothingRead(20, 20));
+
+    TCheckGroupDoc font{.First = 30,
+                        .Last = 41,
+                        .Name = "The font of a shape's text",
+                        .Object = shape,
+                        .ExampleObject = "1-1",
+                        .ExampleText = "标题文字",
+                        .Missing = kNoShapeText,
+                        .Note = noFrame + " A property that differs across the text gives its own number."};
+    AddMembers(font.Checks, kFontReads, "TextFrame.TextRange.Font.");
+
+    TCheckGroupDoc paragraph{.First = 42,
+                             .Last = 53,
+                             .Name = "Paragraph format and bullets",
+                             .Object = shape,
+                             .ExampleObject = "1-2",
+                             .ExampleText = "正文段落",
+                             .Missing = kNoShapeText,
+                             .Note = noFrame + " ParagraphFormat is TextFrame.TextRange.ParagraphFormat."};
+    AddMembers(paragraph.Checks, kParagraphReads, "ParagraphFormat.");
+    paragraph.Checks.push_back(
+        CheckRow(44, "ParagraphFormat.SpaceBefore, then LineRuleBefore, side by side (0.5 lines: 0.5-1)",
+                 form::Text, "0.5-1"));
+    paragraph.Checks.push_back(
+        CheckRow(45, "ParagraphFormat.SpaceAfter, then LineRuleAfter (6 points: 60)", form::Text, "60"));
+    paragraph.Checks.push_back(
+        CheckRow(46, "ParagraphFormat.SpaceWithin, then LineRuleWithin", form::Text, "1.5-1"));
+    paragraph.Checks.push_back(CheckRow(47, "TextFrame.Orientation (as ID 91)", form::Constant, "1"));
+    paragraph.Checks.push_back(
+        CheckRow(48, "Bullet.Character when Bullet.Type is 1 (a bullet), else empty", form::Number, "8226"));
+    paragraph.Checks.push_back(
+        CheckRow(49, "Bullet.Style when Bullet.Type is 2 (numbered), else empty", form::Constant, "3"));
+    paragraph.Checks.push_back(
+        CheckRow(50, "Bullet.StartValue when Bullet.Type is 2, else empty", form::Number, "1"));
+    paragraph.Checks.push_back(
+        CheckRow(51, "Bullet.Font.Color.RGB when there is a bullet, else empty", form::Colour, "255"));
+    paragraph.Checks.push_back(
+        CheckRow(52, "Bullet.RelativeSize when there is a bullet, else empty", form::Number, "1"));
+    paragraph.Checks.push_back(NothingRead(53, 53));
+
+    TCheckGroupDoc animation{
+        .First = 60,
+        .Last = 70,
+        .Name = "Animation",
+        .Object = shape,
+        .ExampleObject = "1-2",
+        .ExampleText = "正文的动画",
+        .Missing = kNoShape,
+        .Note =
+            "A shape that is not animated (AnimationSettings.Animate is not -1) gives the "
+            "empty text for every ID."};
+    AddMembers(animation.Checks, kAnimationReads, "AnimationSettings.");
+    animation.Checks.push_back(CheckRow(
+        64, "AnimationSettings.SoundEffect.Name when it has a sound, else empty", form::Text, "applause"));
+
+    TCheckGroupDoc action{
+        .First = 75,
+        .Last = 82,
+        .Name = "Actions on click and on mouse over",
+        .Object = shape,
+        .ExampleObject = "2-1",
+        .ExampleText = "按钮的动作",
+        .Missing = kNoShape,
+        .Note = "ActionSettings(1) is the action on a click, ActionSettings(2) on mouse over."};
+    action.Checks = {
+        CheckRow(75, "ActionSettings(1).Action", form::Constant, "7"),
+        CheckRow(76, "ActionSettings(1).Hyperlink.Address when the action is a hyperlink (7), else empty",
+                 form::Text, "http://www.example.com/"),
+        CheckRow(77, "ActionSettings(1).Hyperlink.ScreenTip when the action is a hyperlink, else empty",
+                 form::Text, "示例网站"),
+        CheckRow(78, "ActionSettings(1).SoundEffect.Name when it has a sound, else empty", form::Text,
+                 "applause"),
+        CheckRow(79, "ActionSettings(1).AnimateAction when there is an action, else empty", form::OnOff,
+                 "-1"),
+        CheckRow(80, "ActionSettings(2).Action", form::Constant, "0"),
+        CheckRow(81, "ActionSettings(2).SoundEffect.Name when it has a sound, else empty", form::Text,
+                 "applause"),
+        CheckRow(82, "ActionSettings(2).AnimateAction when there is an action, else empty", form::OnOff,
+                 "-1"),
+    };
+
+    TCheckGroupDoc frame{.First = 90,
+                         .Last = 97,
+                         .Name = "The text frame",
+                         .Object = shape,
+                         .ExampleObject = "1-1",
+                         .ExampleText = "标题文本框",
+                         .Missing = kNoShapeText,
+                         .Note = noFrame};
+    frame.Checks.push_back(
+        CheckRow(90, "TextFrame.TextRange.Text, every CR LF pair taken out (a CR or LF alone stays)",
+                 form::Text, "计算机基础"));
+    frame.Checks.push_back(
+        CheckRow(92, "TextFrame.HorizontalAnchor, then VerticalAnchor, side by side", form::Text, "13"));
+    AddMembers(frame.Checks, kFrameReads, "TextFrame.");
+
+    TCheckGroupDoc fill{.First = 100,
+                        .Last = 112,
+                        .Name = "The fill of a shape",
+                        .Object = shape,
+                        .ExampleObject = "1-3",
+                        .ExampleText = "图形的填充",
+                        .Missing = kNoFillShape,
+                        .Note = "Each ID asks for one fill type (Fill.Type): another type gives Null."};
+    for (const TFillCheck& c : kFillChecks) {
+        std::string reads = "Fill." + std::string(c.Member) + " of a " + FillTypeName(c.Type) + " fill";
+        if (c.ID == 103) reads += " of one or two colours (GradientColorType 1 or 2), else null";
+        if (c.ID == 104) reads += " of two colours (GradientColorType 2), else null";
+        if (c.ID == 105) reads += " of preset colours (GradientColorType 3), else null";
+        fill.Checks.push_back(CheckRow(c.ID, reads, c.Form, std::string(c.Example)));
+    }
+    fill.Checks.push_back(NothingRead(106, 106));
+
+    d.Groups = {slide, font, paragraph, animation, action, frame, fill};
+    return d;
 }
 
 }  // namespace quarnel

@@ -13,6 +13,8 @@
 
 namespace quarnel {
 
+struct TGraderDoc;
+
 class TPowerPointGrader final : public TGrader {
   public:
     TPowerPointGrader() = default;
@@ -50,12 +52,15 @@ class TPowerPointGrader final : public TGrader {
     // Attaches when needed; PowerPoint is shown on every access.
     office::ObjectRef PptApp();
 
+    // The dispatch of IDs to check groups, and what each ID reads.
+    static const TCheckTable<TPowerPointGrader>& Checks();
+    static TGraderDoc Reference();
+
   private:
     void OpenPresentation();
     bool FindOpenPresentation();
     // The shape that "slide-shape" names, or null when the slide or the shape is not there.
     office::ObjectRef FindShape(const std::string& objStr);
-    static const TCheckTable<TPowerPointGrader>& Checks();
     std::optional<std::string> ReadSlide(const TGradeInfo& info);
     std::optional<std::string> ReadFont(const TGradeInfo& info);
     std::optional<std::string> ReadParagraph(const TGradeInfo& info);

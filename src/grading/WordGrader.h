@@ -14,6 +14,8 @@
 
 namespace quarnel {
 
+struct TGraderDoc;
+
 class TWordGrader final : public TGrader {
   public:
     TWordGrader() = default;
@@ -49,6 +51,10 @@ class TWordGrader final : public TGrader {
     // The fill checks' form: integers in decimal, fractions as the single-precision value widened.
     static std::string GeneralText(const office::Variant& value);
 
+    // The dispatch of IDs to check groups, and what each ID reads.
+    static const TCheckTable<TWordGrader>& Checks();
+    static TGraderDoc Reference();
+
   private:
     office::ObjectRef App();
     office::ObjectRef Doc();
@@ -62,7 +68,6 @@ class TWordGrader final : public TGrader {
     // The shape that ObjStr numbers, or null when the number is above the count.
     office::ObjectRef FindShape(const std::string& objStr);
 
-    static const TCheckTable<TWordGrader>& Checks();
     std::optional<std::string> GradeFontItem(const TGradeInfo& info);
     std::optional<std::string> GradeParagraphItem(const TGradeInfo& info);
     std::optional<std::string> GradeTextCount(const TGradeInfo& info);
