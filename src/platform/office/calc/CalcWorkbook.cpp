@@ -35,25 +35,73 @@ using namespace css;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
-Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
-    if (Parser.is()) return Parser;
-    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
+namespace {
+
+// A document's formula parsers, made once per office connection: each is set up with the office's
+// whole op-code map, some twenty requests.
+struct TParsers {
+    Reference<sheet::XSpreadsheetDocument> Doc;  // held, so that its proxy is not another's
+    Reference<sheet::XFormulaParser> Excel, List;
+    sal_Int32 PushOpCode = 0;
+};
+struct TParserCache {
+    int Generation = -1;
+    std::vector<TParsers> Docs;  // the latest first
+};
+// Never destroyed: its references must not be released by the static destructors, which may run
+// after the bridge's.
+TParserCache& ParserCache() {
+    static auto* cache = new TParserCache;
+    return *cache;
+}
+// A few documents: the graders work on one at a time.
+constexpr std::size_t kParserDocs = 4;
+
+TParsers& ParsersOf(const Reference<sheet::XSpreadsheetDocument>& doc) {
+    TParserCache& c = ParserCache();
+    if (c.Generation != Generation()) c.Docs.clear(), c.Generation = Generation();
+    auto it = std::find_if(c.Docs.begin(), c.Docs.end(), [&](const TParsers& p) { return p.Doc == doc; });
+    if (it == c.Docs.end()) {
+        if (c.Docs.size() >= kParserDocs) c.Docs.pop_back();
+        c.Docs.insert(c.Docs.begin(), TParsers{doc, nullptr, nullptr, 0});
+    } else if (it != c.Docs.begin()) {
+        std::rotate(c.Docs.begin(), it, it + 1);
+    }
+    return c.Docs.front();
+}
+
+// A parser in a formula language. The convention goes to the office as the constant's own type.
+Reference<sheet::XFormulaParser> MakeParser(const Reference<sheet::XSpreadsheetDocument>& doc,
+                                            sal_Int32 language, sal_Int16 convention, sal_Int32* pushOpCode) {
+    Reference<lang::XMultiServiceFactory> f(doc, UNO_QUERY_THROW);
     Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
                                        UNO_QUERY_THROW);
     Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
                                                   UNO_QUERY_THROW);
     auto props = Props(p);
-    props->setPropertyValue("OpCodeMap",
-                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH,
-                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
-    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::XL_A1));
+    props->setPropertyValue(
+        "OpCodeMap", Any(mapper->getAvailableMappings(language, sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
+    props->setPropertyValue("FormulaConvention", Any(convention));
     props->setPropertyValue("CompileEnglish", Any(true));
-    const auto special =
-        mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH, sheet::FormulaMapGroup::SPECIAL);
-    if (special.getLength() > sheet::FormulaMapGroupSpecialOffset::PUSH)
-        FPushOpCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
-    Parser = p;
+    if (pushOpCode) {
+        const auto special = mapper->getAvailableMappings(language, sheet::FormulaMapGroup::SPECIAL);
+        if (special.getLength() > sheet::FormulaMapGroupSpecialOffset::PUSH)
+            *pushOpCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
+    }
     return p;
+}
+
+}  // namespace
+
+Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
+    if (Parser.is()) return Parser;
+    TParsers& kept = ParsersOf(Doc);
+    if (!kept.Excel.is())
+        kept.Excel = MakeParser(Doc, sheet::FormulaLanguage::XL_ENGLISH, sheet::AddressConvention::XL_A1,
+                                &kept.PushOpCode);
+    FPushOpCode = kept.PushOpCode;
+    Parser = kept.Excel;
+    return Parser;
 }
 
 namespace {
@@ -165,19 +213,11 @@ std::string TDocContext::ExcelFormula(uno::Sequence<sheet::FormulaToken> tokens,
 
 Reference<sheet::XFormulaParser> TDocContext::ListParser() {
     if (FListParser.is()) return FListParser;
-    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
-    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
-                                       UNO_QUERY_THROW);
-    Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
-                                                  UNO_QUERY_THROW);
-    auto props = Props(p);
-    props->setPropertyValue("OpCodeMap",
-                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::API,
-                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
-    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::OOO));
-    props->setPropertyValue("CompileEnglish", Any(true));
-    FListParser = p;
-    return p;
+    TParsers& kept = ParsersOf(Doc);
+    if (!kept.List.is())
+        kept.List = MakeParser(Doc, sheet::FormulaLanguage::API, sheet::AddressConvention::OOO, nullptr);
+    FListParser = kept.List;
+    return FListParser;
 }
 
 int TDocContext::DigitWidth() {
