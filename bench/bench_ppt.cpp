@@ -1,15 +1,17 @@
 // Presentation grading: one grade point on a warm office over a mix of every check group, and a
 // 30-point task from no office at all (start, open, grade, quit).
 //   bench_ppt                     both, with the per-point figures
-//   bench_ppt --write-key DIR     writes DIR/powerpointst.ppt and DIR/key40.txt, DIR/key1.txt for
-//                                 counting requests: office-requests quarnel-admin grade powerpoint ...
+//   bench_ppt --write-key DIR     writes DIR/powerpointst.ppt and DIR/key40.txt, DIR/key1.txt
+// Per group the requests of a point are counted on the office pipe (PointBench.h).
 #include "grading/PowerPointGrader.h"
 
 #include "ImpressTestSupport.h"
+#include "PointBench.h"
 
 #include <com/sun/star/animations/TransitionType.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/drawing/FillStyle.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/presentation/AnimationEffect.hpp>
 #include <com/sun/star/presentation/ClickAction.hpp>
 
@@ -49,20 +51,57 @@ void Build(const std::string& path) {
     SavePptAndClose(doc, path);
 }
 
-// The mix: every check group on every slide, 40 points.
+// Every check group, each on the slides in turn.
+const char* const kKinds[] = {"11,{s}",   "13,{s}",    "16,{s}",    "19,{s}",   "12,",      "30,{s}-1",
+                              "32,{s}-1", "34,{s}-1",  "33,{s}-1",  "42,{s}-1", "44,{s}-1", "48,{s}-1",
+                              "90,{s}-1", "92,{s}-1",  "95,{s}-1",  "60,{s}-2", "63,{s}-2", "75,{s}-2",
+                              "76,{s}-2", "100,{s}-2", "102,{s}-2", "31,{s}-3", "100,{s}-9"};
+constexpr std::size_t kKindCount = sizeof kKinds / sizeof *kKinds;
+
+std::string Line(const char* kind, int i) {
+    std::string l = kind;
+    const auto at = l.find("{s}");
+    if (at != std::string::npos) l.replace(at, 3, std::to_string(i % 3 + 1));
+    return l + ",key,t,5,,0,";
+}
+
+// The mix: every check group on every slide, count points.
 TStrings Lines(int count) {
-    const char* kinds[] = {"11,{s}",   "13,{s}",    "16,{s}",    "19,{s}",   "12,",      "30,{s}-1",
-                           "32,{s}-1", "34,{s}-1",  "33,{s}-1",  "42,{s}-1", "44,{s}-1", "48,{s}-1",
-                           "90,{s}-1", "92,{s}-1",  "95,{s}-1",  "60,{s}-2", "63,{s}-2", "75,{s}-2",
-                           "76,{s}-2", "100,{s}-2", "102,{s}-2", "31,{s}-3", "100,{s}-9"};
     TStrings lines;
-    for (int i = 0; i < count; ++i) {
-        std::string l = kinds[i % (sizeof kinds / sizeof *kinds)];
-        const auto at = l.find("{s}");
-        if (at != std::string::npos) l.replace(at, 3, std::to_string(i % 3 + 1));
-        lines.push_back(l + ",key,t,5,,0,");
-    }
+    for (int i = 0; i < count; ++i)
+        lines.push_back(Line(kKinds[static_cast<std::size_t>(i) % kKindCount], i));
     return lines;
+}
+
+constexpr int kPoints = 10;
+
+// Each kind alone on the three slides in turn, then the mix.
+const std::vector<TPointGroup>& Groups() {
+    static const std::vector<TPointGroup> groups = [] {
+        std::vector<TPointGroup> g;
+        for (const char* kind : kKinds) g.push_back({kind, [kind](int i) { return Line(kind, i); }});
+        g.push_back({"mix of a key",
+                     [](int i) { return Line(kKinds[static_cast<std::size_t>(i) % kKindCount], i); }});
+        return g;
+    }();
+    return groups;
+}
+
+void Grade(TPointLines& lines, const std::string& path) { TPowerPointGrader::PptGrade(lines, path, 0); }
+
+std::vector<TGroupFigures>& Results() {
+    static std::vector<TGroupFigures> r;
+    return r;
+}
+
+// One office round trip (a presentation's URL).
+double MeasureRoundTrip(int n) {
+    Reference<frame::XModel> model(lo::Documents(lo::DocKind::Presentation).at(0), UNO_QUERY_THROW);
+    return RoundTripOf([&] { model->getURL(); }, n);
+}
+double RoundTrip() {
+    static const double rt = MeasureRoundTrip(400);
+    return rt;
 }
 
 const std::string& Presentation() {
@@ -134,6 +173,33 @@ BENCHMARK(BM_PptGradeOnePointWarm)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// One more point of a group: (10 points - 1 point) / 9, its requests on the office pipe (PointBench.h)
+// and its time over the round trip measured beside it.
+void BM_PptGroupPoint(benchmark::State& state) {
+    const auto gi = static_cast<std::size_t>(state.range(0));
+    const TPointGroup& g = Groups()[gi];
+    state.SetLabel(g.Name);
+    const std::string& path = Presentation();
+    TStrings warm = GroupLines(g, 1);
+    Grade(warm, path);
+    std::vector<double> points, ratios;
+    for (auto _ : state) {
+        const TPointSample s = SamplePoint(g, kPoints, path, Grade, [] { return MeasureRoundTrip(60); });
+        points.push_back(s.Seconds);
+        ratios.push_back(s.RoundTrips);
+        state.SetIterationTime(s.Seconds);
+    }
+    const double requests = RequestsPerPoint(gi, kPoints, path);
+    state.counters["requests"] = requests;
+    state.counters["x_rt"] = MedianOf(ratios);
+    Results().push_back({g.Name, MedianOf(points), requests, MedianOf(ratios)});
+}
+BENCHMARK(BM_PptGroupPoint)
+    ->DenseRange(0, static_cast<int>(kKindCount))
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
+
 // From no office: start it, open the presentation, grade 30 points, quit (the office ends).
 void BM_Ppt30PointsCold(benchmark::State& state) {
     const std::string& path = Presentation();
@@ -163,8 +229,10 @@ int main(int argc, char** argv) {
         EndOffice();
         return 0;
     }
+    if (RunCountChild(argc, argv, Groups(), Grade)) return 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!Results().empty()) PrintFigures("presentation", RoundTrip(), Results());
     EndOffice();
 }

@@ -1,7 +1,9 @@
-// Word grade points on a warm office (40 points of mixed groups, and each group alone), and a
-// 30-point task from cold: start the office, open the document, grade, close and quit.
+// Word grade points on a warm office (40 points of mixed groups, and each group alone: time, requests
+// on the office pipe and time over one round trip), and a 30-point task from cold: start the office,
+// open the document, grade, close and quit.
 #include "grading/WordGrader.h"
 
+#include "PointBench.h"
 #include "WriterTestSupport.h"
 
 #include <com/sun/star/awt/FontWeight.hpp>
@@ -80,6 +82,63 @@ TStrings Lines(const std::vector<std::string>& kinds, int n) {
     return lines;
 }
 
+constexpr int kPoints = 11;
+
+// A check on located text, point i on paragraph i + 1: what one point reads cannot serve the next.
+TPointGroup OnText(const char* name, const std::string& id) {
+    return {name, [id](int i) { return id + ",第" + std::to_string(i + 1) + "段,,t,5,,0,"; }};
+}
+TPointGroup Cycle(const char* name, std::vector<std::string> kinds) {
+    return {name, [kinds = std::move(kinds)](int i) {
+                return kinds[static_cast<std::size_t>(i) % kinds.size()] + ",,t,5,,0,";
+            }};
+}
+
+const std::vector<TPointGroup>& Groups() {
+    static const std::vector<TPointGroup> groups = {
+        OnText("Font.Name", "11"),
+        OnText("Font.Bold", "15"),
+        {"Font, 4 checks a text",
+         [](int i) {
+             static const char* ids[] = {"11", "12", "15", "13"};
+             return std::string(ids[i % 4]) + ",第" + std::to_string(i / 4 + 1) + "段,,t,5,,0,";
+         }},
+        OnText("ParagraphFormat.Alignment", "53"),
+        OnText("SpaceBefore", "54"),
+        OnText("DropCap.Position", "58"),
+        OnText("TextColumns.Count", "71"),
+        OnText("Borders.Enable", "90"),
+        OnText("occurrence count", "201"),
+        {"paragraph order",
+         [](int i) {
+             return "450,第" + std::to_string(i + 1) + "段-第" + std::to_string(i + 2) + "段,,t,5,,0,";
+         }},
+        Cycle("PageSetup", {"131,", "132,", "133,", "134,", "135,"}),
+        Cycle("Table", {"151,1", "152,1", "153,1"}),
+        Cycle("Header", {"191,", "192,"}),
+        Cycle("PageNumbers", {"181,", "182,", "183,", "184,", "185,", "186,"}),
+        Cycle("mix of a key", std::vector<std::string>(std::begin(kMix), std::end(kMix))),
+    };
+    return groups;
+}
+
+void Grade(TPointLines& lines, const std::string& path) { TWordGrader::WordGrade(lines, path, 0); }
+
+std::vector<TGroupFigures>& Results() {
+    static std::vector<TGroupFigures> r;
+    return r;
+}
+
+// One office round trip (a document's URL), the unit for the figures below.
+double MeasureRoundTrip(int n) {
+    Reference<frame::XModel> model(lo::Documents(lo::DocKind::Text).at(0), UNO_QUERY_THROW);
+    return RoundTripOf([&] { model->getURL(); }, n);
+}
+double RoundTrip() {
+    static const double rt = MeasureRoundTrip(400);
+    return rt;
+}
+
 void GradeWarm(benchmark::State& state, const TStrings& lines) {
     const std::string& path = Document();
     TStrings warm = lines;
@@ -103,47 +162,41 @@ BENCHMARK(BM_WordPointsWarm)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
-// Each group alone: the cost of one more point of the group, (11 points - 1 point) / 10, which leaves
-// out what a grading run pays once (attach, find the document, report).
-void BM_WordGroupPoint(benchmark::State& state) {
-    const std::string kind = kMix[state.range(0)];
-    state.SetLabel(kind);
-    const std::string& path = Document();
-    const TStrings one = Lines({kind}, 1), eleven = Lines({kind}, 11);
-    TStrings warm = one;
-    TWordGrader::WordGrade(warm, path, 0);
-    for (auto _ : state) {
-        const auto time = [&](const TStrings& lines) {
-            TStrings run = lines;
-            const auto t0 = std::chrono::steady_clock::now();
-            TWordGrader::WordGrade(run, path, 0);
-            return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        };
-        const double t1 = time(one), t11 = time(eleven);
-        state.SetIterationTime(std::max(0.0, (t11 - t1) / 10));
-    }
-}
-BENCHMARK(BM_WordGroupPoint)
-    ->DenseRange(0, std::size(kMix) - 1)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
-
-// One office round trip (a document's URL), the unit for the figures above.
 void BM_OneRoundTrip(benchmark::State& state) {
     const std::string& path = Document();
     TStrings warm{"11,计算机的发展,,t,5,,0,"};
     TWordGrader::WordGrade(warm, path, 0);
-    Reference<frame::XModel> model(lo::Documents(lo::DocKind::Text).at(0), UNO_QUERY_THROW);
-    for (auto _ : state) benchmark::DoNotOptimize(model->getURL());
+    for (auto _ : state) state.SetIterationTime(RoundTrip());
 }
-BENCHMARK(BM_OneRoundTrip)
-    ->Unit(benchmark::kMicrosecond)
-    ->UseRealTime()
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_OneRoundTrip)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(1);
+
+// Each group alone: the cost of one more point of the group, (11 points - 1 point) / 10, which leaves
+// out what a grading run pays once (attach, find the document, report); its requests counted the same
+// way on the office pipe (PointBench.h), and its time over the round trip measured beside it.
+void BM_WordGroupPoint(benchmark::State& state) {
+    const auto gi = static_cast<std::size_t>(state.range(0));
+    const TPointGroup& g = Groups()[gi];
+    state.SetLabel(g.Name);
+    const std::string& path = Document();
+    TStrings warm = GroupLines(g, 1);
+    Grade(warm, path);
+    std::vector<double> points, ratios;
+    for (auto _ : state) {
+        const TPointSample s = SamplePoint(g, kPoints, path, Grade, [] { return MeasureRoundTrip(60); });
+        points.push_back(s.Seconds);
+        ratios.push_back(s.RoundTrips);
+        state.SetIterationTime(s.Seconds);
+    }
+    const double requests = RequestsPerPoint(gi, kPoints, path);
+    state.counters["requests"] = requests;
+    state.counters["x_rt"] = MedianOf(ratios);
+    Results().push_back({g.Name, MedianOf(points), requests, MedianOf(ratios)});
+}
+BENCHMARK(BM_WordGroupPoint)
+    ->DenseRange(0, 14)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(7);
 
 // From no office: 30 points of the mix with a progress window (the office is quit at the end).
 void BM_WordTaskCold(benchmark::State& state) {
@@ -163,8 +216,10 @@ BENCHMARK(BM_WordTaskCold)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (RunCountChild(argc, argv, Groups(), Grade)) return 0;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (!Results().empty()) PrintFigures("word processor", RoundTrip(), Results());
     EndOffice();
 }

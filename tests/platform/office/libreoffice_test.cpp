@@ -6,10 +6,15 @@
 #include "platform/office/uno/UnoObject.h"
 
 #include <com/sun/star/beans/PropertyValue.hpp>
+#include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/sheet/XSpreadsheets.hpp>
 #include <com/sun/star/table/XColumnRowRange.hpp>
 #include <com/sun/star/table/XTableColumns.hpp>
+#include <com/sun/star/text/ControlCharacter.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 #include <com/sun/star/util/XNumberFormatsSupplier.hpp>
@@ -254,6 +259,106 @@ TEST_F(LibreOfficeTest, WhatARunReadsLastsThatRunOnly) {
     candidate("outside", 150.0f);
     EXPECT_EQ(text(), "outside");  // no run: every read goes to the office
     EXPECT_TRUE(bold());
+}
+
+// A search is no change: the run keeps what it read across searches, each search finds its own text
+// (a repeated one where it found it first, the next occurrence after it), and the candidate's edits
+// are read by the next run, or at once after a change through the objects.
+TEST_F(LibreOfficeTest, SearchesKeepTheRunsReadsAndTheNextRunReadsTheEdits) {
+    const std::string path = TempDir() + "/Search.doc";
+    {
+        Sequence<beans::PropertyValue> hidden(1);
+        hidden.getArray()[0].Name = "Hidden";
+        hidden.getArray()[0].Value <<= true;
+        Reference<text::XTextDocument> doc(
+            lo::Desktop(true)->loadComponentFromURL("private:factory/swriter", "_blank", 0, hidden),
+            UNO_QUERY_THROW);
+        auto text = doc->getText();
+        auto end = text->createTextCursor();
+        for (const char* p : {"标题 Alpha", "正文 Beta", "正文 Beta"}) {
+            if (std::string(p) != "标题 Alpha")
+                text->insertControlCharacter(end.get(), text::ControlCharacter::PARAGRAPH_BREAK, false);
+            text->insertString(end.get(), lo::FromUtf8(p), false);
+        }
+        StoreAndClose(doc, path, "MS Word 97");
+    }
+    auto app = Attach("word.application");
+    auto word = Obj(Obj(app->Get("Documents"))->Call("Open", {Variant(path)}));
+    Reference<text::XTextDocument> live;
+    for (auto& d : lo::Documents(lo::DocKind::Text))
+        if (lo::FromUrl(Reference<frame::XModel>(d, UNO_QUERY_THROW)->getURL()) == path)
+            live.set(d, UNO_QUERY_THROW);
+    ASSERT_TRUE(live.is());
+    // The candidate's edit: the font of a paragraph (from 0), or its text.
+    const auto paragraph = [&](int i) {
+        Reference<container::XEnumerationAccess> body(live->getText(), UNO_QUERY_THROW);
+        auto e = body->createEnumeration();
+        Reference<text::XTextRange> p;
+        for (int k = 0; k <= i; ++k) p.set(e->nextElement(), UNO_QUERY_THROW);
+        return p;
+    };
+    const auto font = [&](int i, const char* name) {
+        Reference<beans::XPropertySet>(paragraph(i), UNO_QUERY_THROW)
+            ->setPropertyValue("CharFontName", Any(OUString::createFromAscii(name)));
+    };
+    // The font of the text's first occurrence, as a grade point reads it; "" when not found.
+    const auto nameOf = [&](const char* text) {
+        auto content = Obj(word->Get("Content"));
+        auto find = Obj(content->Get("Find"));
+        find->Call("Execute", {Variant(text)});
+        if (!find->Get("Found").AsBool()) return std::string();
+        return Obj(content->Get("Font"))->Get("Name").AsText();
+    };
+    const auto count = [&](const char* text) {
+        auto find = Obj(Obj(word->Get("Content"))->Get("Find"));
+        int n = 0;
+        while (find->Call("Execute", {Variant(text)}).AsBool()) ++n;
+        return n;
+    };
+    font(0, "DejaVu Sans");
+    font(1, "DejaVu Serif");
+    font(2, "DejaVu Serif");
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(nameOf("Alpha"), "DejaVu Sans");
+        EXPECT_EQ(nameOf("Beta"), "DejaVu Serif");
+        EXPECT_EQ(nameOf("Alpha"), "DejaVu Sans");
+        EXPECT_EQ(count("Beta"), 2);
+        EXPECT_EQ(count("Beta"), 2);
+        font(0, "DejaVu Sans Mono");
+        EXPECT_EQ(nameOf("Alpha"), "DejaVu Sans");  // kept for the run
+        app->Set("Visible", Variant(false));
+        EXPECT_EQ(nameOf("Alpha"), "DejaVu Sans Mono");  // the Set dropped what was kept
+    }
+    font(0, "DejaVu Serif");
+    paragraph(2)->setString(lo::FromUtf8("正文 Gamma"));
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(nameOf("Alpha"), "DejaVu Serif");
+        EXPECT_EQ(count("Beta"), 1);
+        EXPECT_EQ(nameOf("Gamma"), "DejaVu Serif");
+    }
+    Close(live);
+}
+
+// The formula parsers are the office connection's, kept across runs: what they print is the live
+// document's, its sheets renamed between two runs included.
+TEST_F(LibreOfficeTest, AFormulaReadsTheLiveSheetsInEveryRun) {
+    const std::string path = Xls("Parsers.xls", "x");
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    Live(path)->getSheets()->insertNewByName("Data", 1);
+    SetFormula(Live(path), "B1", "=$Data.A1+1");
+    const auto formula = [&] {
+        TOfficeReadRun run;
+        return Obj(sheet->Get("Range", {Variant("B1"), Variant("B1")}))->Get("Formula").AsText();
+    };
+    EXPECT_EQ(formula(), "=Data!A1+1");
+    Reference<container::XNamed>(Live(path)->getSheets()->getByName("Data"), UNO_QUERY_THROW)
+        ->setName("Renamed");
+    EXPECT_EQ(formula(), "=Renamed!A1+1");
+    SetFormula(Live(path), "B1", "=SUM($Renamed.A1:A3)");
+    EXPECT_EQ(formula(), "=SUM(Renamed!A1:A3)");
 }
 
 // A run reads ranges of any size one after another, up to the sheet's last column and row, each

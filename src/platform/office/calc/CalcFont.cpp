@@ -11,6 +11,8 @@
 #include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/table/CellContentType.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
 #include <cmath>
@@ -49,6 +51,34 @@ bool AsianChosen(beans::PropertyState asian, beans::PropertyState western) {
     return asian == beans::PropertyState_DIRECT_VALUE || western != beans::PropertyState_DIRECT_VALUE;
 }
 
+std::optional<Any> ScriptValue(TRangeData& d, const OUString& name);
+
+// A range of several cells whose texts the run has read whole: each cell answers as a single cell
+// does, from the run's reads through the probe. nullopt when the texts are not known.
+std::optional<std::optional<Any>> CellByCell(TRangeData& d, const OUString& name) {
+    if (!ReadRun() || !d.Known || d.SingleKnown()) return std::nullopt;
+    const TRangeData::TBound b = d.Bound();
+    if (b.Empty || CellCount(b.Area) > kMaxCells) return std::nullopt;
+    bool anyAsian = false;
+    for (sal_Int32 row = b.Area.StartRow; row <= b.Area.EndRow; ++row)
+        for (sal_Int32 col = b.Area.StartColumn; col <= b.Area.EndColumn; ++col) {
+            if (!d.Doc->InputOf(d.Sheet, col, row)) return std::nullopt;
+            if (const auto text = d.Doc->TextOf(d.Sheet, col, row); text && ScriptsOf(*text).Asian)
+                anyAsian = true;
+        }
+    if (!anyAsian) return d.Value(name);
+    std::optional<Any> common;
+    for (sal_Int32 row = b.Area.StartRow; row <= b.Area.EndRow; ++row)
+        for (sal_Int32 col = b.Area.StartColumn; col <= b.Area.EndColumn; ++col) {
+            TRangeData cell(d.Doc, d.Sheet, nullptr);
+            cell.Known = table::CellRangeAddress(b.Area.Sheet, col, row, col, row);
+            const std::optional<Any> v = ScriptValue(cell, name);
+            if (!v || (common && *common != *v)) return std::optional<Any>();
+            common = v;
+        }
+    return common;
+}
+
 // A script-dependent character property: Asian text answers from the Asian set, as the MS export
 // writes it.
 std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
@@ -67,6 +97,7 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
             return a;
         }
     }
+    if (auto known = CellByCell(d, name)) return *known;
     const Reference<table::XCellRange>& r = d.Range();
     Reference<sheet::XCellRangesQuery> q(r, UNO_QUERY_THROW);
     auto texts = q->queryContentCells(sheet::CellFlags::STRING);
@@ -100,11 +131,11 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
     return common;
 }
 
-// The runs of a text cell that hold characters other than blanks: a cell formatted in parts has
-// several. None for a cell that holds no text.
-std::vector<Reference<text::XTextRange>> TextRuns(const Reference<table::XCell>& cell) {
+// The runs of a text cell (knownText: the cell is one) that hold characters other than blanks: a cell
+// formatted in parts has several. None for a cell that holds no text.
+std::vector<Reference<text::XTextRange>> TextRuns(const Reference<table::XCell>& cell, bool knownText) {
     std::vector<Reference<text::XTextRange>> runs;
-    if (cell->getType() != table::CellContentType_TEXT) return runs;
+    if (!knownText && cell->getType() != table::CellContentType_TEXT) return runs;
     Reference<container::XEnumerationAccess> text(cell, UNO_QUERY);
     if (!text.is()) return runs;
     auto paragraphs = text->createEnumeration();
@@ -120,14 +151,45 @@ std::vector<Reference<text::XTextRange>> TextRuns(const Reference<table::XCell>&
     return runs;
 }
 
+bool SingleScript(const OUString& s) {
+    const TScripts k = ScriptsOf(s);
+    return int(k.Western) + int(k.Asian) + int(k.Complex) <= 1;
+}
+
+// Whether all characters of a text cell agree in the properties, their states included: a cursor
+// over the whole text finds no ambiguous one.
+bool Uniform(const Reference<table::XCell>& cell, const std::vector<OUString>& names) {
+    Reference<text::XText> text(cell, UNO_QUERY);
+    if (!text.is()) return false;
+    Reference<text::XTextCursor> c = text->createTextCursor();
+    c->gotoStart(false);
+    c->gotoEnd(true);
+    Reference<beans::XPropertyState> states(c, UNO_QUERY);
+    if (!states.is()) return false;
+    uno::Sequence<OUString> seq(static_cast<sal_Int32>(names.size()));
+    for (std::size_t i = 0; i < names.size(); ++i) seq.getArray()[i] = names[i];
+    for (const auto s : states->getPropertyStates(seq))
+        if (s == beans::PropertyState_AMBIGUOUS_VALUE) return false;
+    return true;
+}
+
 // Whether the characters of the range's text cells differ in a character property, compared in
 // Excel's form: Excel gives Null for a cell formatted in parts. A script-dependent property answers
 // from each run's own script, as a cell does.
 bool RunsDiffer(TRangeData& d, const OUString& name, bool byScript,
                 const std::function<Variant(const Any&)>& convert) {
     bool differ = false;
-    d.ForEachCell([&](const Reference<table::XCell>& cell, const table::CellAddress&) {
-        const auto runs = TextRuns(cell);
+    d.ForEachPlace([&](const table::CellAddress& at, const auto& makeCell) {
+        // Only a text cell has runs. One of a single script whose characters agree in the property
+        // has no others; the export writes a text of several scripts in runs, which are read.
+        const auto text = d.TextCell(at);
+        if (text && !*text) return true;
+        const Reference<table::XCell> cell = makeCell();
+        if (text && SingleScript(**text) &&
+            Uniform(cell,
+                    byScript ? std::vector<OUString>{name, name + "Asian"} : std::vector<OUString>{name}))
+            return true;
+        const auto runs = TextRuns(cell, text.has_value());
         if (runs.size() < 2) return true;
         std::optional<Variant> common;
         for (const auto& run : runs) {

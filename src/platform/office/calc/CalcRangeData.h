@@ -126,6 +126,11 @@ struct TRangeData {
     // Each cell that per-cell reads visit, with its address.
     template <class F>
     void ForEachCell(F&& f) {
+        ForEachPlace([&](const table::CellAddress& at, const auto& cell) { return f(cell(), at); });
+    }
+    // The same, the cell's object made only when cell() is called.
+    template <class F>
+    void ForEachPlace(F&& f) {
         const auto a = Address();
         const TBound b = Bound();
         if (b.Empty) return;
@@ -133,11 +138,18 @@ struct TRangeData {
         for (sal_Int32 row = b.Area.StartRow; row <= b.Area.EndRow; ++row)
             for (sal_Int32 col = b.Area.StartColumn; col <= b.Area.EndColumn; ++col) {
                 // A single cell's range is the cell itself.
-                const Reference<table::XCell> cell =
-                    SingleKnown() ? Cell()
-                                  : Range()->getCellByPosition(col - a.StartColumn, row - a.StartRow);
-                if (!f(cell, table::CellAddress(a.Sheet, col, row))) return;
+                const auto cell = [&]() -> Reference<table::XCell> {
+                    return SingleKnown() ? Cell()
+                                         : Range()->getCellByPosition(col - a.StartColumn, row - a.StartRow);
+                };
+                if (!f(table::CellAddress(a.Sheet, col, row), cell)) return;
             }
+    }
+    // A cell's own text when it holds one (no formula, no number), as the run's whole read of the used
+    // area tells: nullopt when it has not read it, an empty optional inside when the cell holds no text.
+    std::optional<std::optional<OUString>> TextCell(const table::CellAddress& at) {
+        if (!ReadRun() || !Doc->InputOf(Sheet, at.Column, at.Row)) return std::nullopt;
+        return Doc->TextOf(Sheet, at.Column, at.Row);
     }
     bool SingleKnown() const {
         return Known && Known->StartColumn == Known->EndColumn && Known->StartRow == Known->EndRow;

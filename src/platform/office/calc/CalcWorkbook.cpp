@@ -35,25 +35,90 @@ using namespace css;
 using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
-Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
-    if (Parser.is()) return Parser;
-    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
+namespace {
+
+// A document's formula parsers, kept while the document is one of the last few graded; the office's
+// op-code maps, which a parser is set up with (the whole map each time), once per office connection.
+struct TParsers {
+    Reference<sheet::XSpreadsheetDocument> Doc;  // held, so that its proxy is not another's
+    Reference<sheet::XFormulaParser> Excel, List;
+};
+struct TOpCodeMaps {
+    uno::Sequence<sheet::FormulaOpCodeMapEntry> Excel, Api;
+    sal_Int32 PushOpCode = 0;  // the op code of a token that pushes a value or a reference
+};
+struct TParserCache {
+    int Generation = -1;
+    std::optional<TOpCodeMaps> Maps;
+    std::vector<TParsers> Docs;  // the latest first
+};
+// Never destroyed: its references must not be released by the static destructors, which may run
+// after the bridge's.
+TParserCache& ParserCache() {
+    static auto* cache = new TParserCache;
+    TParserCache& c = *cache;
+    if (c.Generation != Generation()) c.Docs.clear(), c.Maps.reset(), c.Generation = Generation();
+    return c;
+}
+// A few documents: the graders work on one at a time.
+constexpr std::size_t kParserDocs = 4;
+
+TParsers& ParsersOf(const Reference<sheet::XSpreadsheetDocument>& doc) {
+    TParserCache& c = ParserCache();
+    auto it = std::find_if(c.Docs.begin(), c.Docs.end(), [&](const TParsers& p) { return p.Doc == doc; });
+    if (it == c.Docs.end()) {
+        if (c.Docs.size() >= kParserDocs) c.Docs.pop_back();
+        c.Docs.insert(c.Docs.begin(), TParsers{doc, nullptr, nullptr});
+    } else if (it != c.Docs.begin()) {
+        std::rotate(c.Docs.begin(), it, it + 1);
+    }
+    return c.Docs.front();
+}
+
+const TOpCodeMaps& OpCodeMaps(const Reference<sheet::XSpreadsheetDocument>& doc) {
+    TParserCache& c = ParserCache();
+    if (!c.Maps) {
+        Reference<lang::XMultiServiceFactory> f(doc, UNO_QUERY_THROW);
+        Reference<sheet::XFormulaOpCodeMapper> mapper(
+            f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"), UNO_QUERY_THROW);
+        TOpCodeMaps m;
+        m.Excel = mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH,
+                                               sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL);
+        m.Api = mapper->getAvailableMappings(sheet::FormulaLanguage::API,
+                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL);
+        const auto special =
+            mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH, sheet::FormulaMapGroup::SPECIAL);
+        if (special.getLength() > sheet::FormulaMapGroupSpecialOffset::PUSH)
+            m.PushOpCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
+        c.Maps = std::move(m);
+    }
+    return *c.Maps;
+}
+
+// A parser with an op-code map. The convention goes to the office as the constant's own type.
+Reference<sheet::XFormulaParser> MakeParser(const Reference<sheet::XSpreadsheetDocument>& doc,
+                                            const uno::Sequence<sheet::FormulaOpCodeMapEntry>& map,
+                                            sal_Int16 convention) {
+    Reference<lang::XMultiServiceFactory> f(doc, UNO_QUERY_THROW);
     Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
                                        UNO_QUERY_THROW);
-    Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
-                                                  UNO_QUERY_THROW);
     auto props = Props(p);
-    props->setPropertyValue("OpCodeMap",
-                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH,
-                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
-    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::XL_A1));
+    props->setPropertyValue("OpCodeMap", Any(map));
+    props->setPropertyValue("FormulaConvention", Any(convention));
     props->setPropertyValue("CompileEnglish", Any(true));
-    const auto special =
-        mapper->getAvailableMappings(sheet::FormulaLanguage::XL_ENGLISH, sheet::FormulaMapGroup::SPECIAL);
-    if (special.getLength() > sheet::FormulaMapGroupSpecialOffset::PUSH)
-        FPushOpCode = special[sheet::FormulaMapGroupSpecialOffset::PUSH].Token.OpCode;
-    Parser = p;
     return p;
+}
+
+}  // namespace
+
+Reference<sheet::XFormulaParser> TDocContext::FormulaParser() {
+    if (Parser.is()) return Parser;
+    TParsers& kept = ParsersOf(Doc);
+    const TOpCodeMaps& maps = OpCodeMaps(Doc);
+    if (!kept.Excel.is()) kept.Excel = MakeParser(Doc, maps.Excel, sheet::AddressConvention::XL_A1);
+    FPushOpCode = maps.PushOpCode;
+    Parser = kept.Excel;
+    return Parser;
 }
 
 namespace {
@@ -165,19 +230,10 @@ std::string TDocContext::ExcelFormula(uno::Sequence<sheet::FormulaToken> tokens,
 
 Reference<sheet::XFormulaParser> TDocContext::ListParser() {
     if (FListParser.is()) return FListParser;
-    Reference<lang::XMultiServiceFactory> f(Doc, UNO_QUERY_THROW);
-    Reference<sheet::XFormulaParser> p(f->createInstance("com.sun.star.sheet.FormulaParser"),
-                                       UNO_QUERY_THROW);
-    Reference<sheet::XFormulaOpCodeMapper> mapper(f->createInstance("com.sun.star.sheet.FormulaOpCodeMapper"),
-                                                  UNO_QUERY_THROW);
-    auto props = Props(p);
-    props->setPropertyValue("OpCodeMap",
-                            Any(mapper->getAvailableMappings(sheet::FormulaLanguage::API,
-                                                             sheet::FormulaMapGroup::ALL_EXCEPT_SPECIAL)));
-    props->setPropertyValue("FormulaConvention", Any(sheet::AddressConvention::OOO));
-    props->setPropertyValue("CompileEnglish", Any(true));
-    FListParser = p;
-    return p;
+    TParsers& kept = ParsersOf(Doc);
+    if (!kept.List.is()) kept.List = MakeParser(Doc, OpCodeMaps(Doc).Api, sheet::AddressConvention::OOO);
+    FListParser = kept.List;
+    return FListParser;
 }
 
 int TDocContext::DigitWidth() {

@@ -86,7 +86,7 @@ Variant TUnoObject::Get(const std::string& name, const Args& args) {
             const auto* held = it->second.IsObject()
                                    ? dynamic_cast<const TUnoObject*>(it->second.AsObject().get())
                                    : nullptr;
-            if (!held || (!held->FReleased && !held->FHandedBack)) return it->second;
+            if (!held || (!held->FReleased && !held->FHandedBack && !held->FMoved)) return it->second;
         }
         Variant v = DoGet(key, args);
         if (FMemoRun != ReadRun()) return v;
@@ -107,9 +107,18 @@ void TUnoObject::Set(const std::string& name, const Args& args, const Variant& v
 Variant TUnoObject::Call(const std::string& name, const Args& args) {
     return Guard(TypeName() + "." + name, [&] {
         Check();
+        const std::string key = Lower(name);
+        if (ReadOnlyCall(key)) {
+            FMemo.clear();
+            return DoCall(key, args);
+        }
         TRenewAfter renew;
-        return DoCall(Lower(name), args);
+        return DoCall(key, args);
     });
+}
+void TUnoObject::Moved() {
+    FMemo.clear();
+    FMoved = true;
 }
 void TUnoObject::Check() const {
     if (FReleased) throw AutomationError(TypeName() + ": reference released");

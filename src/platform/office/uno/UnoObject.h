@@ -91,6 +91,12 @@ class TUnoObject : public AutomationObject {
     virtual Variant DoCall(const std::string& key, const Args& args);
     virtual Variant DoDefault() { return {}; }
     virtual void DropRefs() = 0;
+    // A member call that changes no document (a search): the run's reads stay good; only this
+    // object's own are read again.
+    virtual bool ReadOnlyCall(const std::string&) const { return false; }
+    // This object now stands for something else (a range a search moved): what it read is read again,
+    // and a member read that handed it out makes a new one.
+    void Moved();
     [[noreturn]] void Unknown(const std::string& key) const;
 
   private:
@@ -101,6 +107,7 @@ class TUnoObject : public AutomationObject {
     bool FReleased = false;
     bool FShared = false;      // kept by a member read of a run: other holders may have it too
     bool FHandedBack = false;  // released by one holder during a run
+    bool FMoved = false;
     int FGeneration = Generation();
 };
 

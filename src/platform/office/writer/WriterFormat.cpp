@@ -74,9 +74,27 @@ std::optional<Any> ScriptValue(const TTextSpan& span, const OUString& western) {
         if (!v.hasValue()) return std::nullopt;
         return v;
     }
-    // Scripts side by side: portion by portion, each of its scripts from its own set.
     const std::vector<OUString> names = {western, ScriptProperty(western, Script::Asian),
                                          ScriptProperty(western, Script::Complex)};
+    // Each script's set the same over the whole span: the characters answer from those, in one read.
+    {
+        const std::vector<Any> whole = SpanValues(span, names);
+        const bool has[3] = {scripts.Western, scripts.Asian, scripts.Complex};
+        std::optional<Any> common;
+        bool uniform = true, differ = false;
+        for (int i = 0; i < 3; ++i) {
+            if (!has[i]) continue;
+            const Any& v = whole[static_cast<std::size_t>(i)];
+            if (!v.hasValue())
+                uniform = false;
+            else if (!common)
+                common = v;
+            else if (*common != v)
+                differ = true;
+        }
+        if (uniform) return differ ? std::nullopt : common;
+    }
+    // Scripts side by side: portion by portion, each of its scripts from its own set.
     Reference<text::XTextCursor> cursor =
         span.Range.is() ? span.Text->createTextCursorByRange(span.Range) : span.Text->createTextCursor();
     if (!span.Range.is()) {

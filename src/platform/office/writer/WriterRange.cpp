@@ -6,6 +6,7 @@
 #include "platform/office/uno/UnoValues.h"
 #include "platform/office/writer/WriterNames.h"
 
+#include <com/sun/star/beans/UnknownPropertyException.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/lang/IllegalArgumentException.hpp>
@@ -122,12 +123,65 @@ Reference<beans::XMultiPropertySet> SpanProps(const TTextSpan& span) {
     return mp;
 }
 
-std::vector<Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names) {
-    Reference<beans::XMultiPropertySet> mp = SpanProps(span);
+namespace {
+
+Sequence<Any> ReadValues(const TTextSpan& span, const std::vector<OUString>& names) {
     Sequence<OUString> seq(static_cast<sal_Int32>(names.size()));
     for (std::size_t i = 0; i < names.size(); ++i) seq.getArray()[i] = names[i];
-    const Sequence<Any> values = mp->getPropertyValues(seq);
-    return std::vector<Any>(values.begin(), values.end());
+    return SpanProps(span)->getPropertyValues(seq);
+}
+
+// What the checks on located text read: an occurrence's first read takes them all in one request.
+const std::vector<OUString>& SpanNames() {
+    static const std::vector<OUString> names = [] {
+        std::vector<OUString> n;
+        for (const char* p : {"CharFontName", "CharHeight", "CharWeight", "CharPosture"})
+            for (const char* suffix : {"", "Asian", "Complex"})
+                n.push_back(OUString::createFromAscii(p) + OUString::createFromAscii(suffix));
+        for (const char* p :
+             {"CharColor",           "CharKerning",     "CharScaleWidth",   "CharUnderline",
+              "CharWordMode",        "CharStrikeout",   "CharEscapement",   "CharShadingValue",
+              "CharBackColor",       "ParaBackColor",   "ParaLeftMargin",   "ParaRightMargin",
+              "ParaFirstLineIndent", "ParaTopMargin",   "ParaBottomMargin", "ParaAdjust",
+              "ParaLastLineAdjust",  "ParaLineSpacing", "TopBorder",        "LeftBorder",
+              "BottomBorder",        "RightBorder",     "DropCapFormat",    "DropCapCharStyleName"})
+            n.push_back(OUString::createFromAscii(p));
+        return n;
+    }();
+    return names;
+}
+
+}  // namespace
+
+std::vector<Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names) {
+    TSpanReads* reads =
+        span.Reads && span.Reads->Run == ReadRun() && ReadRun() != 0 ? span.Reads.get() : nullptr;
+    if (reads && !reads->Tried) {
+        reads->Tried = true;
+        try {
+            const std::vector<OUString>& all = SpanNames();
+            const Sequence<Any> v = ReadValues(span, all);
+            for (std::size_t i = 0; i < all.size(); ++i)
+                reads->Values.emplace(all[i], v[static_cast<sal_Int32>(i)]);
+        } catch (const uno::RuntimeException&) {
+            // a text without some of them: each read on its own
+        } catch (const beans::UnknownPropertyException&) {
+        }
+    }
+    if (reads) {
+        std::vector<Any> out;
+        for (const OUString& n : names) {
+            auto it = reads->Values.find(n);
+            if (it == reads->Values.end()) break;
+            out.push_back(it->second);
+        }
+        if (out.size() == names.size()) return out;
+    }
+    const Sequence<Any> values = ReadValues(span, names);
+    std::vector<Any> out(values.begin(), values.end());
+    if (reads)
+        for (std::size_t i = 0; i < names.size(); ++i) reads->Values.emplace(names[i], out[i]);
+    return out;
 }
 
 std::string SpanText(const TTextSpan& span) {
@@ -197,6 +251,9 @@ class TWordFind final : public TUnoObject {
             FWholeWord = ArgBool(Args{value}, 0, "Find.MatchWholeWord");
         else
             Unknown(key);
+    }
+    bool ReadOnlyCall(const std::string& key) const override {
+        return key == "clearformatting" || key == "execute" || key == "executeold";
     }
     Variant DoCall(const std::string& key, const Args& args) override {
         if (key == "clearformatting") return {};
@@ -288,6 +345,31 @@ void AddParagraphs(const Reference<text::XText>& text, std::vector<TTextSpan>& o
     }
 }
 
+// The last paragraph of the body's own (not a cell's) that starts at or before the position; the
+// list's size when there is none or the position is in another text.
+std::size_t BodyParagraphAt(const std::vector<TTextSpan>& all, const Reference<text::XText>& bodyText,
+                            const Reference<text::XTextRangeCompare>& cmp,
+                            const Reference<text::XTextRange>& at) {
+    std::vector<std::size_t> body;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i].Text == bodyText) body.push_back(i);
+    if (body.empty()) return all.size();
+    std::size_t lo = 0, hi = body.size(), found = all.size();
+    try {
+        while (lo < hi) {
+            const std::size_t mid = (lo + hi) / 2;
+            // >= 0: the paragraph starts at or before the position
+            if (cmp->compareRegionStarts(all[body[mid]].Range, at) >= 0)
+                found = body[mid], lo = mid + 1;
+            else
+                hi = mid;
+        }
+    } catch (const lang::IllegalArgumentException&) {
+        return all.size();  // another text
+    }
+    return found;
+}
+
 // Whether a position of a text lies in the paragraph of that text.
 bool Holds(const TTextSpan& paragraph, const Reference<text::XTextRange>& at) {
     Reference<text::XTextRangeCompare> cmp(paragraph.Text, UNO_QUERY);
@@ -326,6 +408,7 @@ class TWordParagraph final : public TUnoObject {
         // the paragraph's own format members (Alignment, LeftIndent, ...)
         return MakeParagraphFormat(FWithin)->Get(key, args);
     }
+    bool ReadOnlyCall(const std::string& key) const override { return key == "next" || key == "previous"; }
     Variant DoCall(const std::string& key, const Args& args) override {
         if (key == "next" || key == "previous") return DoGet(key, args);
         Unknown(key);
@@ -358,10 +441,18 @@ class TWordParagraph final : public TUnoObject {
             ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{from.Text, AsRange(c)}, true)));
     }
     Variant StepThroughTables(std::int64_t n) {
-        std::vector<TTextSpan> all;
-        AddParagraphs(FDoc->Body(), all);
+        const std::vector<TTextSpan>& all = FDoc->BodyParagraphs().Get([&] {
+            std::vector<TTextSpan> list;
+            AddParagraphs(FDoc->Body(), list);
+            return list;
+        });
         const Reference<text::XTextRange> at = SpanStart(FWithin);
-        for (std::size_t i = 0; i < all.size(); ++i) {
+        // The body's own paragraphs stand in order: the one that may hold the position is looked up
+        // by halves first.
+        const std::size_t guess = BodyParagraphAt(all, FDoc->Body(), FDoc->BodyCompare(), at);
+        for (std::size_t k = 0; k <= all.size(); ++k) {
+            const std::size_t i = k == 0 ? guess : k - 1;
+            if (i >= all.size() || (k > 0 && i == guess)) continue;
             // An occurrence found in a cell may name the body as its text: the paragraph's own text
             // tells.
             if (!Holds(all[i], at)) continue;
@@ -426,7 +517,10 @@ class TWordRange final : public TUnoObject, public std::enable_shared_from_this<
   public:
     TWordRange(WriterDoc doc, TTextSpan span) : FDoc(std::move(doc)), FSpan(std::move(span)) {}
     // A successful search makes the range the occurrence found.
-    void Redefine(TTextSpan span) { FSpan = std::move(span); }
+    void Redefine(TTextSpan span) {
+        FSpan = std::move(span);
+        Moved();
+    }
     const TTextSpan& Span() const { return FSpan; }
 
   protected:
@@ -504,29 +598,36 @@ bool TWordFind::Execute(const Args& args) {
                               : Reference<text::XTextRangeCompare>(FScope.Text, UNO_QUERY_THROW);
     }
     // After an occurrence the search goes on behind it; otherwise it starts at the range's start.
+    const bool fromBodyStart = !FLastHit.is() && FWholeBody;
     Reference<uno::XInterface> from(FLastHit.is() ? FLastHit
                                     : FWholeBody  ? FDoc->BodyStart()
                                                   : SpanStart(FScope),
                                     UNO_QUERY);
     FStarted = true;
-    auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
-    auto& search = FDoc->Searchable();
-    // Bounded: every pass moves on, and the hits outside the text are few.
-    for (int guard = 0; guard < 100000; ++guard) {
-        Reference<text::XTextRange> hit(search->findNext(from, desc), UNO_QUERY);
-        if (!hit.is()) return false;
-        TTextSpan found;
-        bool beyond = false;
-        if (Within(hit, found, beyond)) {
-            FLastHit = hit;
-            FRange->Redefine(found);
-            FFound = true;
-            return true;
+    const auto search = [&]() -> TWriterDoc::THit {
+        auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
+        auto& searchable = FDoc->Searchable();
+        // Bounded: every pass moves on, and the hits outside the text are few.
+        for (int guard = 0; guard < 100000; ++guard) {
+            Reference<text::XTextRange> hit(searchable->findNext(from, desc), UNO_QUERY);
+            if (!hit.is()) return std::nullopt;
+            TTextSpan found;
+            bool beyond = false;
+            if (Within(hit, found, beyond))
+                return TWriterDoc::TFound{hit, found.Text,
+                                          std::make_shared<TSpanReads>(TSpanReads{ReadRun(), false, {}})};
+            if (beyond) return std::nullopt;
+            from = hit;
         }
-        if (beyond) return false;
-        from = hit;
-    }
-    return false;
+        return std::nullopt;
+    };
+    const TWriterDoc::THit hit =
+        fromBodyStart ? FDoc->FirstHits().Get({FromUtf8(FText), FMatchCase, FWholeWord}, search) : search();
+    if (!hit) return false;
+    FLastHit = hit->Hit;
+    FRange->Redefine({hit->Text, hit->Hit, FromUtf8(FText), hit->Reads});
+    FFound = true;
+    return true;
 }
 
 }  // namespace

@@ -18,9 +18,29 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 namespace quarnel::office::lo {
+
+// The properties of an occurrence found, read for the run that found it.
+struct TSpanReads {
+    int Run = 0;
+    bool Tried = false;  // the read of them all was made
+    std::map<OUString, css::uno::Any> Values;
+};
+
+// A stretch of text: a range of a text (body, header, cell, frame), or a whole text.
+struct TTextSpan {
+    Reference<css::text::XText> Text;        // the text it lies in
+    Reference<css::text::XTextRange> Range;  // null: the whole text
+    // The characters when they are known without asking (an occurrence found: the text searched
+    // for, letter case aside), so that their scripts need no call.
+    std::optional<OUString> Known = std::nullopt;
+    // An occurrence found: what its reads gave in the run (SpanValues).
+    std::shared_ptr<TSpanReads> Reads = nullptr;
+};
 
 // One document as the text objects reach it: the interfaces that every search and read needs are
 // asked for once and kept while the objects of one grading run live.
@@ -39,6 +59,17 @@ class TWriterDoc {
     Reference<css::beans::XMultiPropertySet> PageStyle(const OUString& name);
     // The one search descriptor, its text set for the search at hand: case ignored, inside words.
     Reference<css::util::XSearchDescriptor> Descriptor(const OUString& text, bool matchCase, bool wholeWord);
+    // A search of the whole body from its start finds what it found before within the run: the
+    // occurrence and the text it lies in, or nothing.
+    struct TFound {
+        Reference<css::text::XTextRange> Hit;
+        Reference<css::text::XText> Text;
+        std::shared_ptr<struct TSpanReads> Reads;
+    };
+    using THit = std::optional<TFound>;
+    TRunMap<std::tuple<OUString, bool, bool>, THit>& FirstHits() { return FFirstHits; }
+    // The body's paragraphs in Word's order (tables cell by cell), listed once per run.
+    TRunCached<std::vector<TTextSpan>>& BodyParagraphs() { return FBodyParagraphs; }
 
   private:
     Reference<css::text::XTextDocument> FDoc;
@@ -51,17 +82,10 @@ class TWriterDoc {
     Reference<css::util::XSearchDescriptor> FDescriptor;
     OUString FText;
     bool FMatchCase = false, FWholeWord = false, FSet = false;
+    TRunMap<std::tuple<OUString, bool, bool>, THit> FFirstHits;
+    TRunCached<std::vector<TTextSpan>> FBodyParagraphs;
 };
 using WriterDoc = std::shared_ptr<TWriterDoc>;
-
-// A stretch of text: a range of a text (body, header, cell, frame), or a whole text.
-struct TTextSpan {
-    Reference<css::text::XText> Text;        // the text it lies in
-    Reference<css::text::XTextRange> Range;  // null: the whole text
-    // The characters when they are known without asking (an occurrence found: the text searched
-    // for, letter case aside), so that their scripts need no call.
-    std::optional<OUString> Known = std::nullopt;
-};
 
 // Word's Range over a span of the document's text.
 ObjectRef MakeRange(const WriterDoc& doc, TTextSpan span);
