@@ -723,6 +723,7 @@ std::string RangeWhere(detail::Engine& engine, const IndexRange& r, bool from, d
         terms.push_back(column + " like :v_like");
         p["v_like"] = Value(*r.Like);
     }
+    if (terms.empty()) terms.push_back(column + " is not null");  // a walk goes on from a value
     std::string out;
     for (const auto& t : terms) out += (out.empty() ? " where " : " and ") + t;
     return out;

@@ -332,8 +332,8 @@ class Table : public Dataset {
     bool FFirstPending = false;
 };
 
-// The rows of a table whose text column lies in [Low, High) (a bound not given: open) and, when given,
-// matches a LIKE pattern (letter case ignored, as the engines' LIKE does), walked in the order of the
+// The rows of a table whose text column (not Null) lies in [Low, High) (a bound not given: open) and, when
+// given, matches a LIKE pattern (letter case ignored, as the engines' LIKE does), walked in the order of the
 // column and then the row key, which an index on the column serves without sorting.
 struct IndexRange {
     std::string Table;

@@ -77,6 +77,11 @@ TEST_P(IndexRangeTest, PositionsWalkToTheRowsOfTheOrderThroughRunsOfEqualValues)
 
 TEST_P(IndexRangeTest, BoundsAndPatternDecideWhatTheRangeHolds) {
     Add({"A01", "a02", "AB1", "B01", "Ab2", "题1", "1A2"});
+    {
+        Table t(FConn, "试题");
+        t.Open();
+        t.AppendRecord({Value()});  // in no range
+    }
     const struct {
         IndexRange range;
         std::vector<std::string> walk;  // by value
@@ -87,6 +92,8 @@ TEST_P(IndexRangeTest, BoundsAndPatternDecideWhatTheRangeHolds) {
         {{"试题", "st_no", "a", std::nullopt, std::nullopt}, {"a02", "题1"}},
         {{"试题", "st_no", std::nullopt, "A", std::nullopt}, {"1A2"}},
         {{"试题", "st_no", "C", "D", std::nullopt}, {}},
+        {{"试题", "st_no", std::nullopt, std::nullopt, std::nullopt},
+         {"1A2", "A01", "AB1", "Ab2", "B01", "a02", "题1"}},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(CountRows(FConn, c.range), static_cast<std::int64_t>(c.walk.size()));
