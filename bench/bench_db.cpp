@@ -14,9 +14,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,7 +48,10 @@ class Bank {
     static Bank& Get(int candidates = kCandidates) {
         static std::map<int, std::unique_ptr<Bank>> banks;
         auto& b = banks[candidates];
-        if (!b) b.reset(new Bank(candidates));
+        if (!b) {
+            b.reset(new Bank(candidates));
+            b->Warm();
+        }
         return *b;
     }
     const ConnectionParams& Params() const { return FParams; }
@@ -56,6 +61,15 @@ class Bank {
     }
 
   private:
+    // The file read through once, so that the lookup and its floor, which run one after the other on the
+    // same bank, both find it in the system's cache instead of the first paying the disk for both.
+    void Warm() const {
+        std::ifstream in(FParams.DataSource, std::ios::binary);
+        std::vector<char> buffer(1 << 20);
+        while (in.read(buffer.data(), static_cast<std::streamsize>(buffer.size())) || in.gcount() > 0) {
+        }
+    }
+
     explicit Bank(int candidates) : FCandidates(candidates) {
         std::string templ = (std::filesystem::temp_directory_path() / "quarnel-bench-XXXXXX").string();
         if (!mkdtemp(templ.data())) std::abort();

@@ -7,9 +7,11 @@
 // the statements that met it fail, the workstations go on, and nothing written before it is lost.
 //
 // Arguments: workstations; candidates in the bank (at least the workstations); milliseconds per exam
-// minute; exam minutes; clocks (1: each workstation logs in at a random moment of the first minute and
-// its clock starts at its own login, so the minute saves spread over the minute as in a real room; 0:
-// the worst case, every workstation logs in at once and every clock saves in the same millisecond);
+// minute; exam minutes; clocks (n: each workstation logs in at a random moment of the first n minutes and
+// its clock starts at its own login, so the minute saves spread over the minute as in a real room, and
+// the hand-ins over n minutes as the logins were; a room is seated over several minutes, so 1 puts a
+// whole room's logins, and later its hand-ins, into one minute; 0: the worst case, every workstation logs
+// in at once and every clock saves in the same millisecond);
 // index (1: the bank as the schema builds it; 0: without the index on zkh, as banks were before it); seal
 // (1: each workstation seals its work as the client does: the session build's seal, the minute's check
 // with one task document saved every fifth minute in turn, the leave of the operation tasks half way and
@@ -161,7 +163,7 @@ class Exam {
     Exam(const Settings& s, Workstation& w) : FM(s), FW(w) {}
 
     // Every workstation connects; then it logs in and starts its exam at its own phase within the first
-    // minute (spread), or all together before the room's clock starts (the worst case). Each clock runs
+    // minutes (spread), or all together before the room's clock starts (the worst case). Each clock runs
     // from its workstation's login, so the minute saves come at the workstation's own phase, or every
     // save of a minute in the same millisecond. The phase also sets when the workstation hands in.
     void Run(int minutes, std::chrono::milliseconds minute, std::chrono::microseconds phase, bool spread,
@@ -346,7 +348,8 @@ void ExamRoom(benchmark::State& state, bool outage) {
     const int candidates = static_cast<int>(state.range(1));
     const auto minute = std::chrono::milliseconds(state.range(2));
     const int minutes = static_cast<int>(state.range(3));
-    const bool spread = state.range(4) != 0;
+    const int loginMinutes = static_cast<int>(state.range(4));
+    const bool spread = loginMinutes != 0;
     const bool keyIndex = state.range(5) != 0;
     const bool seal = state.range(6) != 0;
     const bool pooler = state.range(7) != 0;
@@ -357,12 +360,14 @@ void ExamRoom(benchmark::State& state, bool outage) {
         std::vector<Workstation> ws(static_cast<std::size_t>(workstations));
         for (int i = 0; i < workstations; ++i) ws[static_cast<std::size_t>(i)].Index = i;
         std::latch connected(workstations), ready(workstations);
-        // Spread: the candidates log in at random moments of the first minute, so their clocks' phases are
+        // Spread: the candidates log in at random moments of the first minutes, so their clocks' phases are
         // anywhere in the minute.
         std::vector<std::chrono::microseconds> phase;
         std::mt19937 random(20261221);
         std::uniform_int_distribution<std::int64_t> within(
-            0, std::chrono::duration_cast<std::chrono::microseconds>(minute).count() - 1);
+            0, std::chrono::duration_cast<std::chrono::microseconds>(minute * std::max(1, loginMinutes))
+                       .count() -
+                   1);
         for (int i = 0; i < workstations; ++i) phase.emplace_back(spread ? within(random) : std::int64_t{0});
         state.ResumeTiming();
 
@@ -425,10 +430,22 @@ void ExamRoom(benchmark::State& state, bool outage) {
             state.counters[std::string(kStmtNames[k]) + "_p50_ms"] = Percentile(all[k], 0.50) / 1000.0;
             state.counters[std::string(kStmtNames[k]) + "_p99_ms"] = Percentile(all[k], 0.99) / 1000.0;
         }
+        // The login and the start are reported apart from the exam's writes, as the connects are: in one
+        // process, every workstation's login and start fall into the first minute (or one moment), a storm
+        // that a real room spreads over its machines and the minutes it takes to seat its candidates.
+        auto p99 = [&](std::initializer_list<int> kinds) {
+            std::vector<double> v;
+            for (int k : kinds) v.insert(v.end(), all[k].begin(), all[k].end());
+            return Percentile(std::move(v), 0.99) / 1000.0;
+        };
+        state.counters["login_p99_ms"] = p99({kOpen, kLocate, kSysconfig});
+        state.counters["start_p99_ms"] = p99({kInitLine, kStatus});
+        state.counters["write_p99_ms"] = p99({kTimeSave, kTypingLine, kSectionLine, kTotal});
+        state.counters["write_p99_with_start_ms"] =
+            p99({kInitLine, kStatus, kTimeSave, kTypingLine, kSectionLine, kTotal});
         std::vector<double> writes;
         for (int k : {kInitLine, kStatus, kTimeSave, kTypingLine, kSectionLine, kTotal})
             writes.insert(writes.end(), all[k].begin(), all[k].end());
-        state.counters["write_p99_ms"] = Percentile(writes, 0.99) / 1000.0;
         if (seal) {
             // What the seals add: their writes beside the record's, and the table's size per candidate.
             writes.insert(writes.end(), all[kSealFull].begin(), all[kSealFull].end());
@@ -470,9 +487,12 @@ void ExamRoom(benchmark::State& state, bool outage) {
 void BM_ExamRoom(benchmark::State& state) { ExamRoom(state, false); }
 void BM_ExamRoomWithOutage(benchmark::State& state) { ExamRoom(state, true); }
 
-// workstations, candidates, ms per minute, minutes, spread clocks, index on zkh, sealing, through the pooler
+// workstations, candidates, ms per minute, minutes, minutes of the logins (0: at once), index on zkh,
+// sealing, through the pooler
 BENCHMARK(BM_ExamRoom)
     ->ArgNames({"ws", "bank", "minute_ms", "minutes", "spread", "index", "seal", "pooler"})
+    ->Args({2000, 100000, 1000, 90, 5, 1, 0, 1})
+    ->Args({500, 100000, 1000, 90, 5, 1, 0, 0})
     ->Args({2000, 100000, 100, 90, 1, 1, 0, 1})
     ->Args({2000, 100000, 1000, 90, 1, 1, 0, 1})
     ->Args({500, 100000, 100, 90, 1, 1, 0, 0})

@@ -120,14 +120,13 @@ void AppendQuestion(db::Query& bank, db::Table& paper) {
                         std::move(comment), v("st_da"), db::Value::Null(), v("st_hj"), v("st_da1")});
 }
 
-// The conditions that find the matches of a st_no pattern, narrowed to ranges of the index on st_no: the
-// pattern's literal head in each letter case that the engines' LIKE ignores (ASCII only), one range each,
-// so that the engine reads only index entries that can match, not the whole bank. The ranges are disjoint
-// (distinct heads of one length); the LIKE itself still decides. No head, one beyond ASCII or one with more
-// than four letters: the pattern alone.
-std::vector<std::pair<std::string, db::Params>> MatchConditions(const std::string& pattern) {
-    const std::string like = "st_no like :v_stno";
-    const db::Value value(pattern);
+// The matches of a st_no pattern as ranges of the index on st_no: the pattern's literal head in each letter
+// case that the engines' LIKE ignores (ASCII only), one range each, so that the engine reads only index
+// entries that can match, not the whole bank. The ranges are disjoint (distinct heads of one length). The
+// LIKE still decides, except for a head followed by "%" alone where texts compare by their bytes: there
+// the range holds exactly the matches. No head, one beyond ASCII or one with more than four letters: the
+// pattern alone.
+std::vector<db::IndexRange> MatchRanges(const std::string& pattern, bool bytewise) {
     const std::string head = pattern.substr(0, pattern.find_first_of("%_\\"));
     std::vector<std::size_t> letters;
     bool plain = !head.empty();
@@ -136,8 +135,10 @@ std::vector<std::pair<std::string, db::Params>> MatchConditions(const std::strin
         plain = c < 0x7F;  // the bounds stay plain ASCII, valid text for either engine
         if (std::isalpha(c)) letters.push_back(i);
     }
-    if (!plain || letters.size() > 4) return {{like, {{"v_stno", value}}}};
-    std::vector<std::pair<std::string, db::Params>> out;
+    if (!plain || letters.size() > 4) return {{"试题", "st_no", std::nullopt, std::nullopt, pattern}};
+    const std::string rest = pattern.substr(head.size());
+    const bool prefixOnly = bytewise && !rest.empty() && rest.find_first_not_of('%') == std::string::npos;
+    std::vector<db::IndexRange> out;
     for (unsigned variant = 0; variant < (1u << letters.size()); ++variant) {
         std::string low = head;
         for (std::size_t b = 0; b < letters.size(); ++b) {
@@ -146,10 +147,38 @@ std::vector<std::pair<std::string, db::Params>> MatchConditions(const std::strin
         }
         std::string high = low;
         high.back() = static_cast<char>(static_cast<unsigned char>(high.back()) + 1);
-        out.push_back({"st_no >= :v_lo and st_no < :v_hi and " + like,
-                       {{"v_stno", value}, {"v_lo", db::Value(low)}, {"v_hi", db::Value(high)}}});
+        out.push_back({"试题", "st_no", low, high, prefixOnly ? std::nullopt : std::optional(pattern)});
     }
     return out;
+}
+
+// A pattern's matches, counted range by range; row number r (1..Total) is the r-th match of the ranges in
+// turn, each walked by st_no.
+struct TMatches {
+    std::vector<db::IndexRange> Ranges;
+    std::vector<std::int64_t> Counts;
+    std::int64_t Total = 0;
+};
+
+// The row key of each of the row numbers (ascending, no repeats): one walk of each range that holds some,
+// inside the engine, handing over no key but these.
+std::map<std::int64_t, std::int64_t> KeysOfRows(db::Connection& bank, const TMatches& matches,
+                                                const std::vector<std::int64_t>& rows) {
+    std::map<std::int64_t, std::int64_t> keyOf;
+    std::size_t next = 0;
+    std::int64_t before = 0;  // matches of the ranges already passed
+    for (std::size_t i = 0; i < matches.Ranges.size(); ++i) {
+        std::vector<std::int64_t> positions;
+        const std::size_t first = next;
+        while (next < rows.size() && rows[next] <= before + matches.Counts[i])
+            positions.push_back(rows[next++] - before - 1);
+        if (!positions.empty()) {
+            const auto keys = db::RowKeysAt(bank, matches.Ranges[i], positions);
+            for (std::size_t j = 0; j < keys.size(); ++j) keyOf[rows[first + j]] = keys[j];
+        }
+        before += matches.Counts[i];
+    }
+    return keyOf;
 }
 
 std::string LineLabel(const char* kind, std::size_t index) {
@@ -214,55 +243,88 @@ std::optional<TStrings> LoadStrategy(TExamData& m) {
     }
 }
 
-// Each item draws by row key first and fetches only the drawn rows, so the bank's size costs one pass
-// over its keys, not the reading and deciphering of every matching question.
+// The items are drawn pattern by pattern: the pattern's matches counted, the row numbers of each of its
+// items drawn, and the keys of the drawn numbers found in one walk of the index right after the count,
+// which has just read the same pages. Only the drawn rows are then fetched, item by item in the
+// strategy's order. The bank's size costs the engine's count and walk, not the reading of every matching
+// key or question.
 void DrawExamPaper(TExamData& m) {
     db::Table& paper = m.TbKsStk;
     paper.Open();
     const auto strategy = LoadStrategy(m);
     if (!strategy) throw SessionError("the exam strategy cannot be read from sysconfig");
 
-    const std::string key = m.sysconn.Engine().RowKey();
-    // No order in SQL, so the engine may answer from the index on st_no alone; sorted here by key, the
-    // matches stand in the bank's order.
-    const std::string matches = "select " + key + " from 试题 where ";
-    db::Query row(m.sysconn, "select * from 试题 where " + key + " = :v_key");
-    row.SetPersistentFields(fields::BankQuestion);
-    // Items of one pattern draw from the same matches.
-    std::map<std::string, std::vector<std::int64_t>> matchesOf;
+    struct TItemDraw {
+        std::string Pattern;
+        std::int32_t Points = 0;
+        std::vector<std::int64_t> Keys;  // in the order drawn
+    };
+    std::vector<TItemDraw> items;
+    std::vector<std::string> patterns;  // each once, as they first come
+    for (std::size_t i = 0; i < strategy->size(); ++i) {
+        TStrategyLine line;
+        try {
+            line = ParseStrategyLine((*strategy)[i]);
+        } catch (const ParseError& e) {
+            throw ParseError(LineLabel("strategy line", i) + ": " + e.what());
+        }
+        for (const TStrategyItem& item : line.Items) {
+            if (item.Points <= 0) continue;
+            items.push_back({Trim(item.Param1), item.Points, {}});
+            if (std::find(patterns.begin(), patterns.end(), items.back().Pattern) == patterns.end())
+                patterns.push_back(items.back().Pattern);
+        }
+    }
 
+    db::Connection& bank = m.sysconn;
+    const bool bytewise = bank.Engine().BytewiseTextOrder();
+    for (const std::string& pattern : patterns) {
+        TMatches matches;
+        matches.Ranges = MatchRanges(pattern, bytewise);
+        for (const db::IndexRange& range : matches.Ranges) {
+            matches.Counts.push_back(db::CountRows(bank, range));
+            matches.Total += matches.Counts.back();
+        }
+        std::vector<std::pair<TItemDraw*, std::vector<std::int64_t>>> rowsOf;
+        std::vector<std::int64_t> rows;  // those of every item drawing fewer than match
+        bool all = false;
+        for (TItemDraw& item : items) {
+            if (item.Pattern != pattern) continue;
+            if (item.Points >= matches.Total) {
+                all = true;
+                continue;
+            }
+            rowsOf.emplace_back(&item, ChooseRows(item.Points, matches.Total));
+            rows.insert(rows.end(), rowsOf.back().second.begin(), rowsOf.back().second.end());
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        const auto keyOf = KeysOfRows(bank, matches, rows);
+        for (auto& [item, drawn] : rowsOf)
+            for (const std::int64_t r : drawn) item->Keys.push_back(keyOf.at(r));
+        if (!all || matches.Total == 0) continue;
+        // As many as match or more: each match once, in the bank's order.
+        std::vector<std::int64_t> keys;
+        for (const db::IndexRange& range : matches.Ranges)
+            for (const std::int64_t k : db::RowKeys(bank, range)) keys.push_back(k);
+        std::sort(keys.begin(), keys.end());
+        for (TItemDraw& item : items)
+            if (item.Pattern == pattern && item.Points >= matches.Total) item.Keys = keys;
+    }
+
+    db::Query row(bank, "select * from 试题 where " + bank.Engine().RowKey() + " = :v_key");
+    row.SetPersistentFields(fields::BankQuestion);
     // The whole paper or none of it.
     m.ksconn.BeginTransaction();
     try {
-        for (std::size_t i = 0; i < strategy->size(); ++i) {
-            TStrategyLine line;
-            try {
-                line = ParseStrategyLine((*strategy)[i]);
-            } catch (const ParseError& e) {
-                throw ParseError(LineLabel("strategy line", i) + ": " + e.what());
+        for (const TItemDraw& item : items)
+            for (const std::int64_t k : item.Keys) {
+                row.Close();
+                row.SetParam("v_key", db::Value(k));
+                row.Open();
+                if (row.IsEmpty()) throw SessionError("a drawn question left the bank during the draw");
+                AppendQuestion(row, paper);
             }
-            for (const TStrategyItem& item : line.Items) {
-                if (item.Points <= 0) continue;
-                const std::string pattern = Trim(item.Param1);
-                auto found = matchesOf.find(pattern);
-                if (found == matchesOf.end()) {
-                    std::vector<std::int64_t> keys;
-                    for (const auto& [where, params] : MatchConditions(pattern))
-                        for (const db::Row& k : m.sysconn.Select(matches + where, params, nullptr))
-                            keys.push_back(k.Values.at(0).AsInteger());
-                    std::sort(keys.begin(), keys.end());
-                    found = matchesOf.emplace(pattern, std::move(keys)).first;
-                }
-                const std::vector<std::int64_t>& keys = found->second;
-                for (const std::int64_t r : ChooseRows(item.Points, static_cast<std::int64_t>(keys.size()))) {
-                    row.Close();
-                    row.SetParam("v_key", db::Value(keys[static_cast<std::size_t>(r - 1)]));
-                    row.Open();
-                    if (row.IsEmpty()) throw SessionError("a drawn question left the bank during the draw");
-                    AppendQuestion(row, paper);
-                }
-            }
-        }
         m.ksconn.Commit();
     } catch (...) {
         m.ksconn.Rollback();

@@ -701,6 +701,95 @@ void Table::SetCurrentValue(int index, Value v) {
     FPending[index] = std::move(v);
 }
 
+// ---------------------------------------------------------------- IndexRange
+
+namespace {
+
+// The range's conditions; from: the walk goes on at the value :v_from instead of the lower bound.
+std::string RangeWhere(detail::Engine& engine, const IndexRange& r, bool from, db::Params& p) {
+    const std::string column = engine.QuoteIdent(r.Column);
+    std::vector<std::string> terms;
+    if (from) {
+        terms.push_back(column + " >= :v_from");
+    } else if (r.Low) {
+        terms.push_back(column + " >= :v_lo");
+        p["v_lo"] = Value(*r.Low);
+    }
+    if (r.High) {
+        terms.push_back(column + " < :v_hi");
+        p["v_hi"] = Value(*r.High);
+    }
+    if (r.Like) {
+        terms.push_back(column + " like :v_like");
+        p["v_like"] = Value(*r.Like);
+    }
+    if (terms.empty()) terms.push_back(column + " is not null");  // a walk goes on from a value
+    std::string out;
+    for (const auto& t : terms) out += (out.empty() ? " where " : " and ") + t;
+    return out;
+}
+
+}  // namespace
+
+std::int64_t CountRows(Connection& conn, const IndexRange& range) {
+    auto& engine = conn.Engine();
+    db::Params p;
+    const std::string sql =
+        "select count(*) from " + engine.QuoteIdent(range.Table) + RangeWhere(engine, range, false, p);
+    return conn.Select(sql, p, nullptr).at(0).Values.at(0).AsInteger();
+}
+
+std::vector<std::int64_t> RowKeys(Connection& conn, const IndexRange& range) {
+    auto& engine = conn.Engine();
+    db::Params p;
+    const std::string sql = "select " + engine.RowKey() + " from " + engine.QuoteIdent(range.Table) +
+                            RangeWhere(engine, range, false, p);
+    std::vector<std::int64_t> keys;
+    for (const Row& r : conn.Select(sql, p, nullptr)) keys.push_back(r.Values.at(0).AsInteger());
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::vector<std::int64_t> RowKeysAt(Connection& conn, const IndexRange& range,
+                                    const std::vector<std::int64_t>& positions) {
+    auto& engine = conn.Engine();
+    const std::string key = engine.RowKey();
+    const std::string column = engine.QuoteIdent(range.Column);
+    const std::string table = engine.QuoteIdent(range.Table);
+    const std::string order = " order by " + column + ", " + key + " limit 1 offset :v_skip";
+    std::vector<std::int64_t> out;
+    // The row found last: the next walk starts at its value, past the rows of that value up to it.
+    std::optional<std::pair<Value, std::int64_t>> last;
+    std::int64_t lastPosition = -1;
+    for (const std::int64_t position : positions) {
+        if (position <= lastPosition)
+            throw DbError("the positions in " + range.Table + " must ascend, and " +
+                          std::to_string(position) + " does not");
+        db::Params p;
+        std::int64_t skip = position - lastPosition - 1;
+        if (last) {
+            p["v_from"] = last->first;
+            p["v_key"] = Value(last->second);
+            skip += conn.Select("select count(*) from " + table + " where " + column + " = :v_from and " +
+                                    key + " <= :v_key",
+                                p, nullptr)
+                        .at(0)
+                        .Values.at(0)
+                        .AsInteger();
+        }
+        p["v_skip"] = Value(skip);
+        const auto rows = conn.Select("select " + key + ", " + column + " from " + table +
+                                          RangeWhere(engine, range, last.has_value(), p) + order,
+                                      p, nullptr);
+        if (rows.empty())
+            throw DbError("the rows of " + range.Table + " end before position " + std::to_string(position));
+        last.emplace(rows.front().Values.at(1), rows.front().Values.at(0).AsInteger());
+        lastPosition = position;
+        out.push_back(last->second);
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------- Query
 
 Query::~Query() { Query::Close(); }

@@ -332,6 +332,27 @@ class Table : public Dataset {
     bool FFirstPending = false;
 };
 
+// The rows of a table whose text column (not Null) lies in [Low, High) (a bound not given: open) and, when
+// given, matches a LIKE pattern (letter case ignored, as the engines' LIKE does), walked in the order of the
+// column and then the row key, which an index on the column serves without sorting.
+struct IndexRange {
+    std::string Table;
+    std::string Column;
+    std::optional<std::string> Low;
+    std::optional<std::string> High;
+    std::optional<std::string> Like;
+};
+
+// How many rows the range holds, counted inside the engine.
+std::int64_t CountRows(Connection& conn, const IndexRange& range);
+// Every row key of the range, ascending: the table's order.
+std::vector<std::int64_t> RowKeys(Connection& conn, const IndexRange& range);
+// The row keys at the given positions of the range's walk (0-based, strictly ascending): the engine skips
+// the rows between them, so the rows are read only up to the last position and none is handed over but
+// these. A position the range does not reach raises DbError.
+std::vector<std::int64_t> RowKeysAt(Connection& conn, const IndexRange& range,
+                                    const std::vector<std::int64_t>& positions);
+
 // A query with fixed SQL text and :name parameters.
 class Query : public Dataset {
   public:

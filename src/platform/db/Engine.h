@@ -39,6 +39,9 @@ class Engine {
                                 const std::vector<Value>& values) = 0;
     // Expression for a case-insensitive comparison of a column (an index on lower(col) serves it).
     virtual std::string LowerExpr(const std::string& quotedColumn) const = 0;
+    // Whether texts compare by their bytes, so that [head, head with its last byte raised) holds exactly the
+    // texts that start with head. A server's database collation may order otherwise.
+    virtual bool BytewiseTextOrder() const { return false; }
 
     virtual void Begin() = 0;
     virtual void Commit() = 0;

@@ -237,6 +237,8 @@ class SqlCipherEngine final : public Engine {
         return "lower(" + quotedColumn + ")";
     }
 
+    bool BytewiseTextOrder() const override { return true; }  // the default collation, BINARY
+
     // Immediate, so two writers wait for each other instead of failing on a lock upgrade.
     void Begin() override { Exec(Db(), "begin immediate"); }
     void Commit() override { Exec(Db(), "commit"); }
