@@ -398,6 +398,27 @@ TEST_F(FloatOffice, TheExamWindowsAskTheWindowManagerForNoFrameButtons) {
     }
 }
 
+// A click of the mouse (XTest) on the main window's 操作题 reaches the window through the session's
+// window manager, whose bindings take only the title bar: the strip comes up.
+TEST_F(FloatOffice, AClickOnTheMainWindowReachesItThroughTheWindowManager) {
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.data()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Allows(AllowedActions(*Main), "_NET_WM_ACTION_MOVE"); }, 10000));
+    FDm->Timer1.stop();
+    bool entered = false;
+    test::WhenModal<TTaskStrip>([&](TTaskStrip& w) {
+        entered = true;
+        QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+    });
+    const QPoint at = Main->btnCZT->mapTo(Main.data(), Main->btnCZT->rect().center());
+    const std::string window = std::to_string(Main->winId());
+    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + window + " mousemove --window " + window + " " +
+                           std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1")
+                              .c_str()),
+              0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entered; }, 20000)) << "the click did not reach the main window";
+}
+
 Reference<frame::XFrame> FrameOf(lo::DocKind kind) {
     const auto docs = lo::Documents(kind);
     if (docs.empty()) return {};
