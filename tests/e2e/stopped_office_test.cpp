@@ -143,8 +143,9 @@ TEST_F(StoppedOffice, TheClientsGradingAndFinishEndInTheBoundWithTheSpreadsheetS
     const pid_t admin = ::fork();
     ASSERT_GE(admin, 0);
     if (admin == 0) {
+        // Forced: the client's run ended a moment ago, so its heartbeat still counts as sitting.
         const std::string cmd = std::string("exec '") + QUARNEL_ADMIN_BIN + "' " + test::ConfigArg(conf) +
-                                " finish " + kZkh + " >'" + out + "' 2>'" + err + "'";
+                                " finish --force " + kZkh + " >'" + out + "' 2>'" + err + "'";
         ::execl("/bin/sh", "sh", "-c", cmd.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
