@@ -5,7 +5,7 @@ include(GNUInstallDirs)
 set(pkg ${CMAKE_CURRENT_LIST_DIR})
 set(pkg_out ${CMAKE_BINARY_DIR}/packaging)
 
-install(TARGETS quarnel-client quarnel-admin RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quarnel-client quarnel-admin quarnel-proctor RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${pkg}/quarnel-client.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${pkg}/quarnel-client.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The exam workstation's desktop session: openbox locked down, then the client; a display manager offers it.
@@ -17,7 +17,7 @@ install(FILES ${pkg}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lint
 
 # Debian wants the manual pages and the changelog compressed, without a time stamp.
 set(pkg_gz)
-foreach(f quarnel-client.1 quarnel-admin.1 changelog)
+foreach(f quarnel-client.1 quarnel-admin.1 quarnel-proctor.1 changelog)
   add_custom_command(OUTPUT ${pkg_out}/${f}.gz
     COMMAND ${CMAKE_COMMAND} -E make_directory ${pkg_out}
     COMMAND gzip -9 -n -c ${pkg}/${f} > ${pkg_out}/${f}.gz
@@ -25,7 +25,8 @@ foreach(f quarnel-client.1 quarnel-admin.1 changelog)
   list(APPEND pkg_gz ${pkg_out}/${f}.gz)
 endforeach()
 add_custom_target(quarnel_package_files ALL DEPENDS ${pkg_gz})
-install(FILES ${pkg_out}/quarnel-client.1.gz ${pkg_out}/quarnel-admin.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${pkg_out}/quarnel-client.1.gz ${pkg_out}/quarnel-admin.1.gz ${pkg_out}/quarnel-proctor.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${pkg_out}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quarnel)
 
 set(CPACK_GENERATOR DEB)
@@ -33,11 +34,12 @@ set(CPACK_PACKAGE_NAME quarnel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "paperless computer-skills exam: workstation client and tool")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "paperless computer-skills exam: workstation client and tools")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "The candidate's exam client (objective questions, typing test, operation\n\
-tasks graded in the office) and the administrator's tool. The client runs\n\
-set-group-ID to the system group quarnel, which alone reads the settings.")
+tasks graded in the office), the administrator's tool and the proctor's\n\
+window over the exam room. The client runs set-group-ID to the system group\n\
+quarnel, which alone reads the settings.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Quarnel developers <quarnel@example.org>")

@@ -2,6 +2,7 @@
 // windows offscreen, a private office with the task documents that the session build wrote, and a
 // candidate who answers, types, works in the folder and the workbook, and hands in. The stored lines, the
 // total and the report are checked against values worked out by hand.
+#include "ClientRun.h"
 #include "GuiTest.h"
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
@@ -10,11 +11,7 @@
 #include "common/FieldCipher.h"
 #include "common/GradeLines.h"
 #include "common/Lines.h"
-#include "gui/ExamClock.h"
-#include "gui/LoginWindow.h"
 #include "gui/MainWindow.h"
-#include "gui/ProgressWindow.h"
-#include "gui/ResumeDialog.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/workspaces/ObjectiveWindow.h"
 #include "gui/workspaces/ScoreReport.h"
@@ -24,33 +21,25 @@
 #include "session/ExamData.h"
 #include "session/Sections.h"
 #include "session/Session.h"
-#include "support/TempDir.h"
 #include "tools/admin/AdminRun.h"
 #include "tools/admin/Backends.h"
 
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
 #include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/frame/XStorable.hpp>
-#include <com/sun/star/style/ParagraphAdjust.hpp>
 #include <com/sun/star/text/XText.hpp>
-#include <com/sun/star/text/XTextDocument.hpp>
-#include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/util/XMergeable.hpp>
 
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
-#include <QPointer>
 #include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -65,137 +54,12 @@ namespace fs = std::filesystem;
 namespace ot = office::test;
 using namespace com::sun::star;
 using rtl::OUString;
-
-constexpr const char* kZkh = "01010000001";
-
-// The demo as its build made it, once per test process: the installation's folder.
-const std::string& DemoBuild() {
-    static const std::string inst = [] {
-        static test::TempDir dir;
-        const std::string folder = dir.Path() + "/demo";
-        const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
-                                QUARNEL_ADMIN_BIN + "' '" + folder + "' >/dev/null";
-        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the demo could not be built");
-        return folder;
-    }();
-    return inst;
-}
-
-// The demo's task documents as its build converted them.
-const std::map<int, fs::path>& DemoDocuments() {
-    static const std::map<int, fs::path> docs = [] {
-        static test::TempDir dir;
-        const std::string inst = DemoBuild();
-        db::Connection bank;
-        admin::ConnectBank(Settings::Load(inst + "/quarnel.conf"), bank);
-        std::map<int, fs::path> out;
-        for (const db::Row& r :
-             bank.Select("select Guid, FileName, Filestream from 附加文件 where Guid > 1", {}, nullptr)) {
-            const fs::path p = fs::path(dir.Path()) / ("doc" + r.Values[0].AsText());
-            const db::Blob b = r.Values[2].AsBlob();
-            std::ofstream(p, std::ios::binary)
-                .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
-            out[static_cast<int>(r.Values[0].AsInteger())] = p;
-        }
-        return out;
-    }();
-    return docs;
-}
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The demo's strategy, its lines ended as the bank stores them.
-std::string Strategy() {
-    std::string out;
-    for (const std::string& line : SplitLines(ReadFile(fs::path(QUARNEL_SOURCE_DIR) / "demo/strategy.txt")))
-        out += line + "\r\n";
-    return out;
-}
-
-// The demo installation on either bank.
-std::unique_ptr<test::Installation> DemoInstallation(test::Backend backend) {
-    admin::ExamConfig c;
-    c.Name = "Quarnel一级模拟考试";
-    c.Type = "模拟考试";
-    c.DisplayScore = "客户端";
-    c.RetryPassword = "retake";
-    c.ContinuePassword = "continue";
-    c.Strategy = Strategy();
-    auto inst = std::make_unique<test::Installation>(c, backend);
-    const std::string pack = ReadFile(fs::path(QUARNEL_SOURCE_DIR) / "demo/pack.yaml");
-    // The operation keys are filled from the model answers, as the demo's import fills them.
-    auto questions = admin::ReadQuestionPack(pack, "pack.yaml");
-    admin::FillKeysFromModels(questions, DemoBuild() + "/models", std::nullopt, "pack.yaml");
-    admin::StoreQuestions(inst->Bank(), questions, false, "pack.yaml");
-    for (const auto& [guid, path] : DemoDocuments()) admin::AttachFile(inst->Bank(), guid, path.string());
-    inst->AddCandidate(kZkh, "张小明", 5400);
-    return inst;
-}
-
-// The adapters that the client's entry registers.
-class TTypeWorkspace : public TWorkspace {
-  public:
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { FForm.ExitBitBtnClick(); }
-    explicit TTypeWorkspace(TExamData& m) : FForm(m) {}
-    TTypingWindow FForm;
-};
-
-// One run of the client on a workstation: its data module and windows, wired as its entry wires them.
-class TClientRun {
-  public:
-    explicit TClientRun(const Settings& s) : FDm(s) {
-        InstallExamClock(FDm);
-        InstallProgressWindow();
-    }
-    ~TClientRun() {
-        Workspaces() = TExamWorkspaces{};
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        delete FMain.data();
-        FFloat.reset();
-    }
-    // Login and confirm; retake or continue with a proctor's password when resume is given.
-    void Login(const std::string& zkh, const char* resume = nullptr) {
-        TLoginWindow login{FDm};
-        login.show();
-        if (resume)
-            test::WhenModal<TResumeDialog>([resume](TResumeDialog& d) {
-                d.edtPw->setText(resume);
-                QTest::mouseClick(std::string(resume) == "retake" ? d.btRetry : d.btContinue, Qt::LeftButton);
-            });
-        QTest::keyClicks(login.userId, QString::fromStdString(zkh));
-        QTest::keyClick(login.userId, Qt::Key_Return);
-        QTest::mouseClick(login.BtSubmit, Qt::LeftButton);
-        ASSERT_EQ(login.result(), ui::mrOk);
-        FMain = new TMainWindow(FDm);
-        // The main window's child, as in the client.
-        FSelect = std::make_unique<TFormWorkspace<TObjectiveWindow, &TObjectiveWindow::ForcedReturn>>(
-            *new TObjectiveWindow(FDm, FMain));
-        Workspaces().SelectForm = FSelect.get();
-        FFloat = std::make_unique<TTaskStrip>(FDm);
-        FTasks = std::make_unique<TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>>(*FFloat);
-        Workspaces().FloatWindow = FTasks.get();
-        Workspaces().MakeTypeForm = [this] { return std::make_unique<TTypeWorkspace>(FDm); };
-        Workspaces().MakeScoreReport = [this] {
-            return std::make_unique<TFormWorkspace<TScoreReport, &TScoreReport::btnExitClick>>(
-                std::make_unique<TScoreReport>(FDm));
-        };
-        FMain->show();
-    }
-    TMainWindow* Main() { return FMain; }
-    bool Ended() { return FMain.isNull(); }
-
-    TExamData FDm;
-
-  private:
-    QPointer<TMainWindow> FMain;
-    std::unique_ptr<TTaskStrip> FFloat;
-    std::unique_ptr<TWorkspace> FSelect, FTasks;
-};
+using test::DemoBuild;
+using test::InWorkspace;
+using test::kZkh;
+using test::TabOf;
+using test::TClientRun;
+using test::WorkInTheDocument;
 
 // The paper as drawn: the questions of a kind in the order the final grading reads them.
 std::vector<std::pair<std::string, std::string>> Objective(TExamData& m, const char* prefix) {
@@ -293,12 +157,6 @@ bool NoWorkbookOpen() {
     }
 }
 
-int TabOf(int kind) {
-    for (int i = 0; i < TTaskStrip::kTabCount; ++i)
-        if (TTaskStrip::Tab(i).Kind == kind) return i;
-    return -1;
-}
-
 // Opens the workbook from the operation window and edits it there; leaves the window, which saves it.
 void WorkInTheWorkbook(TTaskStrip& f, bool leave = true) {
     f.SetTabIndex(TabOf(5));
@@ -324,86 +182,11 @@ void WorkInThePresentation(TTaskStrip& f) {
         props->setPropertyValue(OUString::createFromAscii(p), uno::Any(40.0f));
 }
 
-// The document's title as the candidate formats it; the two paragraphs' indents are left undone.
-void WorkInTheDocument(TTaskStrip& f) {
-    f.SetTabIndex(TabOf(4));
-    QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
-    const auto docs = office::lo::Documents(office::DocKind::Text);
-    ASSERT_EQ(docs.size(), 1u);
-    uno::Reference<com::sun::star::text::XTextDocument> doc(docs[0], uno::UNO_QUERY_THROW);
-    uno::Reference<container::XEnumerationAccess> paragraphs(doc->getText(), uno::UNO_QUERY_THROW);
-    const auto e = paragraphs->createEnumeration();
-    while (e->hasMoreElements()) {
-        uno::Reference<com::sun::star::text::XTextRange> p(e->nextElement(), uno::UNO_QUERY_THROW);
-        if (office::lo::ToUtf8(p->getString()) != "计算机的发展") continue;
-        uno::Reference<beans::XPropertySet> props(p, uno::UNO_QUERY_THROW);
-        props->setPropertyValue("CharFontNameAsian", uno::Any(office::lo::FromUtf8("黑体")));
-        for (const char* n : {"CharHeight", "CharHeightAsian"})
-            props->setPropertyValue(OUString::createFromAscii(n), uno::Any(16.0f));
-        for (const char* n : {"CharWeight", "CharWeightAsian"})
-            props->setPropertyValue(OUString::createFromAscii(n), uno::Any(150.0f));
-        props->setPropertyValue("ParaAdjust",
-                                uno::Any(static_cast<sal_Int16>(style::ParagraphAdjust_CENTER)));
-        return;
-    }
-    FAIL() << "no title paragraph";
-}
-
-// Runs the workspace behind a main window button with work done inside its modal loop.
-template <class W>
-void InWorkspace(QAbstractButton* button, std::function<void(W&)> work) {
-    bool ran = false;
-    test::WhenModal<W>([&](W& w) {
-        ran = true;
-        work(w);
-    });
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(ran);
-}
-
-std::string gSettingsFile;
-
-// Runs the candidate of a child test in a client of its own until it is ready, then kills it (SIGKILL).
-void KillChildWhenReady(const char* childTest) {
-    static test::TempDir dir;
-    const std::string ready = dir.Path() + "/child-ready";
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        ::setenv("QUARNEL_E2E_SETTINGS", gSettingsFile.c_str(), 1);
-        ::setenv("QUARNEL_E2E_READY", ready.c_str(), 1);
-        const std::string filter = std::string("--gtest_filter=") + childTest;
-        ::execl("/proc/self/exe", "test_e2e", filter.c_str(), "--gtest_also_run_disabled_tests",
-                static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    bool exited = false;
-    for (int waited = 0; !fs::exists(ready) && waited < 3000 && !exited; ++waited) {
-        QTest::qWait(100);
-        exited = ::waitpid(child, &status, WNOHANG) == child;
-    }
-    ASSERT_FALSE(exited) << "the child client ended by itself: " << status;
-    ASSERT_TRUE(fs::exists(ready));
-    ::kill(child, SIGKILL);
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFSIGNALED(status));
-    fs::remove(ready);
-}
-
-class Exam : public ::testing::TestWithParam<test::Backend> {
+class Exam : public test::ExamTest {
   protected:
     static void SetUpTestSuite() { ot::UseOffice(true); }
     static void TearDownTestSuite() { ot::EndOffice(); }
-    void SetUp() override { inst = DemoInstallation(GetParam()); }
 
-    std::string Column(const std::string& column, bool decode = true) {
-        const auto rows = inst->Bank().Select("select " + column + " from 考生信息 where zkh = :z",
-                                              {{"z", db::Value(kZkh)}}, nullptr);
-        if (!decode) return rows.at(0).Values.at(0).AsText();
-        return DecodeField(rows.at(0).Values.at(0).AsText(), inst->Config().FieldKey,
-                           text::Codepage(inst->Config().Codepage));
-    }
     // The single and multiple choice lines the planned answers give.
     std::string ObjectiveLines(TExamData& m, const char* prefix,
                                const std::map<std::string, std::string>& answers) {
@@ -414,16 +197,6 @@ class Exam : public ::testing::TestWithParam<test::Backend> {
             out += no + ",0,,0," + k + (k == da ? ",-1," : ",1,") + "\r\n";
         }
         return out;
-    }
-    // The report when the candidate presses "考试结束", and the window's labels.
-    void ExpectReport(std::vector<std::string>& shown) {
-        test::WhenModal<TScoreReport>([&shown](TScoreReport& s) {
-            for (QWidget* w : {static_cast<QWidget*>(s.gbSingle), static_cast<QWidget*>(s.gbMulti)})
-                shown.push_back(static_cast<QGroupBox*>(w)->title().toStdString());
-            for (QLabel* l : {s.lblType, s.lblWin, s.lblWord, s.lblExcel, s.lblPpt, s.lblTotal})
-                shown.push_back(l->text().toStdString());
-            QTest::mouseClick(s.btnExit, Qt::LeftButton);
-        });
     }
     void CheckStored(TExamData& m, const std::map<std::string, std::string>& answers, bool merged) {
         EXPECT_EQ(Column("xz1_fs"), ObjectiveLines(m, "A", answers));
@@ -440,8 +213,6 @@ class Exam : public ::testing::TestWithParam<test::Backend> {
                                           (merged ? "F00001~104~A1:D1合并~10~True~-1~\r\n"
                                                   : "F00001~104~A1:D1合并~10~False~0~\r\n"));
     }
-
-    std::unique_ptr<test::Installation> inst;
 };
 
 // Worked out by hand: single choice 2 of 4 (one wrong, one left out) = 2; multiple choice 1 of 2 = 2;
@@ -586,8 +357,7 @@ TEST(ExamChild, DISABLED_CandidateUntilKilled) {
 // workstation, the candidate hands in, and everything stored before the kill counts:
 // 2 + 2 + 10 + 6 + 4 (the workbook without its merge) + 0 = 24.
 TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCounts) {
-    gSettingsFile = inst->Config().File;
-    KillChildWhenReady("ExamChild.DISABLED_CandidateUntilKilled");
+    test::KillChildWhenReady("ExamChild.DISABLED_CandidateUntilKilled", inst->Config().File);
     if (HasFatalFailure()) return;
 
     TClientRun client(inst->Config());
@@ -609,117 +379,6 @@ TEST_P(ExamOnFile, AKilledClientIsContinuedAndEverythingStoredBeforeTheKillCount
 }
 
 INSTANTIATE_TEST_SUITE_P(Banks, ExamOnFile, ::testing::Values(test::Backend::File), test::BackendName);
-
-// The candidate of the killed client with the document edited in the office and not saved: the client
-// waits in the operation window until it is killed. Run only as the child of the tests below.
-TEST(ExamChild, DISABLED_CandidateEditsTheDocumentUntilKilled) {
-    const char* settings = std::getenv("QUARNEL_E2E_SETTINGS");
-    const char* ready = std::getenv("QUARNEL_E2E_READY");
-    ASSERT_TRUE(settings && ready);
-    // The test's display and window manager when it has them: the office's windows on it.
-    ot::UseOffice(std::getenv("DISPLAY") == nullptr);
-    TClientRun client(Settings::Load(settings));
-    test::TBoxScript boxes;
-    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
-    client.Login(kZkh);
-    InWorkspace<TTaskStrip>(client.Main()->btnCZT, [&](TTaskStrip& f) {
-        WorkInTheDocument(f);
-        std::ofstream(ready) << "ready\n";
-        for (;;) QTest::qWait(100);
-    });
-}
-
-// The title's four points as the edit gives them, read from the stored word lines.
-void ExpectTheTitleGraded(const std::string& stored) {
-    const TStrings lines = SplitLines(stored);
-    ASSERT_EQ(lines.size(), 7u) << stored;
-    EXPECT_EQ(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,");
-    EXPECT_EQ(lines[1], "E00001,12,标题字号为三号,10,16.000,-1,");
-    EXPECT_EQ(lines[2], "E00001,15,标题加粗,10,-1,-1,");
-    EXPECT_EQ(lines[3], "E00001,53,标题居中,10,1,-1,");
-}
-
-bool Logged(db::Connection& bank, const std::string& part) {
-    for (const auto& e : ReadSessionLog(bank, kZkh))
-        if (e.Text.find(part) != std::string::npos) return true;
-    return false;
-}
-
-// The candidate's client killed with an unsaved edit in its office.
-class KilledWithAnEdit : public Exam {
-  protected:
-    void SetUp() override {
-        Exam::SetUp();
-        gSettingsFile = inst->Config().File;
-        KillChildWhenReady("ExamChild.DISABLED_CandidateEditsTheDocumentUntilKilled");
-    }
-};
-
-// The killed client's office still holds the unsaved edit: the continue stores it in the document and
-// ends that office; the document opens from the strip with the edit, and the hand-in grades every section.
-TEST_P(KilledWithAnEdit, TheContinuedSessionOpensTheDocumentWithTheEditAndGradesEverySection) {
-    if (HasFatalFailure()) return;
-    TClientRun client(inst->Config());
-    test::TBoxScript boxes;
-    boxes.OnBox = [](const ui::TBoxRequest&) { return ui::mrYes; };
-    client.Login(kZkh, "continue");
-    EXPECT_TRUE(Logged(inst->Bank(),
-                       "stored with the candidate's unsaved changes: " + client.FDm.KsPath + "/wordst.doc"));
-    EXPECT_TRUE(Logged(inst->Bank(), "the office of the earlier run was ended"));
-    EXPECT_FALSE(fs::exists(client.FDm.KsPath + "/.~lock.wordst.doc#"));
-    std::string title;
-    InWorkspace<TTaskStrip>(client.Main()->btnCZT, [&](TTaskStrip& f) {
-        f.SetTabIndex(TabOf(4));
-        QTest::mouseClick(f.OpenBitBtn, Qt::LeftButton);
-        const auto docs = office::lo::Documents(office::DocKind::Text);
-        ASSERT_EQ(docs.size(), 1u);
-        uno::Reference<com::sun::star::text::XTextDocument> doc(docs[0], uno::UNO_QUERY_THROW);
-        uno::Reference<container::XEnumerationAccess> paragraphs(doc->getText(), uno::UNO_QUERY_THROW);
-        uno::Reference<com::sun::star::text::XTextRange> first(paragraphs->createEnumeration()->nextElement(),
-                                                               uno::UNO_QUERY_THROW);
-        uno::Reference<beans::XPropertySet> props(first, uno::UNO_QUERY_THROW);
-        title = office::lo::ToUtf8(props->getPropertyValue("CharFontNameAsian").get<OUString>()) + " " +
-                std::to_string(props->getPropertyValue("CharHeight").get<float>());
-        QTest::mouseClick(f.ExitBitBtn, Qt::LeftButton);
-    });
-    EXPECT_EQ(title.substr(0, title.find(' ')), "黑体") << title;
-    std::vector<std::string> report;
-    ExpectReport(report);
-    QTest::mouseClick(client.Main()->btnJJ, Qt::LeftButton);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(client.Ended());
-    ExpectTheTitleGraded(Column("word_fs"));
-    for (const char* c : {"xz1_fs", "pd_fs", "win_fs", "excel_fs", "ppt_fs"})
-        EXPECT_NE(Column(c), "NULL") << c;
-    // Nothing answered but the title: 4 marks.
-    EXPECT_EQ(Column("zf"), "4");
-}
-
-// The same kill, then the administrator's finish without a continue (forced: the killed client's heartbeat
-// is still fresh): the office that the client left is ended and its unsaved edit kept in the working folder
-// for review, but what is graded is the last seal, made before the edit; every section is graded.
-TEST_P(KilledWithAnEdit, FinishEndsTheLeftOfficeKeepsItsEditAndGradesTheSeal) {
-    if (HasFatalFailure()) return;
-    const std::string cmd = std::string("'") + QUARNEL_ADMIN_BIN + "' --config '" + inst->Config().File +
-                            "' finish --force " + kZkh + " 2>/dev/null";
-    std::unique_ptr<FILE, int (*)(FILE*)> p(popen(cmd.c_str(), "r"), pclose);
-    ASSERT_TRUE(p);
-    std::string out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, p.get())) out += buf;
-    EXPECT_EQ(pclose(p.release()), 0) << out;
-    EXPECT_EQ(out, std::string(kZkh) + ": total 0\n");
-    EXPECT_TRUE(Logged(inst->Bank(), "stored with the candidate's unsaved changes"));
-    EXPECT_TRUE(Logged(inst->Bank(), "the office of the earlier run was ended"));
-    for (const char* c : {"xz1_fs", "pd_fs", "win_fs", "word_fs", "excel_fs", "ppt_fs"})
-        EXPECT_NE(Column(c), "NULL") << c;
-    // The title's font point as the edit would give it: not in the graded seal.
-    const TStrings lines = SplitLines(Column("word_fs"));
-    ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0], "E00001,11,标题字体为黑体,10,黑体,-1,") << "the unsealed edit was graded";
-}
-
-INSTANTIATE_TEST_SUITE_P(Banks, KilledWithAnEdit, ::testing::Values(test::Backend::File), test::BackendName);
 
 }  // namespace
 }  // namespace quarnel

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The installed package keeps the candidate out: installs it, makes an account for the candidate, starts
-# the client in that account under a private Xvfb, logs in and builds a session, then tries from the
-# account each read and write that must be refused. Removes what it installed and the account.
+# the installed workstation session (its locked-down openbox, then the client) in that account under a
+# private Xvfb, logs in and builds a session, then tries from the account each read and write that must
+# be refused. Removes what it installed and the account.
 # Usage: install_test.sh BUILD-DIR SOURCE-DIR        (root only; exits 77, a skip, otherwise)
 set -uo pipefail
 build=$1 src=$2
 here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "the installation test runs as root only (it installs the package and makes an account)"
-for p in xdotool Xvfb setpriv useradd; do command -v "$p" >/dev/null || skip "$p is missing (scripts/setup.sh installs it)"; done
+for p in xdotool Xvfb xprop openbox setpriv useradd; do command -v "$p" >/dev/null || skip "$p is missing (scripts/setup.sh installs it)"; done
 if dpkg-query -W -f='${Status}' quarnel 2>/dev/null | grep -q installed || getent group quarnel >/dev/null ||
    [ -e /etc/quarnel ] || [ -e /var/lib/quarnel ]; then
   skip "this machine has a quarnel installation of its own, which the test leaves alone"
@@ -17,12 +18,13 @@ fi
 tmp=$(mktemp -d)
 user="qcand$$"
 zkh=01010000001
-cpid="" xpid=""
+cpid="" spid="" xpid=""
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 ok() { echo "ok: $*"; }
 cleanup() {
   [ -n "$cpid" ] && kill -KILL "$cpid" 2>/dev/null
+  [ -n "$spid" ] && kill -KILL "$spid" 2>/dev/null
   if id "$user" >/dev/null 2>&1; then
     # Whatever the client started in the account (the office, the file manager).
     for p in $(ps -o pid= -u "$user"); do kill -KILL "$p" 2>/dev/null; done
@@ -42,6 +44,14 @@ dpkg -i "$deb" >"$tmp/dpkg.log" 2>&1 || { cat "$tmp/dpkg.log" >&2; echo "FAIL: t
   fail "client is $(stat -c '%U:%G %a' /usr/bin/quarnel-client)"
 [ "$(stat -c '%U:%G %a' /etc/quarnel)" = "root:quarnel 750" ] && ok "/etc/quarnel" ||
   fail "/etc/quarnel is $(stat -c '%U:%G %a' /etc/quarnel)"
+session=/usr/share/quarnel/session/quarnel-session
+[ -x "$session" ] && [ -f /usr/share/quarnel/session/openbox-rc.xml ] && [ -f /usr/share/xsessions/quarnel-session.desktop ] &&
+  ok "the workstation session is installed" || fail "the workstation session is not installed"
+[ -x /usr/bin/quarnel-proctor ] && [ -f /usr/share/man/man1/quarnel-proctor.1.gz ] &&
+  ok "the proctor's window is installed" || fail "quarnel-proctor is not installed"
+QT_QPA_PLATFORM=offscreen /usr/bin/quarnel-proctor --help >"$tmp/proctor.out" 2>&1
+[ $? -eq 2 ] && grep -q 'usage: quarnel-proctor' "$tmp/proctor.out" && ok "quarnel-proctor runs" ||
+  fail "quarnel-proctor does not run: $(head -3 "$tmp/proctor.out")"
 
 # The demo installation, as the administrator makes one, with the bank of the group only.
 inst=$tmp/inst
@@ -79,12 +89,33 @@ Xvfb -displayfd 3 -ac -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xpid=$!
 for _ in $(seq 100); do [ -s "$tmp/display" ] && break; sleep 0.1; done
 display=":$(head -1 "$tmp/display")"
+# The session as the display manager starts it, in the candidate's account: the window manager takes the
+# display, then the client starts. The client gets what that account asks for through a start script of
+# the account's own (openbox, the candidate's own program, would read the fonts.conf itself).
+cat >"$home/client-with-settings" <<EOF
+#!/bin/sh
+exec env QUARNEL_CONFIG="$home/fake.conf" LD_LIBRARY_PATH="$home" QT_PLUGIN_PATH="$home" QT_QPA_PLATFORM=vnc:port=5981 \
+  FONTCONFIG_FILE="$home/fonts.conf" QT_LOGGING_CONF="$home/.config/QtProject/qtlogging.ini" PGSSLMODE=disable \
+  PGSSLROOTCERT="$home/.postgresql/root.crt" /usr/bin/quarnel-client "\$@"
+EOF
+chown "$user" "$home/client-with-settings" && chmod 0755 "$home/client-with-settings"
 setpriv --reuid="$uid" --regid="$gid" --init-groups env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" \
-  LANG=zh_CN.UTF-8 QUARNEL_CONFIG="$home/fake.conf" LD_LIBRARY_PATH="$home" QT_PLUGIN_PATH="$home" \
-  QT_QPA_PLATFORM=vnc:port=5981 FONTCONFIG_FILE="$home/fonts.conf" QT_LOGGING_CONF="$home/.config/QtProject/qtlogging.ini" \
-  PGSSLMODE=disable PGSSLROOTCERT="$home/.postgresql/root.crt" \
-  /usr/bin/quarnel-client >"$tmp/client.log" 2>&1 &
-cpid=$!
+  LANG=zh_CN.UTF-8 QUARNEL_SESSION_CLIENT="$home/client-with-settings" "$session" >"$tmp/client.log" 2>&1 &
+spid=$!
+for _ in $(seq 300); do
+  cpid=$(pgrep -P "$spid" -x quarnel-client | head -1)
+  [ -n "$cpid" ] && break
+  kill -0 "$spid" 2>/dev/null || break
+  sleep 0.1
+done
+[ -n "$cpid" ] && ok "the session started the client" || { fail "the session started no client: $(cat "$tmp/client.log")"; exit 1; }
+wm=$(pgrep -P "$spid" -x openbox | head -1)
+if [ -n "$wm" ] && DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' &&
+   tr '\0' ' ' <"/proc/$wm/cmdline" | grep -q -- "--config-file /usr/share/quarnel/session/openbox-rc.xml"; then
+  ok "openbox manages the display with the session's configuration"
+else
+  fail "no window manager of the session manages the display"
+fi
 
 # Keys go to the client's newest window.
 key() {
@@ -107,7 +138,10 @@ folder=/var/lib/quarnel/K/$zkh
 for _ in $(seq 600); do [ -s "$folder/考生题库.dat" ] && break; sleep 0.1; done
 sleep 3
 if [ -s "$folder/考生题库.dat" ]; then ok "logged in, session built"; else
-  fail "no session was built"; cat "$tmp/client.log" >&2; exit 1
+  fail "no session was built"; cat "$tmp/client.log" >&2
+  kill -0 "$cpid" 2>/dev/null || echo "the client has ended" >&2
+  DISPLAY=$display xwininfo -root -tree | grep '"' | grep -v '"Openbox"' >&2
+  exit 1
 fi
 kill -0 "$cpid" 2>/dev/null && ok "client running" || fail "the client ended: $(cat "$tmp/client.log")"
 
@@ -167,7 +201,27 @@ sleep 3
 float=$(DISPLAY=$display xdotool search --onlyvisible --pid "$cpid" 2>/dev/null | tail -1)
 width=$(DISPLAY=$display xdotool getwindowgeometry --shell "$float" | sed -n 's/^WIDTH=//p')
 click "$float" 20 10
-DISPLAY=$display xdotool key --window "$float" Right
+# 打开资源管理器 on the folder task's tab: the session's file manager, in the candidate's account and
+# groups, on the working folder.
+click "$float" $((width - 128 + 66)) 82
+for _ in $(seq 300); do
+  fm=$(pgrep -u "$user" -x pcmanfm | head -1)
+  [ -n "$fm" ] && break
+  sleep 0.2
+done
+if [ -n "${fm:-}" ]; then
+  tr '\0' '\n' <"/proc/$fm/cmdline" | tail -1 | grep -qx "$folder" && ok "PCManFM opens the working folder" ||
+    fail "the file manager was started on $(tr '\0' ' ' <"/proc/$fm/cmdline")"
+  awk -v g="$(getent group quarnel | cut -d: -f3)" '/^(Gid|Groups):/ {for (i = 2; i <= NF; i++) if ($i == g) bad = 1}
+    END {exit bad}' "/proc/$fm/status" && ok "file manager without the group" || fail "the file manager has the group"
+  kill "$fm" 2>/dev/null
+else
+  fail "打开资源管理器 started no file manager: $(tail -5 "$tmp/client.log")"
+fi
+# The strip has the keyboard again (the file manager had it), then the second tab.
+DISPLAY=$display xdotool windowactivate --sync "$float" 2>/dev/null
+click "$float" 20 10
+DISPLAY=$display xdotool key Right
 sleep 1
 click "$float" $((width - 128 + 66)) 82
 for _ in $(seq 600); do
@@ -184,11 +238,12 @@ if [ -n "${office:-}" ]; then
   office_fonts_check
 else
   echo "note: the client started no office in this run; its group drop is covered where the office starts"
+  grep -v 'parser error\|^\^\?$' "$tmp/client.log" | tail -3
 fi
 
 # The hand-in: back from the strip to the main window, 交卷, 是; the final grading stores every section
-# and the total. No window manager keeps the strip or the main window above the office's windows, which
-# may open over them: each window is found by its caption and raised before it is clicked.
+# and the total. The office's windows may open over the main window: each window is found by its caption
+# and raised before it is clicked.
 window() {  # CAPTION: the client's visible window of that caption
   local w
   for w in $(DISPLAY=$display xdotool search --onlyvisible --pid "$cpid" 2>/dev/null); do
@@ -262,6 +317,15 @@ for conf in /etc/quarnel/quarnel.conf "$tmp/elsewhere.conf"; do
     fail "finish with $conf: $(cat "$tmp/finish.out"), results $again, handed in $handed"
   fi
 done
+
+# The session ends when the client ends, its window manager with it.
+kill -TERM "$cpid" 2>/dev/null
+for _ in $(seq 300); do kill -0 "$spid" 2>/dev/null || break; sleep 0.1; done
+if ! kill -0 "$spid" 2>/dev/null && ! pgrep -u "$user" -x openbox >/dev/null; then
+  ok "the session ended with the client"
+else
+  fail "the session outlived the client"
+fi
 
 [ "$failures" -eq 0 ] || { echo "$failures failures" >&2; exit 1; }
 echo "the installation keeps the candidate out"

@@ -13,9 +13,12 @@ version=$(dpkg-deb -f "$deb" Version)
 [ "$(basename "$deb")" = "quarnel_${version}_amd64.deb" ] || fail "package named $(basename "$deb")"
 
 files=$(dpkg-deb -c "$deb" | awk '{print $6}')
-for f in ./usr/bin/quarnel-client ./usr/bin/quarnel-admin ./usr/share/applications/quarnel-client.desktop \
+for f in ./usr/bin/quarnel-client ./usr/bin/quarnel-admin ./usr/bin/quarnel-proctor \
+         ./usr/share/applications/quarnel-client.desktop \
          ./usr/share/icons/hicolor/scalable/apps/quarnel-client.svg ./usr/share/man/man1/quarnel-client.1.gz \
-         ./usr/share/man/man1/quarnel-admin.1.gz ./usr/share/doc/quarnel/copyright; do
+         ./usr/share/man/man1/quarnel-admin.1.gz ./usr/share/man/man1/quarnel-proctor.1.gz \
+         ./usr/share/xsessions/quarnel-session.desktop ./usr/share/quarnel/session/quarnel-session \
+         ./usr/share/quarnel/session/openbox-rc.xml ./usr/share/doc/quarnel/copyright; do
   grep -qx -- "$f" <<<"$files" || fail "missing $f"
 done
 ! grep -Eq 'test|bench|fuzz|\.a$|/include/' <<<"$files" || fail "build files in the package: $(grep -E 'test|bench|fuzz|\.a$|/include/' <<<"$files")"

@@ -1,8 +1,12 @@
 #include "support/Xvfb.h"
 
 #include <cstdlib>
+#include <deque>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <xcb/xcb.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -125,6 +129,49 @@ bool StartOpenbox(const std::string& rcFile) {
 
 std::string WindowProperty(unsigned long window, const std::string& property) {
     return Output({"xprop", "-id", std::to_string(window), property});
+}
+
+int FrameButtons(unsigned long window) {
+    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> c(xcb_connect(nullptr, nullptr),
+                                                                     xcb_disconnect);
+    if (xcb_connection_has_error(c.get())) return -1;
+    auto children = [&](xcb_window_t w, xcb_window_t* parent) {
+        std::vector<xcb_window_t> out;
+        std::unique_ptr<xcb_query_tree_reply_t, void (*)(void*)> r(
+            xcb_query_tree_reply(c.get(), xcb_query_tree(c.get(), w), nullptr), std::free);
+        if (!r) return out;
+        if (parent) *parent = r->parent;
+        const xcb_window_t* kids = xcb_query_tree_children(r.get());
+        out.assign(kids, kids + xcb_query_tree_children_length(r.get()));
+        if (parent && r->parent == r->root) *parent = 0;
+        return out;
+    };
+    // The frame is the client's ancestor just below the root.
+    xcb_window_t frame = 0;
+    for (xcb_window_t w = static_cast<xcb_window_t>(window), up = 0;; w = up) {
+        children(w, &up);
+        if (up == 0) break;
+        frame = up;
+    }
+    if (frame == 0) return -1;
+    int buttons = 0;
+    std::deque<xcb_window_t> todo{frame};
+    while (!todo.empty()) {
+        const xcb_window_t w = todo.front();
+        todo.pop_front();
+        for (xcb_window_t k : children(w, nullptr)) {
+            if (k == window) continue;
+            std::unique_ptr<xcb_get_window_attributes_reply_t, void (*)(void*)> a(
+                xcb_get_window_attributes_reply(c.get(), xcb_get_window_attributes(c.get(), k), nullptr),
+                std::free);
+            if (!a || a->map_state != XCB_MAP_STATE_VIEWABLE) continue;
+            std::unique_ptr<xcb_get_geometry_reply_t, void (*)(void*)> g(
+                xcb_get_geometry_reply(c.get(), xcb_get_geometry(c.get(), k), nullptr), std::free);
+            if (g && g->width == g->height && g->width >= 4) ++buttons;
+            todo.push_back(k);
+        }
+    }
+    return buttons;
 }
 
 std::vector<unsigned long> StackingOrder() {

@@ -21,6 +21,9 @@ std::string SessionOpenboxConfig();
 
 // What xprop prints for a property of a window ("" when it cannot be read).
 std::string WindowProperty(unsigned long window, const std::string& property);
+// What the window manager's frame around a client window shows besides the title: its mapped square
+// windows (openbox draws the window's icon and each button in one), -1 when the window has no frame.
+int FrameButtons(unsigned long window);
 // The top-level client windows from the bottom of the stack to the top, as the window manager reports
 // them (_NET_CLIENT_LIST_STACKING).
 std::vector<unsigned long> StackingOrder();

@@ -8,6 +8,7 @@
 #include "gui/ExamClock.h"
 #include "gui/LoginWindow.h"
 #include "gui/MainWindow.h"
+#include "gui/ResumeDialog.h"
 #include "gui/WorkspaceRegistry.h"
 #include "gui/toolkit/Application.h"
 #include "gui/toolkit/MessageBox.h"
@@ -23,12 +24,19 @@
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
+#include <com/sun/star/drawing/XShapes.hpp>
 #include <com/sun/star/frame/DispatchHelper.hpp>
 #include <com/sun/star/frame/XController.hpp>
+#include <com/sun/star/frame/XDesktop2.hpp>
 #include <com/sun/star/frame/XDispatchProvider.hpp>
 #include <com/sun/star/frame/XFrame.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/frame/theUICommandDescription.hpp>
+#include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextDocument.hpp>
+#include <com/sun/star/util/XCloseable.hpp>
+#include <com/sun/star/util/XModifiable.hpp>
 
 #include <QDialog>
 #include <QGuiApplication>
@@ -70,8 +78,8 @@ bool FrameVisible(const Reference<sheet::XSpreadsheetDocument>& doc) {
     return w->isVisible();
 }
 
-bool IsXls(const std::string& path) {
-    // Excel 97 workbooks are compound documents.
+// Excel 97 workbooks, Word 97 documents and PowerPoint 97 presentations are compound documents.
+bool IsCompoundDocument(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     char head[4] = {};
     in.read(head, 4);
@@ -205,7 +213,7 @@ TEST_F(FloatOffice, OpensTheWorkbookGradesTheEditOnTheSpotAndLeavesItSavedWithTh
     ASSERT_GT(office, 0);
     EXPECT_FALSE(lo::StartedHere());
     EXPECT_NE(kill(office, 0), 0);
-    EXPECT_TRUE(IsXls(path));
+    EXPECT_TRUE(IsCompoundDocument(path));
     EXPECT_EQ(Verdicts(path, key), (std::vector<int>{-1, 0, 0, 0, 0}));
 }
 
@@ -228,7 +236,7 @@ TEST_F(FloatOffice, TwoWorkbooksOpenWhenLeavingAreBothSaved) {
     EXPECT_TRUE(Boxes.empty());
     EXPECT_FALSE(lo::StartedHere());
     for (const auto& p : {first, second}) {
-        EXPECT_TRUE(IsXls(p)) << p;
+        EXPECT_TRUE(IsCompoundDocument(p)) << p;
         EXPECT_EQ(Verdicts(p, d3), std::vector<int>{-1}) << p;
     }
 }
@@ -325,39 +333,90 @@ std::string MotifHints(QWidget& w) { return test::WindowProperty(w.winId(), "_MO
 // Functions: move only; decorations: border and title; no minimise, maximise or close.
 constexpr const char* kNoButtons = "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = 0x3, 0x4, 0xa, 0x0, 0x0\n";
 
-// Under the window manager the login window, the resume dialog's kind, the main window and the strip ask
-// for a title and a border and nothing else, also after a message box took their stay-on-top state away
-// and gave it back (Qt then writes its own hints again); a plain dialog beside them asks for every button.
+// What the window manager allows a window, as it reports it (_NET_WM_ALLOWED_ACTIONS).
+std::string AllowedActions(QWidget& w) { return test::WindowProperty(w.winId(), "_NET_WM_ALLOWED_ACTIONS"); }
+bool Allows(const std::string& actions, const char* action) {
+    return actions.find(std::string(action) + ",") != std::string::npos ||
+           actions.find(std::string(action) + "\n") != std::string::npos;
+}
+
+// Under the window manager the login window, the resume dialog, the main window and the strip ask for a
+// title and a border and nothing else, also after a message box took their stay-on-top state away and
+// gave it back (Qt then writes its own hints again); a plain dialog beside them asks for every button.
+// openbox takes the hints' maximise and resize away (its allowed actions lack them) but keeps close and
+// minimise whatever a window asks (with its stock title layout the main window's frame shows the icon,
+// minimise and close), so the session's configuration shows no button in any title bar: the frames read
+// back hold the title alone.
 TEST_F(FloatOffice, TheExamWindowsAskTheWindowManagerForNoFrameButtons) {
     QDialog plain;
     plain.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&plain));
     EXPECT_NE(MotifHints(plain), kNoButtons);
-    EXPECT_NE(test::WindowProperty(plain.winId(), "_NET_WM_ALLOWED_ACTIONS").find("_NET_WM_ACTION_MOVE"),
-              std::string::npos)
+    ASSERT_TRUE(Allows(AllowedActions(plain), "_NET_WM_ACTION_MOVE"))
         << "no window manager manages the display";
-    TLoginWindow login(*FDm);
-    login.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&login));
-    QTest::qWait(200);
-    EXPECT_EQ(MotifHints(login), kNoButtons);
-    login.hide();
+    EXPECT_TRUE(Allows(AllowedActions(plain), "_NET_WM_ACTION_RESIZE")) << AllowedActions(plain);
+    EXPECT_EQ(test::FrameButtons(plain.winId()), 0) << "a button in a title bar of the session";
+    struct TSeen {
+        std::string Window, Hints, Actions;
+        int Buttons = -1;
+    };
+    std::vector<TSeen> seen;
+    auto look = [&](QWidget& w, const char* name) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w)) << name;
+        // The window manager has framed the window once it reports what it allows.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return Allows(AllowedActions(w), "_NET_WM_ACTION_MOVE"); }, 10000))
+            << name;
+        QTest::qWait(200);
+        seen.push_back({name, MotifHints(w), AllowedActions(w), test::FrameButtons(w.winId())});
+    };
+    {
+        TLoginWindow login(*FDm);
+        login.show();
+        look(login, "login");
+    }
+    {
+        TResumeDialog resume(*FDm);
+        resume.show();
+        look(resume, "resume");
+    }
     Main->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.data()));
-    QTest::qWait(200);
-    EXPECT_EQ(MotifHints(*Main), kNoButtons);
-    std::string strip, afterBox;
+    look(*Main, "main");
     Enter([&](TTaskStrip& w) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(&w));
-        QTest::qWait(200);
-        strip = MotifHints(w);
+        look(w, "strip");
         { ui::TTopmostSuspension box; }
-        QTest::qWait(200);
-        afterBox = MotifHints(w);
+        look(w, "strip after a message box");
         QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
     });
-    EXPECT_EQ(strip, kNoButtons);
-    EXPECT_EQ(afterBox, kNoButtons);
+    ASSERT_EQ(seen.size(), 5u);
+    for (const TSeen& s : seen) {
+        EXPECT_EQ(s.Hints, kNoButtons) << s.Window;
+        for (const char* a :
+             {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT", "_NET_WM_ACTION_RESIZE"})
+            EXPECT_FALSE(Allows(s.Actions, a)) << s.Window << " " << s.Actions;
+        EXPECT_TRUE(Allows(s.Actions, "_NET_WM_ACTION_MOVE")) << s.Window << " " << s.Actions;
+        EXPECT_EQ(s.Buttons, 0) << s.Window << ": a button in its title bar";
+    }
+}
+
+// A click of the mouse (XTest) on the main window's 操作题 reaches the window through the session's
+// window manager, whose bindings take only the title bar: the strip comes up.
+TEST_F(FloatOffice, AClickOnTheMainWindowReachesItThroughTheWindowManager) {
+    Main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(Main.data()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return Allows(AllowedActions(*Main), "_NET_WM_ACTION_MOVE"); }, 10000));
+    FDm->Timer1.stop();
+    bool entered = false;
+    test::WhenModal<TTaskStrip>([&](TTaskStrip& w) {
+        entered = true;
+        QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+    });
+    const QPoint at = Main->btnCZT->mapTo(Main.data(), Main->btnCZT->rect().center());
+    const std::string window = std::to_string(Main->winId());
+    ASSERT_EQ(std::system(("xdotool windowactivate --sync " + window + " mousemove --window " + window + " " +
+                           std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1")
+                              .c_str()),
+              0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entered; }, 20000)) << "the click did not reach the main window";
 }
 
 Reference<frame::XFrame> FrameOf(lo::DocKind kind) {
@@ -443,6 +502,156 @@ TEST_F(FloatOffice, TheOfficeSpeaksChineseAndItsSaveAsDialogIsAboveTheStripUntil
     EXPECT_NE(menu.find("文件"), std::string::npos) << menu;
     EXPECT_TRUE(dialogAbove) << "the Save As dialog is not above the strip";
     EXPECT_TRUE(backOnTop) << "the strip is not back on top after the dialog closed";
+}
+
+// The exam office's window of a document, as the window manager manages it: the top-level window new
+// since before whose title names the file.
+unsigned long OfficeWindow(const std::vector<unsigned long>& before, const std::string& file) {
+    for (unsigned long w : test::StackingOrder())
+        if (std::find(before.begin(), before.end(), w) == before.end() &&
+            test::WindowProperty(w, "_NET_WM_NAME").find(file) != std::string::npos)
+            return w;
+    return 0;
+}
+
+std::string Bytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool Modified(const Reference<lang::XComponent>& doc) {
+    return Reference<util::XModifiable>(doc, UNO_QUERY_THROW)->isModified();
+}
+
+constexpr const char* kMark = "按键保存";
+
+// The candidate's change of each task document: a word typed at its start, in a cell, a new slide with
+// the word in the first slide's title.
+void Mark(lo::DocKind kind, const Reference<lang::XComponent>& doc) {
+    if (kind == lo::DocKind::Text) {
+        auto text = Reference<com::sun::star::text::XTextDocument>(doc, UNO_QUERY_THROW)->getText();
+        text->insertString(text->getStart(), lo::FromUtf8(kMark), false);
+    } else if (kind == lo::DocKind::Spreadsheet) {
+        SetText(Reference<sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW), "F9", kMark);
+    } else {
+        auto pages = Reference<drawing::XDrawPagesSupplier>(doc, UNO_QUERY_THROW)->getDrawPages();
+        Reference<drawing::XShapes> slide(pages->getByIndex(0), UNO_QUERY_THROW);
+        Reference<com::sun::star::text::XText>(slide->getByIndex(0), UNO_QUERY_THROW)
+            ->setString(lo::FromUtf8(kMark));
+        pages->insertNewByIndex(pages->getCount());
+    }
+}
+// What the change touches, as the document holds it.
+std::string Content(lo::DocKind kind, const Reference<lang::XComponent>& doc) {
+    if (kind == lo::DocKind::Text)
+        return lo::ToUtf8(Reference<com::sun::star::text::XTextDocument>(doc, UNO_QUERY_THROW)
+                              ->getText()
+                              ->getString())
+            .substr(0, std::string(kMark).size());
+    if (kind == lo::DocKind::Spreadsheet) {
+        Reference<table::XCell> cell(Cells(Reference<sheet::XSpreadsheetDocument>(doc, UNO_QUERY_THROW), "F9")
+                                         ->getCellByPosition(0, 0));
+        return lo::ToUtf8(Reference<com::sun::star::text::XText>(cell, UNO_QUERY_THROW)->getString());
+    }
+    auto pages = Reference<drawing::XDrawPagesSupplier>(doc, UNO_QUERY_THROW)->getDrawPages();
+    Reference<drawing::XShapes> slide(pages->getByIndex(0), UNO_QUERY_THROW);
+    return std::to_string(pages->getCount()) + " slides, " +
+           lo::ToUtf8(
+               Reference<com::sun::star::text::XText>(slide->getByIndex(0), UNO_QUERY_THROW)->getString());
+}
+
+// A copy of the saved file opened afresh, hidden, in the same office: what the change touches.
+std::string ReopenedContent(lo::DocKind kind, const std::string& path, const std::string& copy) {
+    fs::copy_file(path, copy, fs::copy_options::overwrite_existing);
+    uno::Sequence<beans::PropertyValue> args(2);
+    args.getArray()[0].Name = "Hidden";
+    args.getArray()[0].Value <<= true;
+    args.getArray()[1].Name = "ReadOnly";
+    args.getArray()[1].Value <<= true;
+    Reference<lang::XComponent> doc =
+        lo::CurrentDesktop()->loadComponentFromURL(lo::ToUrl(copy), "_blank", 0, args);
+    if (!doc.is()) return "not opened";
+    const std::string content = Content(kind, doc);
+    Reference<util::XCloseable>(doc, UNO_QUERY_THROW)->close(true);
+    return content;
+}
+
+// Ctrl+S, pressed on the keyboard (XTest) in the office's window of each task document as the strip
+// opened it, saves the change in the document's own format at once: no dialog comes up (nothing new in
+// the window manager's list, the strip never steps aside), the file changes, it is still a compound
+// document, and opened afresh it holds the change.
+TEST_F(FloatOffice, CtrlSOnEachTaskDocumentSavesItInItsOwnFormatWithNoDialog) {
+    struct TCase {
+        int Tab;
+        lo::DocKind Kind;
+        const char* File;
+    };
+    const std::vector<TCase> cases = {{1, lo::DocKind::Text, "wordst.doc"},
+                                      {2, lo::DocKind::Spreadsheet, "Excelst.xls"},
+                                      {3, lo::DocKind::Presentation, "powerpointst.ppt"}};
+    Enter([&](TTaskStrip& w) {
+        try {
+            for (const TCase& c : cases) {
+                SCOPED_TRACE(c.File);
+                const std::string path = (fs::path(FDm->KsPath) / c.File).string();
+                const std::string before = Bytes(path);
+                ASSERT_FALSE(before.empty());
+                const auto listed = test::StackingOrder();
+                OpenTab(w, c.Tab);
+                Reference<lang::XComponent> doc;
+                for (auto& d : lo::Documents(c.Kind))
+                    if (lo::FromUrl(Reference<frame::XModel>(d, UNO_QUERY_THROW)->getURL()) == path) doc = d;
+                ASSERT_TRUE(doc.is()) << "the document did not open";
+                unsigned long window = 0;
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return (window = OfficeWindow(listed, c.File)) != 0; }, 60000))
+                    << "the document's window is not managed";
+                const std::string untouched = Content(c.Kind, doc);
+                Mark(c.Kind, doc);
+                const std::string changed = Content(c.Kind, doc);
+                ASSERT_NE(changed, untouched);
+                ASSERT_TRUE(Modified(doc));
+                const auto shown = test::StackingOrder();
+                // The candidate clicks into the document and presses Ctrl+S.
+                ASSERT_EQ(std::system(("xdotool windowactivate --sync " + std::to_string(window) +
+                                       " && xdotool key --clearmodifiers ctrl+s")
+                                          .c_str()),
+                          0);
+                std::vector<unsigned long> appeared;
+                bool stepped = false;
+                const bool saved = QTest::qWaitFor(
+                    [&] {
+                        for (unsigned long x : test::StackingOrder())
+                            if (std::find(shown.begin(), shown.end(), x) == shown.end() &&
+                                std::find(appeared.begin(), appeared.end(), x) == appeared.end())
+                                appeared.push_back(x);
+                        stepped = stepped || !w.isVisible() || !(w.windowFlags() & Qt::WindowStaysOnTopHint);
+                        return !Modified(doc) && Bytes(path) != before;
+                    },
+                    60000);
+                EXPECT_TRUE(saved) << "Ctrl+S did not save the document";
+                EXPECT_TRUE(appeared.empty())
+                    << "a window came up: " << test::WindowProperty(appeared.front(), "WM_NAME");
+                EXPECT_FALSE(stepped) << "the strip stepped aside for an office dialog";
+                EXPECT_TRUE(IsCompoundDocument(path)) << "not saved in its own format";
+                EXPECT_TRUE(fs::exists(path));
+                EXPECT_EQ(ReopenedContent(c.Kind, path, gDir->Path() + "/reopened-" + c.File), changed)
+                    << "the saved file lacks the change";
+                // Nothing else was written beside it (no copy in another format).
+                for (const auto& e : fs::directory_iterator(FDm->KsPath))
+                    EXPECT_EQ(e.path().extension() == ".odt" || e.path().extension() == ".ods" ||
+                                  e.path().extension() == ".odp",
+                              false)
+                        << e.path();
+            }
+        } catch (const uno::Exception& e) {
+            ADD_FAILURE() << lo::ToUtf8(e.Message);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << e.what();
+        }
+        if (w.isVisible()) QTest::mouseClick(w.ExitBitBtn, Qt::LeftButton);
+    });
+    EXPECT_TRUE(Boxes.empty()) << Boxes.front();
 }
 
 }  // namespace
