@@ -16,6 +16,7 @@
 #include "gui/workspaces/TypingWindow.h"
 #include "platform/office/uno/UnoBridge.h"
 #include "session/Session.h"
+#include "support/Installation.h"
 #include "support/TempDir.h"
 #include "tools/admin/Backends.h"
 
@@ -87,11 +88,7 @@ class TTypeWorkspace : public TWorkspace {
 const std::string& DemoBuild() {
     static const std::string inst = [] {
         static TempDir dir;
-        const std::string folder = dir.Path() + "/demo";
-        const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
-                                QUARNEL_ADMIN_BIN + "' '" + folder + "' >/dev/null";
-        if (std::system(cmd.c_str()) != 0) throw std::runtime_error("the demo could not be built");
-        return folder;
+        return BuildDemo(QUARNEL_ADMIN_BIN, dir.Path() + "/demo");
     }();
     return inst;
 }

@@ -14,6 +14,7 @@
 #include "session/ExamData.h"
 #include "session/Sections.h"
 #include "session/WorkSeal.h"
+#include "support/Installation.h"
 #include "support/TempDir.h"
 #include "tools/admin/AdminRun.h"
 
@@ -61,10 +62,7 @@ class FinishDemo : public ::testing::Test {
 
 TEST_F(FinishDemo, TheModelAnswersGetFullMarksAndAllFindsTheUnfinished) {
     const std::string inst = dir.Path() + "/demo";
-    ASSERT_EQ(std::system(("bash '" + std::string(QUARNEL_SOURCE_DIR) + "/demo/build-demo.sh' '" +
-                           QUARNEL_ADMIN_BIN + "' '" + inst + "' >/dev/null")
-                              .c_str()),
-              0);
+    test::BuildDemo(QUARNEL_ADMIN_BIN, inst);
     const Settings s = Settings::Load(inst + "/quarnel.conf");
     const std::string config = test::ConfigArg(s.File);
 

@@ -9,6 +9,7 @@
 #include "session/FinalGrading.h"
 #include "session/Sections.h"
 #include "session/SessionLease.h"
+#include "support/Installation.h"
 #include "support/TempDir.h"
 #include "tools/admin/AdminRun.h"
 
@@ -95,10 +96,7 @@ class StoppedOffice : public ::testing::Test {
 
 TEST_F(StoppedOffice, TheClientsGradingAndFinishEndInTheBoundWithTheSpreadsheetSectionFailed) {
     const std::string inst = dir.Path() + "/demo";
-    ASSERT_EQ(std::system(("bash '" + std::string(QUARNEL_SOURCE_DIR) + "/demo/build-demo.sh' '" +
-                           QUARNEL_ADMIN_BIN + "' '" + inst + "' >/dev/null")
-                              .c_str()),
-              0);
+    test::BuildDemo(QUARNEL_ADMIN_BIN, inst);
     Settings s = Settings::Load(inst + "/quarnel.conf");
     TExamData m(s);
     {

@@ -2,6 +2,11 @@
 
 #include "support/PgServer.h"
 
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
 namespace quarnel::test {
 
 admin::ExamConfig Installation::DefaultConfig() {
@@ -37,6 +42,18 @@ db::Connection& Installation::Bank() {
 
 void Installation::AddCandidate(const std::string& zkh, const std::string& xm, std::int32_t seconds) {
     admin::AddCandidate(FSettings, Bank(), zkh, xm, seconds);
+}
+
+std::string BuildDemo(const std::string& adminProgram, const std::string& folder) {
+    const std::string log = folder + ".log";
+    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_TREE + "/demo/build-demo.sh' '" +
+                            adminProgram + "' '" + folder + "' >'" + log + "' 2>&1";
+    if (std::system(cmd.c_str()) != 0) {
+        std::ostringstream out;
+        out << std::ifstream(log).rdbuf();
+        throw std::runtime_error("the demo installation could not be built: " + out.str());
+    }
+    return folder;
 }
 
 }  // namespace quarnel::test

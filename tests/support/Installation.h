@@ -29,4 +29,9 @@ class Installation {
     std::unique_ptr<db::Connection> FBank;
 };
 
+// Builds the demo installation into folder (which must not exist yet) with the tool's program, by the
+// demo's own script; the script's output is kept in folder + ".log" and is the error when it fails.
+// Gives folder.
+std::string BuildDemo(const std::string& adminProgram, const std::string& folder);
+
 }  // namespace quarnel::test

@@ -3,6 +3,7 @@
 #include "session/ExamData.h"
 #include "session/ExamOfficeRecord.h"
 #include "session/SessionBuild.h"
+#include "support/Installation.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -16,14 +17,7 @@ namespace quarnel::test {
 
 Settings BuildDemo(const std::string& dir) {
     const std::string inst = dir + "/demo";
-    const std::string log = dir + "/demo.log";
-    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
-                            QUARNEL_ADMIN_BIN + "' '" + inst + "' > '" + log + "' 2>&1";
-    if (std::system(cmd.c_str()) != 0) {
-        std::ostringstream out;
-        out << std::ifstream(log).rdbuf();
-        throw std::runtime_error("the demo installation could not be built: " + out.str());
-    }
+    test::BuildDemo(QUARNEL_ADMIN_BIN, inst);
     return Settings::Load(inst + "/quarnel.conf");
 }
 

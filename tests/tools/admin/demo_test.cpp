@@ -3,6 +3,7 @@
 #include "admin/Results.h"
 #include "session/ExamData.h"
 #include "session/SessionBuild.h"
+#include "support/Installation.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -20,9 +21,7 @@ namespace fs = std::filesystem;
 TEST(Demo, BuildsAndAFirstStartGetsTheWholePaperAndItsFiles) {
     test::TempDir dir;
     const std::string inst = dir.Path() + "/demo";
-    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
-                            QUARNEL_ADMIN_BIN + "' '" + inst + "' > '" + dir.Path() + "/log' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir.Path() + "/log").rdbuf();
+    test::BuildDemo(QUARNEL_ADMIN_BIN, inst);
 
     const Settings s = Settings::Load(inst + "/quarnel.conf");
     {

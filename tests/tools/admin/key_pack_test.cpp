@@ -108,9 +108,7 @@ TEST(ImportKey, EmptyValuesAreFilledFromTheModelAndAFaultStoresNothing) {
 TEST(DemoKeys, CheckKeyPassesOnEveryOperationTask) {
     test::TempDir dir;
     const std::string inst = dir.Path() + "/demo";
-    const std::string cmd = std::string("bash '") + QUARNEL_SOURCE_DIR + "/demo/build-demo.sh' '" +
-                            QUARNEL_ADMIN_BIN + "' '" + inst + "' > '" + dir.Path() + "/log' 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0) << std::ifstream(dir.Path() + "/log").rdbuf();
+    test::BuildDemo(QUARNEL_ADMIN_BIN, inst);
 
     // The untouched tasks: what a first start gives the candidate.
     const Settings s = Settings::Load(inst + "/quarnel.conf");

@@ -7,6 +7,7 @@
 #include "admin/AdminOps.h"
 #include "proctor/ProctorWindow.h"
 #include "session/Session.h"
+#include "support/Installation.h"
 #include "support/TempDir.h"
 
 #include <QPushButton>
@@ -60,10 +61,7 @@ std::vector<std::string> ClickFinish(proctor::TProctorWindow& w) {
 TEST(ProctorFinish, GradesOffTheWindowsThreadWhileTheRoomGoesOn) {
     test::TempDir dir;
     const std::string inst = dir.Path() + "/demo";
-    ASSERT_EQ(std::system(("bash '" + std::string(QUARNEL_SOURCE_DIR) + "/demo/build-demo.sh' '" +
-                           QUARNEL_ADMIN_BIN + "' '" + inst + "' >/dev/null")
-                              .c_str()),
-              0);
+    test::BuildDemo(QUARNEL_ADMIN_BIN, inst);
     Settings s = Settings::Load(inst + "/quarnel.conf");
     s.NoContactAfter = kNoContact;
     // A stopped office holds the grading this long before it is ended.
