@@ -148,17 +148,8 @@ void BM_Point(benchmark::State& state) {
     const TPointGroup& g = Groups()[gi];
     state.SetLabel(g.Name);
     const std::string& path = Book();
-    std::vector<double> points, ratios;
-    for (auto _ : state) {
-        const TPointSample s = SamplePoint(g, kPoints, path, Grade, [] { return MeasureRoundTrip(60); });
-        points.push_back(s.Seconds);
-        ratios.push_back(s.RoundTrips);
-        state.SetIterationTime(s.Seconds);
-    }
-    const double requests = RequestsPerPoint(gi, kPoints, path);
-    state.counters["requests"] = requests;
-    state.counters["x_rt"] = MedianOf(ratios);
-    Results().push_back({g.Name, MedianOf(points), requests, MedianOf(ratios)});
+    Results().push_back(
+        MeasureGroupPoint(state, gi, g, kPoints, path, Grade, [] { return MeasureRoundTrip(60); }));
 }
 BENCHMARK(BM_Point)->DenseRange(0, 13)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
 

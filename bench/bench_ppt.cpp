@@ -182,17 +182,8 @@ void BM_PptGroupPoint(benchmark::State& state) {
     const std::string& path = Presentation();
     TStrings warm = GroupLines(g, 1);
     Grade(warm, path);
-    std::vector<double> points, ratios;
-    for (auto _ : state) {
-        const TPointSample s = SamplePoint(g, kPoints, path, Grade, [] { return MeasureRoundTrip(60); });
-        points.push_back(s.Seconds);
-        ratios.push_back(s.RoundTrips);
-        state.SetIterationTime(s.Seconds);
-    }
-    const double requests = RequestsPerPoint(gi, kPoints, path);
-    state.counters["requests"] = requests;
-    state.counters["x_rt"] = MedianOf(ratios);
-    Results().push_back({g.Name, MedianOf(points), requests, MedianOf(ratios)});
+    Results().push_back(
+        MeasureGroupPoint(state, gi, g, kPoints, path, Grade, [] { return MeasureRoundTrip(60); }));
 }
 BENCHMARK(BM_PptGroupPoint)
     ->DenseRange(0, static_cast<int>(kKindCount))

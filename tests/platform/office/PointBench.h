@@ -49,6 +49,26 @@ struct TGroupFigures {
 };
 // The requests of one more point of the group: (requests of n lines - of 1 line) / (n - 1).
 double RequestsPerPoint(std::size_t group, int n, const std::string& path);
+
+// A group's benchmark: one sample an iteration as its manual time, then the group's requests; sets the
+// counters "requests" and "x_rt" and gives the group's figures. (A template so that this support needs
+// no benchmark library of its own.)
+template <class State>
+TGroupFigures MeasureGroupPoint(State& state, std::size_t group, const TPointGroup& g, int n,
+                                const std::string& path, const TPointGrade& grade,
+                                const std::function<double()>& roundTrip) {
+    std::vector<double> points, ratios;
+    for (auto _ : state) {
+        const TPointSample s = SamplePoint(g, n, path, grade, roundTrip);
+        points.push_back(s.Seconds);
+        ratios.push_back(s.RoundTrips);
+        state.SetIterationTime(s.Seconds);
+    }
+    const double requests = RequestsPerPoint(group, n, path);
+    state.counters["requests"] = requests;
+    state.counters["x_rt"] = MedianOf(ratios);
+    return {g.Name, MedianOf(points), requests, MedianOf(ratios)};
+}
 // The table of the groups and the grader's figures over all of them (the mean of the groups'
 // requests; the median and worst time in round trips).
 void PrintFigures(const std::string& grader, double roundTrip, const std::vector<TGroupFigures>& figures);
