@@ -8,24 +8,6 @@ namespace quarnel {
 
 namespace {
 
-// Keeps the numbers only: used where no window factory is installed (tools, tests).
-class TMemoryProgress final : public TProgressView {
-  public:
-    void SetInfo(const std::string& info) override { FInfo = info; }
-    void SetMin(std::int32_t v) override { FMin = v; }
-    void SetMax(std::int32_t v) override { FMax = v; }
-    std::int32_t Min() const override { return FMin; }
-    std::int32_t Max() const override { return FMax; }
-    std::int32_t Position() const override { return FPos; }
-    void SetPosition(std::int32_t v) override { FPos = v; }
-    void Show() override {}
-    void ProcessMessages() override {}
-
-  private:
-    std::string FInfo;
-    std::int32_t FMin = 0, FMax = 100, FPos = 0;
-};
-
 struct Registry {
     TProgressViewFactory factory;
     std::map<std::int32_t, std::unique_ptr<TProgressView>> views;

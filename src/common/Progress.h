@@ -25,6 +25,26 @@ class TProgressView {
     virtual void ProcessMessages() = 0;
 };
 
+// A view that keeps what it is told and shows nothing: the view where no window factory is installed,
+// and the base of views that only watch the reports (tools, tests).
+class TMemoryProgress : public TProgressView {
+  public:
+    void SetInfo(const std::string& info) override { FInfo = info; }
+    void SetMin(std::int32_t v) override { FMin = v; }
+    void SetMax(std::int32_t v) override { FMax = v; }
+    std::int32_t Min() const override { return FMin; }
+    std::int32_t Max() const override { return FMax; }
+    std::int32_t Position() const override { return FPos; }
+    void SetPosition(std::int32_t v) override { FPos = v; }
+    void Show() override {}
+    void ProcessMessages() override {}
+    const std::string& Info() const { return FInfo; }
+
+  private:
+    std::string FInfo;
+    std::int32_t FMin = 0, FMax = 100, FPos = 0;
+};
+
 using TProgressViewFactory = std::function<std::unique_ptr<TProgressView>()>;
 
 class TProcessManager {

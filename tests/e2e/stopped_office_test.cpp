@@ -37,27 +37,19 @@ constexpr const char* kExcelText = "准备对　Excel操作题　评分！";
 constexpr const char* kPowerPointText = "正在对　PowerPoint操作题　评分！";
 
 // A progress display that stops the office when the spreadsheet section begins.
-class TStopAtExcel : public TProgressView {
+class TStopAtExcel : public TMemoryProgress {
   public:
     explicit TStopAtExcel(pid_t* stopped) : FStopped(stopped) {}
     void SetInfo(const std::string& info) override {
+        TMemoryProgress::SetInfo(info);
         if (*FStopped == 0 && info.find("Excel操作题") != std::string::npos) {
             const pid_t office = office::lo::StartedPid();
             if (office > 0 && ::kill(-office, SIGSTOP) == 0) *FStopped = office;
         }
     }
-    void SetMin(std::int32_t v) override { FMin = v; }
-    void SetMax(std::int32_t v) override { FMax = v; }
-    std::int32_t Min() const override { return FMin; }
-    std::int32_t Max() const override { return FMax; }
-    std::int32_t Position() const override { return FPos; }
-    void SetPosition(std::int32_t v) override { FPos = v; }
-    void Show() override {}
-    void ProcessMessages() override {}
 
   private:
     pid_t* FStopped;
-    std::int32_t FMin = 0, FMax = 100, FPos = 0;
 };
 
 // The children of a process, from /proc.

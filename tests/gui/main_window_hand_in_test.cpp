@@ -25,25 +25,22 @@ struct TProgressLog {
     std::int32_t LastPosition = 0;
 };
 
-class TRecordingView final : public TProgressView {
+class TRecordingView final : public TMemoryProgress {
   public:
     explicit TRecordingView(TProgressLog& log) : FLog(log) { ++FLog.Begun; }
     ~TRecordingView() override { ++FLog.Ended; }
     void SetInfo(const std::string& info) override {
+        TMemoryProgress::SetInfo(info);
         if (FLog.Infos.empty() || FLog.Infos.back() != info) FLog.Infos.push_back(info);
     }
-    void SetMin(std::int32_t v) override { FMin = v; }
-    void SetMax(std::int32_t v) override { FMax = v; }
-    std::int32_t Min() const override { return FMin; }
-    std::int32_t Max() const override { return FMax; }
-    std::int32_t Position() const override { return FPos; }
-    void SetPosition(std::int32_t v) override { FPos = FLog.LastPosition = std::clamp(v, FMin, FMax); }
-    void Show() override {}
+    void SetPosition(std::int32_t v) override {
+        TMemoryProgress::SetPosition(std::clamp(v, Min(), Max()));
+        FLog.LastPosition = Position();
+    }
     void ProcessMessages() override { QCoreApplication::processEvents(); }
 
   private:
     TProgressLog& FLog;
-    std::int32_t FMin = 0, FMax = 100, FPos = 0;
 };
 
 class FinishExam : public test::FormsTest {

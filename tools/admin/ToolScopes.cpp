@@ -12,26 +12,17 @@ namespace quarnel::admin {
 
 namespace {
 
-class TLineProgress final : public TProgressView {
+class TLineProgress final : public TMemoryProgress {
   public:
     explicit TLineProgress(std::ostream* out) : FOut(out) {}
-    void SetInfo(const std::string& info) override { FInfo = info; }
-    void SetMin(std::int32_t v) override { FMin = v; }
-    void SetMax(std::int32_t v) override { FMax = v; }
-    std::int32_t Min() const override { return FMin; }
-    std::int32_t Max() const override { return FMax; }
-    std::int32_t Position() const override { return FPos; }
     void SetPosition(std::int32_t v) override {
-        FPos = v;
-        if (FOut && !FInfo.empty()) *FOut << "[" << FPos << "/" << FMax << "] " << FInfo << std::endl;
+        TMemoryProgress::SetPosition(v);
+        if (FOut && !Info().empty())
+            *FOut << "[" << Position() << "/" << Max() << "] " << Info() << std::endl;
     }
-    void Show() override {}
-    void ProcessMessages() override {}
 
   private:
     std::ostream* FOut;
-    std::string FInfo;
-    std::int32_t FMin = 0, FMax = 100, FPos = 0;
 };
 
 }  // namespace
