@@ -27,25 +27,16 @@ std::string Joined(const std::vector<std::string>& items) {
 
 void KeepExamOfficeRecord(db::Connection& ks, const office::TOfficeRecord& r) {
     EnsureTable(ks);
-    ks.BeginTransaction();
-    try {
-        ks.Execute(std::string("delete from ") + kTable);
-        ks.Execute(std::string("insert into ") + kTable +
-                       " (pid, starttime, uid, pipe, profile) values (:p, :s, :u, :n, :f)",
-                   {{"p", db::Value(static_cast<std::int64_t>(r.Pid))},
-                    {"s", db::Value(std::to_string(r.StartTime))},
-                    {"u", db::Value(static_cast<std::int64_t>(r.Uid))},
-                    {"n", db::Value(r.Pipe)},
-                    {"f", db::Value(r.Profile)}});
-        ks.Commit();
-    } catch (...) {
-        try {
-            ks.Rollback();
-        } catch (const std::exception&) {
-            // the first error is the one to report
-        }
-        throw;
-    }
+    db::Transaction tx(ks);
+    ks.Execute(std::string("delete from ") + kTable);
+    ks.Execute(std::string("insert into ") + kTable +
+                   " (pid, starttime, uid, pipe, profile) values (:p, :s, :u, :n, :f)",
+               {{"p", db::Value(static_cast<std::int64_t>(r.Pid))},
+                {"s", db::Value(std::to_string(r.StartTime))},
+                {"u", db::Value(static_cast<std::int64_t>(r.Uid))},
+                {"n", db::Value(r.Pipe)},
+                {"f", db::Value(r.Profile)}});
+    tx.Commit();
 }
 
 std::optional<office::TOfficeRecord> ReadExamOfficeRecord(db::Connection& ks) {

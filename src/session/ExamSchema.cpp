@@ -86,37 +86,27 @@ std::vector<db::TableDef> SystemBank() {
 
 std::vector<std::string> UpgradeSystemBank(db::Connection& conn) {
     std::vector<std::string> done;
-    conn.BeginTransaction();
-    try {
-        for (const db::TableDef& d : SystemBank()) {
-            try {
-                conn.TableColumns(d.Name);
-                continue;
-            } catch (const db::DbError&) {
-                // Not there: this step makes it.
-            }
-            conn.CreateTable(d);
-            done.push_back("table " + d.Name + " created");
+    db::Transaction tx(conn);
+    for (const db::TableDef& d : SystemBank()) {
+        try {
+            conn.TableColumns(d.Name);
+            continue;
+        } catch (const db::DbError&) {
+            // Not there: this step makes it.
         }
-        conn.Commit();
-    } catch (...) {
-        conn.Rollback();
-        throw;
+        conn.CreateTable(d);
+        done.push_back("table " + d.Name + " created");
     }
+    tx.Commit();
     return done;
 }
 std::vector<db::TableDef> CandidateTemplate() { return {CandidatePaper(), CandidateInfo()}; }
 
 namespace {
 void CreateAll(db::Connection& conn, const std::vector<db::TableDef>& defs) {
-    conn.BeginTransaction();
-    try {
-        for (const auto& d : defs) conn.CreateTable(d);
-        conn.Commit();
-    } catch (...) {
-        conn.Rollback();
-        throw;
-    }
+    db::Transaction tx(conn);
+    for (const auto& d : defs) conn.CreateTable(d);
+    tx.Commit();
 }
 }  // namespace
 

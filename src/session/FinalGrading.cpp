@@ -237,23 +237,14 @@ TFinalGradingResult RunFinalGrading(TExamData& m, std::int32_t pbHandle) {
     // (a kill, a lost bank) the record stays as it was and `quarnel-admin finish` grades it again.
     db::Connection& bank = m.sysconn;
     try {
-        bank.BeginTransaction();
-        try {
-            for (const auto& [kind, text] : graded) WriteSectionScore(m, kind, text);
-            if (total) WriteTotalScore(m, *total);
-            if (total && m.Lease.Held) {
-                m.Lease.State = TLeaseState::HandedIn;
-                if (!RenewLease(m)) throw db::DbError("the session's claim on " + m.kszkh + " was lost");
-            }
-            bank.Commit();
-        } catch (...) {
-            try {
-                bank.Rollback();
-            } catch (const std::exception&) {
-                // The first error is the one to report.
-            }
-            throw;
+        db::Transaction tx(bank);
+        for (const auto& [kind, text] : graded) WriteSectionScore(m, kind, text);
+        if (total) WriteTotalScore(m, *total);
+        if (total && m.Lease.Held) {
+            m.Lease.State = TLeaseState::HandedIn;
+            if (!RenewLease(m)) throw db::DbError("the session's claim on " + m.kszkh + " was lost");
         }
+        tx.Commit();
         r.Total = total;
     } catch (const std::exception& e) {
         for (const auto& [kind, text] : graded)

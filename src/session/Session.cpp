@@ -32,20 +32,11 @@ void MarkSessionComplete(TExamData& m) {
 // The record's resets and the status: all of them or none.
 void ResetRecord(TExamData& m) {
     db::Connection& bank = m.sysconn;
-    bank.BeginTransaction();
-    try {
-        InitSectionScores(m);
-        WriteTotalScore(m, 0);
-        WriteExamStatus(m, m.ksStatus);
-        bank.Commit();
-    } catch (...) {
-        try {
-            bank.Rollback();
-        } catch (const std::exception&) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
+    db::Transaction tx(bank);
+    InitSectionScores(m);
+    WriteTotalScore(m, 0);
+    WriteExamStatus(m, m.ksStatus);
+    tx.Commit();
 }
 
 // A retake makes the folder anew: an office of the earlier run is ended first, what it held stored and

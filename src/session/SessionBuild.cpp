@@ -315,21 +315,16 @@ void DrawExamPaper(TExamData& m) {
     db::Query row(bank, "select * from 试题 where " + bank.Engine().RowKey() + " = :v_key");
     row.SetPersistentFields(fields::BankQuestion);
     // The whole paper or none of it.
-    m.ksconn.BeginTransaction();
-    try {
-        for (const TItemDraw& item : items)
-            for (const std::int64_t k : item.Keys) {
-                row.Close();
-                row.SetParam("v_key", db::Value(k));
-                row.Open();
-                if (row.IsEmpty()) throw SessionError("a drawn question left the bank during the draw");
-                AppendQuestion(row, paper);
-            }
-        m.ksconn.Commit();
-    } catch (...) {
-        m.ksconn.Rollback();
-        throw;
-    }
+    db::Transaction tx(m.ksconn);
+    for (const TItemDraw& item : items)
+        for (const std::int64_t k : item.Keys) {
+            row.Close();
+            row.SetParam("v_key", db::Value(k));
+            row.Open();
+            if (row.IsEmpty()) throw SessionError("a drawn question left the bank during the draw");
+            AppendQuestion(row, paper);
+        }
+    tx.Commit();
 }
 
 TStrategyLine ParseStrategyLine(const std::string& line) {

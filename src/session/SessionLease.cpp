@@ -119,40 +119,30 @@ void ClaimSession(TExamData& m) {
                             {"v_rem", db::Value(m.kssj)},
                             {"v_bound", db::Value(m.Config().LeaseTimeout)}};
     std::string refusal;
-    bank.BeginTransaction();
-    try {
-        // Free when it is this session's or this workstation's (a continue after a crash here), when its
-        // session ended, or when its heartbeat stopped.
-        const std::int64_t taken = bank.Execute(
-            "update 考试机 set host = :v_host, session_id = :v_sid, contact = " + now +
-                ", state = 'login', remaining = :v_rem where zkh = :v_zkh and (session_id = :v_sid or "
-                "host = :v_host or state in ('', 'handed_in', 'grading_failed') or contact < " +
-                now + " - :v_bound)",
-            who);
-        if (taken != 1) {
-            refusal = "the candidate " + m.kszkh + " is held by " + Holder(bank, m.kszkh);
-        } else {
-            // The status the login showed the candidate and the proctor is still the record's: nobody
-            // started, handed in or reset in between.
-            const std::int64_t same =
-                bank.Execute("update 考生信息 set status = status where zkh = :v_zkh and status = :v_status",
-                             {{"v_zkh", db::Value(m.kszkh)}, {"v_status", db::Value(lease.LoginStatus)}});
-            if (same != 1)
-                refusal =
-                    "the record of " + m.kszkh + " changed on another workstation after this login read it";
-        }
-        if (refusal.empty())
-            bank.Commit();
-        else
-            bank.Rollback();
-    } catch (...) {
-        try {
-            bank.Rollback();
-        } catch (const std::exception&) {
-            // The first error is the one to report.
-        }
-        throw;
+    db::Transaction tx(bank);
+    // Free when it is this session's or this workstation's (a continue after a crash here), when its
+    // session ended, or when its heartbeat stopped.
+    const std::int64_t taken = bank.Execute(
+        "update 考试机 set host = :v_host, session_id = :v_sid, contact = " + now +
+            ", state = 'login', remaining = :v_rem where zkh = :v_zkh and (session_id = :v_sid or "
+            "host = :v_host or state in ('', 'handed_in', 'grading_failed') or contact < " +
+            now + " - :v_bound)",
+        who);
+    if (taken != 1) {
+        refusal = "the candidate " + m.kszkh + " is held by " + Holder(bank, m.kszkh);
+    } else {
+        // The status the login showed the candidate and the proctor is still the record's: nobody
+        // started, handed in or reset in between.
+        const std::int64_t same =
+            bank.Execute("update 考生信息 set status = status where zkh = :v_zkh and status = :v_status",
+                         {{"v_zkh", db::Value(m.kszkh)}, {"v_status", db::Value(lease.LoginStatus)}});
+        if (same != 1)
+            refusal = "the record of " + m.kszkh + " changed on another workstation after this login read it";
     }
+    if (refusal.empty())
+        tx.Commit();
+    else
+        tx.Rollback();
     if (!refusal.empty()) throw SessionTakenError(refusal);
     lease.Held = true;
     lease.Lost = false;

@@ -360,31 +360,21 @@ void StoreItems(TExamData& m, const std::vector<PlainItem>& items, TSealEvent ev
     std::vector<db::Blob> sealed;
     for (const PlainItem& i : items) sealed.push_back(Encipher(key, Aad(m.kszkh, i.Name, time, ev), i.Data));
     db::Connection& c = m.sysconn;
-    c.BeginTransaction();
-    try {
-        if (whole)
-            c.Execute(std::string("delete from ") + kTable + " where zkh = :v_zkh", {{"v_zkh", m.kszkh}});
-        for (std::size_t n = 0; n < items.size(); ++n) {
-            if (!whole)
-                c.Execute(std::string("delete from ") + kTable + " where zkh = :v_zkh and item = :v_item",
-                          {{"v_zkh", m.kszkh}, {"v_item", items[n].Name}});
-            c.Execute(std::string("insert into ") + kTable +
-                          " (zkh, item, sj, event, data) values (:v_zkh, :v_item, :v_sj, :v_ev, :v_data)",
-                      {{"v_zkh", m.kszkh},
-                       {"v_item", items[n].Name},
-                       {"v_sj", time},
-                       {"v_ev", ev},
-                       {"v_data", std::move(sealed[n])}});
-        }
-        c.Commit();
-    } catch (...) {
-        try {
-            c.Rollback();
-        } catch (const std::exception&) {
-            // The connection went with the failure.
-        }
-        throw;
+    db::Transaction tx(c);
+    if (whole) c.Execute(std::string("delete from ") + kTable + " where zkh = :v_zkh", {{"v_zkh", m.kszkh}});
+    for (std::size_t n = 0; n < items.size(); ++n) {
+        if (!whole)
+            c.Execute(std::string("delete from ") + kTable + " where zkh = :v_zkh and item = :v_item",
+                      {{"v_zkh", m.kszkh}, {"v_item", items[n].Name}});
+        c.Execute(std::string("insert into ") + kTable +
+                      " (zkh, item, sj, event, data) values (:v_zkh, :v_item, :v_sj, :v_ev, :v_data)",
+                  {{"v_zkh", m.kszkh},
+                   {"v_item", items[n].Name},
+                   {"v_sj", time},
+                   {"v_ev", ev},
+                   {"v_data", std::move(sealed[n])}});
     }
+    tx.Commit();
 }
 
 // What this process last sealed of each document, so the minute's check seals only what changed.

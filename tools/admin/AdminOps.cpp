@@ -223,33 +223,28 @@ Settings InitInstallation(const std::string& dir, const ExamConfig& config, cons
         for (const auto& [name, ms] : db::RoleTimeouts(s.Bank.StatementTimeout))
             bank.Execute("alter role current_user set " + name + " = " + std::to_string(ms));
     const db::Blob tmpl = BuildCandidateTemplate(s, dirAbs);
-    bank.BeginTransaction();
-    try {
-        bank.Execute("insert into 附加文件 (FileName, Filestream) values (:v_name, :v_file)",
-                     {{"v_name", db::Value("考生题库.dat")}, {"v_file", db::Value(tmpl)}});
-        const std::string retry = config.RetryPassword.empty() ? RandomSecret(12) : config.RetryPassword;
-        const std::string cont = config.ContinuePassword.empty() ? RandomSecret(12) : config.ContinuePassword;
-        if (made) {
-            if (config.RetryPassword.empty()) made->Retry = retry;
-            if (config.ContinuePassword.empty()) made->Continue = cont;
-        }
-        bank.Execute(
-            "insert into sysconfig (名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略) "
-            "values (:v_name, :v_type, :v_disp, :v_retry, :v_cont, :v_strategy)",
-            {{"v_name", db::Value(config.Name)},
-             {"v_type", db::Value(Enc(s, config.Type))},
-             {"v_disp", db::Value(Enc(s, config.DisplayScore))},
-             {"v_retry", db::Value(Enc(s, retry))},
-             {"v_cont", db::Value(Enc(s, cont))},
-             {"v_strategy", db::Value(config.Strategy)}});
-        const auto rows = bank.Select("select Guid from 附加文件", {}, nullptr);
-        if (rows.size() != 1 || rows[0].Values[0].AsInteger() != 1)
-            throw AdminError("the candidate database template did not become record 1 of 附加文件");
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
+    db::Transaction tx(bank);
+    bank.Execute("insert into 附加文件 (FileName, Filestream) values (:v_name, :v_file)",
+                 {{"v_name", db::Value("考生题库.dat")}, {"v_file", db::Value(tmpl)}});
+    const std::string retry = config.RetryPassword.empty() ? RandomSecret(12) : config.RetryPassword;
+    const std::string cont = config.ContinuePassword.empty() ? RandomSecret(12) : config.ContinuePassword;
+    if (made) {
+        if (config.RetryPassword.empty()) made->Retry = retry;
+        if (config.ContinuePassword.empty()) made->Continue = cont;
     }
+    bank.Execute(
+        "insert into sysconfig (名称, 类型, 显示成绩, 重考密码, 续考密码, 试题策略) "
+        "values (:v_name, :v_type, :v_disp, :v_retry, :v_cont, :v_strategy)",
+        {{"v_name", db::Value(config.Name)},
+         {"v_type", db::Value(Enc(s, config.Type))},
+         {"v_disp", db::Value(Enc(s, config.DisplayScore))},
+         {"v_retry", db::Value(Enc(s, retry))},
+         {"v_cont", db::Value(Enc(s, cont))},
+         {"v_strategy", db::Value(config.Strategy)}});
+    const auto rows = bank.Select("select Guid from 附加文件", {}, nullptr);
+    if (rows.size() != 1 || rows[0].Values[0].AsInteger() != 1)
+        throw AdminError("the candidate database template did not become record 1 of 附加文件");
+    tx.Commit();
     bank.Disconnect();
     s.Save(conf);
     undo.done = drop.done = true;
@@ -369,22 +364,17 @@ void ConfigureExam(const Settings& s, db::Connection& bank, const ConfigChange& 
 
     // The client reads the first row only; keep exactly one.
     if (CountConfigRows(bank) != 1) throw AdminError("table sysconfig must hold exactly one row");
-    bank.BeginTransaction();
-    try {
-        auto set = [&](const char* column, const std::string& value) {
-            bank.Execute(std::string("update sysconfig set ") + column + " = :v", {{"v", db::Value(value)}});
-        };
-        if (change.Name) set("名称", *change.Name);
-        if (change.Type) set("类型", Enc(s, *change.Type));
-        if (change.DisplayScore) set("显示成绩", Enc(s, *change.DisplayScore));
-        if (change.RetryPassword) set("重考密码", Enc(s, *change.RetryPassword));
-        if (change.ContinuePassword) set("续考密码", Enc(s, *change.ContinuePassword));
-        if (change.Strategy) set("试题策略", JoinLines(SplitLines(*change.Strategy)));
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
-    }
+    db::Transaction tx(bank);
+    auto set = [&](const char* column, const std::string& value) {
+        bank.Execute(std::string("update sysconfig set ") + column + " = :v", {{"v", db::Value(value)}});
+    };
+    if (change.Name) set("名称", *change.Name);
+    if (change.Type) set("类型", Enc(s, *change.Type));
+    if (change.DisplayScore) set("显示成绩", Enc(s, *change.DisplayScore));
+    if (change.RetryPassword) set("重考密码", Enc(s, *change.RetryPassword));
+    if (change.ContinuePassword) set("续考密码", Enc(s, *change.ContinuePassword));
+    if (change.Strategy) set("试题策略", JoinLines(SplitLines(*change.Strategy)));
+    tx.Commit();
 }
 
 StoredConfig ReadConfig(const Settings& s, db::Connection& bank) {
@@ -418,26 +408,21 @@ std::optional<AttachedFile> AttachFile(db::Connection& bank, std::int64_t guid, 
     const std::string name = fs::path(path).filename().string();
     RequireWidth("the file name", name, 100);
     std::optional<AttachedFile> before;
-    bank.BeginTransaction();
-    try {
-        const auto old = bank.Select("select FileName, length(Filestream) from 附加文件 where Guid = :v_guid",
-                                     {{"v_guid", db::Value(guid)}}, nullptr);
-        if (!old.empty())
-            before = AttachedFile{
-                old[0].Values[0].AsText(),
-                old[0].Values[1].IsNull() ? 0 : static_cast<std::size_t>(old[0].Values[1].AsInteger())};
-        const std::int64_t changed = bank.Execute(
-            "update 附加文件 set FileName = :v_name, Filestream = :v_file where Guid = :v_guid",
+    db::Transaction tx(bank);
+    const auto old = bank.Select("select FileName, length(Filestream) from 附加文件 where Guid = :v_guid",
+                                 {{"v_guid", db::Value(guid)}}, nullptr);
+    if (!old.empty())
+        before = AttachedFile{
+            old[0].Values[0].AsText(),
+            old[0].Values[1].IsNull() ? 0 : static_cast<std::size_t>(old[0].Values[1].AsInteger())};
+    const std::int64_t changed = bank.Execute(
+        "update 附加文件 set FileName = :v_name, Filestream = :v_file where Guid = :v_guid",
+        {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
+    if (changed == 0)
+        bank.Execute(
+            "insert into 附加文件 (Guid, FileName, Filestream) values (:v_guid, :v_name, :v_file)",
             {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
-        if (changed == 0)
-            bank.Execute(
-                "insert into 附加文件 (Guid, FileName, Filestream) values (:v_guid, :v_name, :v_file)",
-                {{"v_name", db::Value(name)}, {"v_file", db::Value(bytes)}, {"v_guid", db::Value(guid)}});
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
-    }
+    tx.Commit();
     return before;
 }
 

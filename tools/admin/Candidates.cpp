@@ -255,26 +255,21 @@ RosterImport ImportRoster(const Settings& s, db::Connection& bank, const std::ve
     }
     if (entries.empty()) throw AdminError(sourceName + ": the roster holds no candidate");
     RosterImport result;
-    bank.BeginTransaction();
-    try {
-        for (const Entry& e : entries) {
-            if (e.stored.empty()) {
-                AddCandidate(s, bank, e.zkh, e.xm, e.seconds);
-                ++result.Added;
-            } else {
-                bank.Execute("update 考生信息 set xm = :v_xm, zsj = :v_zsj where zkh = :v_zkh",
-                             {{"v_xm", db::Value(e.xm)},
-                              {"v_zsj", db::Value(std::int64_t{e.seconds})},
-                              {"v_zkh", db::Value(e.stored)}});
-                StoreRegisteredTime(bank, e.stored, e.seconds);
-                ++result.Updated;
-            }
+    db::Transaction tx(bank);
+    for (const Entry& e : entries) {
+        if (e.stored.empty()) {
+            AddCandidate(s, bank, e.zkh, e.xm, e.seconds);
+            ++result.Added;
+        } else {
+            bank.Execute("update 考生信息 set xm = :v_xm, zsj = :v_zsj where zkh = :v_zkh",
+                         {{"v_xm", db::Value(e.xm)},
+                          {"v_zsj", db::Value(std::int64_t{e.seconds})},
+                          {"v_zkh", db::Value(e.stored)}});
+            StoreRegisteredTime(bank, e.stored, e.seconds);
+            ++result.Updated;
         }
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
     }
+    tx.Commit();
     return result;
 }
 
@@ -301,41 +296,30 @@ std::string UpdateCandidate(const Settings& s, db::Connection& bank, const std::
     if (!faults.empty()) throw AdminError(JoinLines(faults));
     const std::string stored = StoredNumber(bank, zkh);
     if (stored.empty()) throw AdminError("no candidate with admission number " + zkh);
-    bank.BeginTransaction();
-    try {
-        std::string what = "the change of";
-        if (xm) what += " the name to " + *xm;
-        if (seconds)
-            what += std::string(xm ? " and" : "") + " the time to " + std::to_string(*seconds) + " s";
-        RequireNotStarted(s, bank, stored, force, what);
-        if (xm)
-            bank.Execute("update 考生信息 set xm = :v_xm where zkh = :v_zkh",
-                         {{"v_xm", db::Value(*xm)}, {"v_zkh", db::Value(stored)}});
-        if (seconds)
-            bank.Execute("update 考生信息 set zsj = :v_zsj where zkh = :v_zkh",
-                         {{"v_zsj", db::Value(std::int64_t{*seconds})}, {"v_zkh", db::Value(stored)}});
-        if (seconds) StoreRegisteredTime(bank, stored, *seconds);
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
-    }
+    db::Transaction tx(bank);
+    std::string what = "the change of";
+    if (xm) what += " the name to " + *xm;
+    if (seconds) what += std::string(xm ? " and" : "") + " the time to " + std::to_string(*seconds) + " s";
+    RequireNotStarted(s, bank, stored, force, what);
+    if (xm)
+        bank.Execute("update 考生信息 set xm = :v_xm where zkh = :v_zkh",
+                     {{"v_xm", db::Value(*xm)}, {"v_zkh", db::Value(stored)}});
+    if (seconds)
+        bank.Execute("update 考生信息 set zsj = :v_zsj where zkh = :v_zkh",
+                     {{"v_zsj", db::Value(std::int64_t{*seconds})}, {"v_zkh", db::Value(stored)}});
+    if (seconds) StoreRegisteredTime(bank, stored, *seconds);
+    tx.Commit();
     return stored;
 }
 
 std::string RemoveCandidate(const Settings& s, db::Connection& bank, const std::string& zkh, bool force) {
     const std::string stored = StoredNumber(bank, zkh);
     if (stored.empty()) throw AdminError("no candidate with admission number " + zkh);
-    bank.BeginTransaction();
-    try {
-        RequireNotStarted(s, bank, stored, force, "the removal of the candidate");
-        bank.Execute("delete from 考生信息 where zkh = :v_zkh", {{"v_zkh", db::Value(stored)}});
-        ForgetRegisteredTime(bank, stored);
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
-    }
+    db::Transaction tx(bank);
+    RequireNotStarted(s, bank, stored, force, "the removal of the candidate");
+    bank.Execute("delete from 考生信息 where zkh = :v_zkh", {{"v_zkh", db::Value(stored)}});
+    ForgetRegisteredTime(bank, stored);
+    tx.Commit();
     return stored;
 }
 

@@ -351,40 +351,34 @@ std::vector<std::string> StoreQuestions(db::Connection& bank, const std::vector<
                                         bool replace, const std::string& sourceName) {
     auto opt = [](const std::string& v) { return v.empty() ? db::Value() : db::Value(v); };
     std::vector<std::string> replaced;
-    bank.BeginTransaction();
-    try {
-        for (const PackQuestion& q : questions) {
-            const auto existing = bank.Select("select st_no from 试题 where st_no = :v_stno",
-                                              {{"v_stno", db::Value(q.st_no)}}, nullptr);
-            if (!existing.empty()) {
-                if (!replace)
-                    throw AdminError(
-                        sourceName + ", line " + std::to_string(q.Line) + ": number " + q.st_no +
-                        " is in the bank already (--replace puts the pack's question in its place)");
-                bank.Execute("delete from 试题 where st_no = :v_stno", {{"v_stno", db::Value(q.st_no)}});
-                replaced.push_back(q.st_no);
-            }
-            bank.Execute(
-                "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, "
-                "st_da1, "
-                "st_comment) values (:v_stno, :v_lr, :v_i1, :v_i2, :v_i3, :v_i4, :v_da, null, :v_hj, :v_da1, "
-                ":v_comment)",
-                {{"v_stno", db::Value(q.st_no)},
-                 {"v_lr", opt(q.st_lr)},
-                 {"v_i1", opt(q.st_item1)},
-                 {"v_i2", opt(q.st_item2)},
-                 {"v_i3", opt(q.st_item3)},
-                 {"v_i4", opt(q.st_item4)},
-                 {"v_da", opt(q.st_da)},
-                 {"v_hj", opt(q.st_hj)},
-                 {"v_da1", opt(q.st_da1)},
-                 {"v_comment", opt(q.st_comment)}});
+    db::Transaction tx(bank);
+    for (const PackQuestion& q : questions) {
+        const auto existing = bank.Select("select st_no from 试题 where st_no = :v_stno",
+                                          {{"v_stno", db::Value(q.st_no)}}, nullptr);
+        if (!existing.empty()) {
+            if (!replace)
+                throw AdminError(sourceName + ", line " + std::to_string(q.Line) + ": number " + q.st_no +
+                                 " is in the bank already (--replace puts the pack's question in its place)");
+            bank.Execute("delete from 试题 where st_no = :v_stno", {{"v_stno", db::Value(q.st_no)}});
+            replaced.push_back(q.st_no);
         }
-        bank.Commit();
-    } catch (...) {
-        bank.Rollback();
-        throw;
+        bank.Execute(
+            "insert into 试题 (st_no, st_lr, st_item1, st_item2, st_item3, st_item4, st_da, ksda, st_hj, "
+            "st_da1, "
+            "st_comment) values (:v_stno, :v_lr, :v_i1, :v_i2, :v_i3, :v_i4, :v_da, null, :v_hj, :v_da1, "
+            ":v_comment)",
+            {{"v_stno", db::Value(q.st_no)},
+             {"v_lr", opt(q.st_lr)},
+             {"v_i1", opt(q.st_item1)},
+             {"v_i2", opt(q.st_item2)},
+             {"v_i3", opt(q.st_item3)},
+             {"v_i4", opt(q.st_item4)},
+             {"v_da", opt(q.st_da)},
+             {"v_hj", opt(q.st_hj)},
+             {"v_da1", opt(q.st_da1)},
+             {"v_comment", opt(q.st_comment)}});
     }
+    tx.Commit();
     return replaced;
 }
 

@@ -199,6 +199,35 @@ class Connection {
     std::map<std::string, std::vector<ColumnDef>> FColumnCache;
 };
 
+// A transaction for a scope: Commit ends it; a scope left otherwise (an error) rolls it back, and a
+// failure of that rollback is dropped, so that the first error is the one reported.
+class Transaction {
+  public:
+    explicit Transaction(Connection& connection) : FConnection(connection) { connection.BeginTransaction(); }
+    ~Transaction() {
+        if (!FOpen) return;
+        try {
+            FConnection.Rollback();
+        } catch (...) {
+            // the first error is the one to report
+        }
+    }
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void Commit() {
+        FConnection.Commit();
+        FOpen = false;
+    }
+    void Rollback() {
+        FOpen = false;
+        FConnection.Rollback();
+    }
+
+  private:
+    Connection& FConnection;
+    bool FOpen = true;
+};
+
 // A field of the current row of a dataset.
 class Field {
   public:
