@@ -1,8 +1,9 @@
 // The whole final grading of the demo paper (objective sections, the folder, the workbook, the
 // presentation and the document), as the client's hand-in runs it: on a warm office and from cold, each
 // beside its floor measured in the same run, iteration by iteration: from cold one office start, the three
-// task documents loaded and closed and the office ended; warm the three loads alone. The time shown is
-// the grading's alone; the counter floor_ratio is the grading's time over its floor's.
+// task documents loaded and closed and the office ended; warm the three loads alone, on an office that
+// has loaded them once before the first iteration. The time shown is the grading's alone; the counter
+// floor_ratio is the grading's time over its floor's.
 #include "OfficeTestSupport.h"
 #include "admin/AdminOps.h"
 #include "common/Progress.h"
@@ -132,11 +133,14 @@ void Counters(benchmark::State& state, double seconds, double floorSeconds) {
 }
 
 // The office runs already (a candidate's office, or the one that a previous grading kept): the grading's
-// own office start and end cost nothing.
+// own office start and end cost nothing. Such an office has had the three documents open: a fresh one
+// spends some 200 ms more on its first load of each kind, which the first grading would pay and the
+// floor, measured after it, never.
 void BM_FinalGradingWarm(benchmark::State& state) {
     Demo();
     office::TOfficeKeepAlive hold;
     office::lo::Desktop(true);
+    ThreeLoads();
     double seconds = 0, floorSeconds = 0;
     for (auto _ : state) {
         auto t0 = Clock::now();

@@ -486,6 +486,29 @@ TEST_F(LibreOfficeTest, AWorkbookOpensOnTheSheetActiveInItsFile) {
     EXPECT_EQ(Obj(app->Get("ActiveSheet"))->Get("Name").AsText(), "Second");
 }
 
+// Column widths come from the file's own records also when they lie far into the workbook stream:
+// a sheet behind some 60 KB of shared strings reads the widths that a small workbook of the same
+// column gives.
+TEST_F(LibreOfficeTest, ColumnWidthsAreReadFromTheFileBehindALargeWorkbookGlobals) {
+    const auto widthOf = [&](const std::string& name, int strings) {
+        const std::string path = TempDir() + "/" + name;
+        auto doc = NewWorkbook();
+        for (int i = 0; i < strings; ++i)
+            SetText(doc, "A" + std::to_string(i + 1), "shared string number " + std::to_string(i));
+        auto columns = Reference<table::XColumnRowRange>(Sheet(doc), UNO_QUERY_THROW)->getColumns();
+        Reference<beans::XPropertySet>(columns->getByIndex(1), UNO_QUERY_THROW)
+            ->setPropertyValue("Width", Any(sal_Int32(3000)));
+        SaveXlsAndClose(doc, path);
+        if (strings > 0) EXPECT_GT(std::filesystem::file_size(path), 64u << 10) << name;
+        auto app = Attach("excel.application");
+        auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+        return Obj(sheet->Get("Range", {Variant("B1"), Variant("B1")}))->Get("ColumnWidth").AsReal();
+    };
+    const double small = widthOf("SmallGlobals.xls", 0);
+    EXPECT_NEAR(small, 12.71, 1e-9);  // the file's 13.39 characters with padding, as Excel shows them
+    EXPECT_EQ(widthOf("LargeGlobals.xls", 2500), small);
+}
+
 // A file of another kind is refused with its name and left open nowhere, for every kind.
 TEST_F(LibreOfficeTest, AFileOfAnotherKindIsRefusedByName) {
     const std::string xls = Xls("Kind.xls", "x");

@@ -4,6 +4,7 @@
 #include "platform/office/calc/Calc.h"
 #include "platform/office/uno/UnoValues.h"
 
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/frame/XModel.hpp>
@@ -29,29 +30,44 @@ namespace {
 
 constexpr std::size_t kMaxStream = std::size_t{64} << 20;  // more is no exam workbook
 
-// The workbook stream of an Excel 97 file; null when the file has none.
-Reference<io::XInputStream> WorkbookStream(const Reference<uno::XComponentContext>& ctx,
-                                           const std::string& path) {
+// The workbook stream of an Excel 97 file, read where it lies in the file: a temporary copy of it
+// would cost the office a file write at every grading. The stream is good while its storage lives.
+struct TWorkbookStream {
+    Reference<container::XNameAccess> Storage;
+    Reference<io::XInputStream> In;  // null when the file has no workbook stream
+};
+
+TWorkbookStream OpenWorkbookStream(const Reference<uno::XComponentContext>& ctx, const std::string& path) {
     auto in = ucb::SimpleFileAccess::create(ctx)->openFileRead(ToUrl(path));
     uno::Sequence<Any> args(2);
     args.getArray()[0] <<= in;
-    args.getArray()[1] <<= false;
-    Reference<container::XNameAccess> ole(ctx->getServiceManager()->createInstanceWithArgumentsAndContext(
-                                              "com.sun.star.embed.OLESimpleStorage", args, ctx),
-                                          UNO_QUERY_THROW);
-    const OUString name = ole->hasByName("Workbook") ? OUString("Workbook") : OUString("Book");
-    if (!ole->hasByName(name)) return {};
-    return Reference<io::XInputStream>(ole->getByName(name), UNO_QUERY_THROW);
+    args.getArray()[1] <<= true;  // no temporary copy
+    TWorkbookStream s;
+    s.Storage.set(ctx->getServiceManager()->createInstanceWithArgumentsAndContext(
+                      "com.sun.star.embed.OLESimpleStorage", args, ctx),
+                  UNO_QUERY_THROW);
+    // Excel 97 names it Workbook, Excel 5 Book: one request for the usual case.
+    for (const char* name : {"Workbook", "Book"}) {
+        try {
+            s.In.set(s.Storage->getByName(OUString::createFromAscii(name)), UNO_QUERY_THROW);
+            return s;
+        } catch (const container::NoSuchElementException&) {
+        }
+    }
+    return s;
 }
 
 // An office stream read in pieces until stop(bytes so far) or its end.
 template <class F>
 void ReadStream(const Reference<io::XInputStream>& in, std::vector<sal_Int8>& bytes, F&& stop) {
     uno::Sequence<sal_Int8> chunk;
+    // The first piece holds the workbook globals of an exam workbook; the rest comes in few requests.
+    sal_Int32 piece = 16384;
     while (!stop(bytes) && bytes.size() < kMaxStream) {
-        const sal_Int32 n = in->readBytes(chunk, 16384);
+        const sal_Int32 n = in->readBytes(chunk, piece);
         if (n <= 0) break;
         bytes.insert(bytes.end(), chunk.getConstArray(), chunk.getConstArray() + n);
+        piece = 1 << 20;
     }
 }
 
@@ -96,13 +112,13 @@ bool IsXls(const std::string& path) {
 std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>& ctx,
                                         const std::string& path) {
     if (!IsXls(path)) return std::nullopt;
-    auto stream = WorkbookStream(ctx, path);
-    if (!stream.is()) return std::nullopt;
+    const TWorkbookStream stream = OpenWorkbookStream(ctx, path);
+    if (!stream.In.is()) return std::nullopt;
     std::optional<sal_Int32> active;
     std::size_t at = 0;
     std::vector<sal_Int8> bytes;
     const TRecords r{bytes};
-    ReadStream(stream, bytes, [&](const std::vector<sal_Int8>&) {
+    ReadStream(stream.In, bytes, [&](const std::vector<sal_Int8>&) {
         bool done = false;
         r.Each(at, [&](sal_uInt16 type, std::size_t body, sal_uInt16 length) {
             if (type == 0x003D && length >= 12) active = r.U16(body + 10);  // WINDOW1: itabCur
@@ -118,10 +134,10 @@ std::optional<sal_Int32> XlsActiveSheet(const Reference<uno::XComponentContext>&
 std::optional<TXlsColumns> XlsColumns(const Reference<uno::XComponentContext>& ctx, const std::string& path,
                                       sal_Int32 sheetIndex, const std::string& sheetName) {
     if (!IsXls(path)) return std::nullopt;
-    auto stream = WorkbookStream(ctx, path);
-    if (!stream.is()) return std::nullopt;
+    const TWorkbookStream stream = OpenWorkbookStream(ctx, path);
+    if (!stream.In.is()) return std::nullopt;
     std::vector<sal_Int8> bytes;
-    ReadStream(stream, bytes, [](const std::vector<sal_Int8>&) { return false; });
+    ReadStream(stream.In, bytes, [](const std::vector<sal_Int8>&) { return false; });
     const TRecords r{bytes};
     // BOUNDSHEET: where each sheet's records start, and its name.
     std::vector<std::pair<sal_uInt32, std::string>> sheets;
