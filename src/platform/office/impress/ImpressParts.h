@@ -6,11 +6,14 @@
 
 #include "platform/office/uno/UnoObject.h"
 
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
 #include <map>
@@ -68,7 +71,12 @@ struct TPptShapeData {
     std::shared_ptr<const TPropBatch> Fill;
     std::optional<TPropBatch> Line, Frame, Action, Legacy;
     // The whole text: one cursor over it, its characters, and what was read through it.
+    Reference<css::text::XText> Body;
     Reference<css::text::XTextCursor> Whole;
+    // A second cursor that selects spans of the text, with its property views (kept for the spans).
+    Reference<css::text::XTextCursor> Probe;
+    Reference<css::beans::XMultiPropertySet> ProbeValues;
+    Reference<css::beans::XMultiPropertyStates> ProbeStates;
     std::optional<OUString> Text;
     std::optional<TPropBatch> Font, Para;
     // Per text portion: its characters and its character properties, read when the whole is mixed.
