@@ -9,6 +9,7 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
@@ -16,6 +17,7 @@
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,6 +132,10 @@ struct TPptShapeRef {
     std::shared_ptr<TPptShapeData> Data() const { return Doc->Shape(Slide, Index); }
     std::shared_ptr<TPptSlideData> SlideData() const { return Doc->Slide(Slide); }
 };
+
+// The elements of an enumeration in turn while f gives true. Only nextElement is asked, its
+// NoSuchElementException being the end: that spares a hasMoreElements round trip for each element.
+void EachElement(const Reference<css::container::XEnumeration>& e, const std::function<bool(const Any&)>& f);
 
 // ImpressApplication.cpp
 ObjectRef MakePptPresentation(const TPptDocRef& doc, std::int64_t designSlide = 0);

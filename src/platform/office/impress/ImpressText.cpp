@@ -15,6 +15,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/TextHorizontalAdjust.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
+#include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/style/LineSpacing.hpp>
 #include <com/sun/star/style/LineSpacingMode.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
@@ -85,16 +86,16 @@ const std::vector<std::pair<OUString, TPropBatch>>& Portions(TPptShapeData& d) {
     if (!d.Portions) {
         std::vector<std::pair<OUString, TPropBatch>> out;
         Reference<container::XEnumerationAccess> text(d.Shape, UNO_QUERY_THROW);
-        auto paras = text->createEnumeration();
-        while (paras->hasMoreElements()) {
-            Reference<container::XEnumerationAccess> para(paras->nextElement(), UNO_QUERY_THROW);
-            auto portions = para->createEnumeration();
-            while (portions->hasMoreElements()) {
-                Reference<text::XTextRange> portion(portions->nextElement(), UNO_QUERY_THROW);
+        EachElement(text->createEnumeration(), [&](const Any& p) {
+            Reference<container::XEnumerationAccess> para(p, UNO_QUERY_THROW);
+            EachElement(para->createEnumeration(), [&](const Any& r) {
+                Reference<text::XTextRange> portion(r, UNO_QUERY_THROW);
                 OUString s = portion->getString();
                 if (!s.isEmpty()) out.emplace_back(s, TPropBatch(portion, FontNames()));
-            }
-        }
+                return true;
+            });
+            return true;
+        });
         d.Portions = std::move(out);
     }
     return *d.Portions;
@@ -343,9 +344,8 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
     if (!d.Bullets) {
         std::vector<TPptShapeData::TBullet> out;
         Reference<container::XEnumerationAccess> text(d.Shape, UNO_QUERY_THROW);
-        auto paras = text->createEnumeration();
-        while (paras->hasMoreElements()) {
-            Reference<uno::XInterface> para(paras->nextElement(), UNO_QUERY_THROW);
+        EachElement(text->createEnumeration(), [&](const Any& element) {
+            Reference<uno::XInterface> para(element, UNO_QUERY_THROW);
             const TPropBatch p(para, {"NumberingIsNumber", "NumberingLevel", "NumberingRules", "CharColor"});
             TPptShapeData::TBullet b;
             // a paragraph outside the outline levels (depth -1, void here) shows no bullet
@@ -353,8 +353,13 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
             b.Depth = inOutline ? static_cast<int>(AnyLong(p["NumberingLevel"])) : 0;
             Reference<container::XIndexAccess> rules(p["NumberingRules"], UNO_QUERY);
             Sequence<beans::PropertyValue> level;
-            if (rules.is() && b.Depth >= 0 && b.Depth < rules->getCount())
-                rules->getByIndex(b.Depth) >>= level;
+            // a level past the rules' last has no bullet: the index error says so without a count
+            if (rules.is() && b.Depth >= 0) {
+                try {
+                    rules->getByIndex(b.Depth) >>= level;
+                } catch (const lang::IndexOutOfBoundsException&) {
+                }
+            }
             b.NumberingType = style::NumberingType::NUMBER_NONE;
             OUString ch;
             awt::FontDescriptor font;
@@ -397,7 +402,8 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
             else
                 b.Type = ppBulletNumbered;
             out.push_back(b);
-        }
+            return true;
+        });
         d.Bullets = std::move(out);
     }
     return *d.Bullets;
