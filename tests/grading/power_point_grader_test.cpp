@@ -229,20 +229,18 @@ TEST_F(PptGradeTest, BoldOfTextsWhoseScriptsDiffer) {
     for (std::size_t i = 0; i < expected.size(); ++i)
         EXPECT_EQ(ParseGradeInfo(graded[i]).ExamineValue, expected[i]) << graded[i];
 
-    // the candidate makes the first text bold throughout: the next grading reads it afresh
+    // the candidate takes the bold off the Chinese of the fourth text ("Hello 你好", each script bold on
+    // its own characters): the next grading reads it afresh
     Reference<lang::XComponent> open;
     for (const auto& d : lo::Documents(lo::DocKind::Presentation))
         if (Reference<frame::XModel>(d, UNO_QUERY_THROW)->getURL().endsWith("/mixed.ppt")) open = d;
     ASSERT_TRUE(open.is());
-    Reference<drawing::XShape> first(Slide(open, 0)->getByIndex(0), UNO_QUERY_THROW);
-    auto all = Characters(first, 0, 8);
-    Set(all, "CharWeightAsian", Any(awt::FontWeight::BOLD));
-    Set(all, "CharWeight", Any(awt::FontWeight::BOLD));
+    Reference<drawing::XShape> fourth(Slide(open, 0)->getByIndex(3), UNO_QUERY_THROW);
+    Set(Characters(fourth, 6, 2), "CharWeightAsian", Any(awt::FontWeight::NORMAL));
     graded = lines;
     TPowerPointGrader::PptGrade(graded, path, 0);
-    EXPECT_EQ(ParseGradeInfo(graded[0]).ExamineValue, "-1");
-    for (std::size_t i = 1; i < expected.size(); ++i)
-        EXPECT_EQ(ParseGradeInfo(graded[i]).ExamineValue, expected[i]) << graded[i];
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(ParseGradeInfo(graded[i]).ExamineValue, i == 3 ? "-2" : expected[i]) << graded[i];
     lo::CloseDocument(open);
 }
 

@@ -91,6 +91,9 @@ std::vector<std::string> AddMixedScriptBold(const Reference<lang::XComponent>& d
         const char* Expected;
     };
     const TCase cases[] = {
+        // one script only, the other's set bold or not throughout: the text's script decides
+        {"Hello", nullptr, {{0, 5, "CharWeight"}}, "-1"},
+        {"你好", nullptr, {{0, 2, "CharWeight"}}, "0"},
         // Latin bold at the start, the Chinese not: the scripts differ
         {"Hello 你好", nullptr, {{0, 5, "CharWeight"}}, "-2"},
         // each script bold on its own characters only, the blank between not

@@ -185,6 +185,17 @@ std::optional<Variant> BySpans(TPptShapeData& d, const std::string& western, con
 // blanks and punctuation only takes the Western set.
 Variant ScriptValue(TPptShapeData& d, const std::string& western, const TConvert& convert) {
     const TPropBatch& whole = FontBatch(d);
+    // every set one value throughout, the same in the three: the text's scripts cannot change it
+    std::optional<Variant> same;
+    for (Script s : {Script::Western, Script::Asian, Script::Complex}) {
+        const std::string name = SetName(western, s);
+        if (whole.Mixed(name) || (same && !Same(*same, convert(whole[name])))) {
+            same.reset();
+            break;
+        }
+        if (!same) same = convert(whole[name]);
+    }
+    if (same) return *same;
     TScripts scripts = ScriptsOf(TextOf(d));
     if (scripts.None()) scripts.Western = true;
     std::optional<Variant> value;
