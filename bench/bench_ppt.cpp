@@ -1,7 +1,8 @@
 // Presentation grading: one grade point on a warm office over a mix of every check group, and a
 // 30-point task from no office at all (start, open, grade, quit).
 //   bench_ppt                     both, with the per-point figures
-//   bench_ppt --write-key DIR     writes DIR/powerpointst.ppt and DIR/key40.txt, DIR/key1.txt
+//   bench_ppt --write-key DIR     writes DIR/powerpointst.ppt and DIR/key40.txt, DIR/key1.txt, and
+//                                 DIR/mixed.ppt with its font lines DIR/mixed.txt
 // Per group the requests of a point are counted on the office pipe (PointBench.h).
 #include "grading/PowerPointGrader.h"
 
@@ -217,6 +218,15 @@ int main(int argc, char** argv) {
             std::ofstream out(dir + "/key" + std::to_string(n) + ".txt");
             for (const auto& l : Lines(n)) out << l << "\n";
         }
+        // and texts whose weights differ by script, with their font lines
+        auto doc = NewPresentation(1);
+        auto slide = Slide(doc, 0);
+        Set(slide, "Layout", Any(sal_Int16(20)));
+        const std::size_t shapes = AddMixedScriptBold(doc, slide).size();
+        SavePptAndClose(doc, dir + "/mixed.ppt");
+        std::ofstream out(dir + "/mixed.txt");
+        for (std::size_t k = 1; k <= shapes; ++k)
+            for (int id = 30; id <= 41; ++id) out << id << ",1-" << k << ",key,t,5,,0,\n";
         EndOffice();
         return 0;
     }

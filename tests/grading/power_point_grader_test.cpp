@@ -3,6 +3,7 @@
 #include "grading/PowerPointGrader.h"
 
 #include "ImpressTestSupport.h"
+#include "platform/office/uno/DocumentObjects.h"
 
 #include <com/sun/star/animations/TransitionSubType.hpp>
 #include <com/sun/star/animations/TransitionType.hpp>
@@ -15,6 +16,7 @@
 #include <com/sun/star/drawing/FillStyle.hpp>
 #include <com/sun/star/drawing/TextHorizontalAdjust.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
+#include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/presentation/AnimationEffect.hpp>
 #include <com/sun/star/presentation/ClickAction.hpp>
@@ -208,6 +210,38 @@ TEST_F(PptGradeTest, FontOfLatinAndChineseText) {
             {"40,1-3", "0"},
             {"41,1-3", "0"}},
            gPath);
+}
+
+// Bold over texts whose weights differ by script and place, a field among them: what the portions
+// give, also where one script's span holds characters of another; a change between two gradings shows.
+TEST_F(PptGradeTest, BoldOfTextsWhoseScriptsDiffer) {
+    const std::string path = TempDir() + "/mixed.ppt";
+    auto doc = NewPresentation(1);
+    auto slide = Slide(doc, 0);
+    Set(slide, "Layout", Any(sal_Int16(20)));  // blank: the shapes are ours from 1
+    const std::vector<std::string> expected = AddMixedScriptBold(doc, slide);
+    SavePptAndClose(doc, path);
+    TStrings lines;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        lines.push_back("34,1-" + std::to_string(i + 1) + ",key,t,5,unread,0,");
+    TStrings graded = lines;
+    TPowerPointGrader::PptGrade(graded, path, 0);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(ParseGradeInfo(graded[i]).ExamineValue, expected[i]) << graded[i];
+
+    // the candidate takes the bold off the Chinese of the fourth text ("Hello 你好", each script bold on
+    // its own characters): the next grading reads it afresh
+    Reference<lang::XComponent> open;
+    for (const auto& d : lo::Documents(lo::DocKind::Presentation))
+        if (Reference<frame::XModel>(d, UNO_QUERY_THROW)->getURL().endsWith("/mixed.ppt")) open = d;
+    ASSERT_TRUE(open.is());
+    Reference<drawing::XShape> fourth(Slide(open, 0)->getByIndex(3), UNO_QUERY_THROW);
+    Set(Characters(fourth, 6, 2), "CharWeightAsian", Any(awt::FontWeight::NORMAL));
+    graded = lines;
+    TPowerPointGrader::PptGrade(graded, path, 0);
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(ParseGradeInfo(graded[i]).ExamineValue, i == 3 ? "-2" : expected[i]) << graded[i];
+    lo::CloseDocument(open);
 }
 
 TEST_F(PptGradeTest, ParagraphsAndBullets) {

@@ -1,6 +1,7 @@
 #include "ImpressTestSupport.h"
 
 #include <com/sun/star/animations/XAnimationNodeSupplier.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/Point.hpp>
 #include <com/sun/star/awt/Size.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
@@ -17,6 +18,7 @@
 #include <com/sun/star/presentation/AnimationEffect.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
 #include <chrono>
@@ -74,6 +76,62 @@ Reference<uno::XInterface> Characters(const Reference<drawing::XShape>& shape, i
     cursor->goRight(static_cast<sal_Int16>(from), false);
     cursor->goRight(static_cast<sal_Int16>(count), true);
     return cursor;
+}
+
+std::vector<std::string> AddMixedScriptBold(const Reference<lang::XComponent>& doc,
+                                            const Reference<drawing::XDrawPage>& slide) {
+    struct TBold {
+        int From, Count;
+        const char* Set;  // CharWeight or CharWeightAsian
+    };
+    struct TCase {
+        const char* Text;
+        const char* Field;  // a URL field's text put last, or null
+        std::vector<TBold> Bold;
+        const char* Expected;
+    };
+    const TCase cases[] = {
+        // one script only, the other's set bold or not throughout: the text's script decides
+        {"Hello", nullptr, {{0, 5, "CharWeight"}}, "-1"},
+        {"你好", nullptr, {{0, 2, "CharWeight"}}, "0"},
+        // Latin bold at the start, the Chinese not: the scripts differ
+        {"Hello 你好", nullptr, {{0, 5, "CharWeight"}}, "-2"},
+        // each script bold on its own characters only, the blank between not
+        {"Hello 你好", nullptr, {{0, 5, "CharWeight"}, {6, 2, "CharWeightAsian"}}, "-1"},
+        // the Latin inside, the Chinese around it with another Latin weight
+        {"你Hello好", nullptr, {{1, 5, "CharWeight"}}, "-2"},
+        {"你Hello好",
+         nullptr,
+         {{1, 5, "CharWeight"}, {0, 1, "CharWeightAsian"}, {6, 1, "CharWeightAsian"}},
+         "-1"},
+        // Latin at both ends, one end bold
+        {"ab你好cd", nullptr, {{0, 2, "CharWeight"}}, "-2"},
+        // a field last: its text ("xyz") takes one place in the office's count, and its weight is the
+        // one the .ppt brings back (read portion by portion)
+        {"你好cd", "xyz", {{2, 3, "CharWeight"}, {0, 2, "CharWeightAsian"}}, "-2"},
+        {"你好cd", "xyz", {{2, 2, "CharWeight"}, {0, 2, "CharWeightAsian"}}, "-1"},
+    };
+    std::vector<std::string> expected;
+    int y = 1000;
+    for (const TCase& c : cases) {
+        auto shape = AddShape(doc, slide, "com.sun.star.drawing.TextShape", 1000, y, 9000, 1500);
+        y += 1700;
+        SetString(shape, c.Text);
+        if (c.Field) {
+            Reference<text::XText> text(shape, UNO_QUERY_THROW);
+            Reference<text::XTextContent> field(Reference<lang::XMultiServiceFactory>(doc, UNO_QUERY_THROW)
+                                                    ->createInstance("com.sun.star.text.TextField.URL"),
+                                                UNO_QUERY_THROW);
+            Set(field, "Representation", Any(lo::FromUtf8(c.Field)));
+            Set(field, "URL", Any(OUString("http://example.com/")));
+            text->insertTextContent(text->getEnd(), field, false);
+        }
+        // From and Count are places: a field is one
+        for (const TBold& b : c.Bold)
+            Set(Characters(shape, b.From, b.Count), b.Set, Any(awt::FontWeight::BOLD));
+        expected.emplace_back(c.Expected);
+    }
+    return expected;
 }
 
 void Number(const Reference<drawing::XShape>& shape, sal_Int16 type, const std::string& suffix,

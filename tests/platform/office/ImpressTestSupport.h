@@ -30,6 +30,13 @@ void Number(const Reference<css::drawing::XShape>& shape, sal_Int16 type, const 
             sal_Int16 start);
 // A bullet character of the office's own symbol font on every paragraph of a shape.
 void Bullet(const Reference<css::drawing::XShape>& shape, const std::string& character);
+// Text boxes of Latin and Chinese text on a slide whose weights differ by script and place, one shape
+// each from the slide's first free index, and the Bold that reading the text portion by portion gives
+// each of them (-1, 0 or -2), in the same order. Among them: bold parts at either end or inside, other
+// scripts' weights in between, and a field whose text is longer than
+// the one place it takes.
+std::vector<std::string> AddMixedScriptBold(const Reference<css::lang::XComponent>& doc,
+                                            const Reference<css::drawing::XDrawPage>& slide);
 // A legacy entrance effect (presentation::AnimationEffect), waited for until it is in the slide's tree.
 void Animate(const Reference<css::drawing::XDrawPage>& slide, const Reference<css::drawing::XShape>& shape,
              int effect);

@@ -32,11 +32,11 @@ std::vector<TNode> Children(const TNode& node) {
     std::vector<TNode> out;
     Reference<container::XEnumerationAccess> access(node, UNO_QUERY);
     if (!access.is()) return out;
-    auto e = access->createEnumeration();
-    while (e->hasMoreElements()) {
-        TNode child(e->nextElement(), UNO_QUERY);
+    EachElement(access->createEnumeration(), [&](const Any& element) {
+        TNode child(element, UNO_QUERY);
         if (child.is()) out.push_back(child);
-    }
+        return true;
+    });
     return out;
 }
 
@@ -85,9 +85,16 @@ bool FindTarget(const TNode& node, TTarget& t, int depth = 0) {
     Reference<animations::XAnimate> animate(node, UNO_QUERY);
     if (animate.is() && ReadTarget(animate->getTarget(), t)) return true;
     if (depth > 3) return false;
-    for (const auto& child : Children(node))
-        if (FindTarget(child, t, depth + 1)) return true;
-    return false;
+    // the children in turn, no further than the first that leads to a target
+    Reference<container::XEnumerationAccess> access(node, UNO_QUERY);
+    if (!access.is()) return false;
+    bool found = false;
+    EachElement(access->createEnumeration(), [&](const Any& element) {
+        TNode child(element, UNO_QUERY);
+        found = child.is() && FindTarget(child, t, depth + 1);
+        return !found;
+    });
+    return found;
 }
 
 double BeginSeconds(const TNode& node) {

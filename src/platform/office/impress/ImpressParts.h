@@ -6,13 +6,18 @@
 
 #include "platform/office/uno/UnoObject.h"
 
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
+#include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/XDrawPage.hpp>
 #include <com/sun/star/drawing/XShape.hpp>
 #include <com/sun/star/lang/XComponent.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -68,7 +73,12 @@ struct TPptShapeData {
     std::shared_ptr<const TPropBatch> Fill;
     std::optional<TPropBatch> Line, Frame, Action, Legacy;
     // The whole text: one cursor over it, its characters, and what was read through it.
+    Reference<css::text::XText> Body;
     Reference<css::text::XTextCursor> Whole;
+    // A second cursor that selects spans of the text, with its property views (kept for the spans).
+    Reference<css::text::XTextCursor> Probe;
+    Reference<css::beans::XMultiPropertySet> ProbeValues;
+    Reference<css::beans::XMultiPropertyStates> ProbeStates;
     std::optional<OUString> Text;
     std::optional<TPropBatch> Font, Para;
     // Per text portion: its characters and its character properties, read when the whole is mixed.
@@ -122,6 +132,10 @@ struct TPptShapeRef {
     std::shared_ptr<TPptShapeData> Data() const { return Doc->Shape(Slide, Index); }
     std::shared_ptr<TPptSlideData> SlideData() const { return Doc->Slide(Slide); }
 };
+
+// The elements of an enumeration in turn while f gives true. Only nextElement is asked, its
+// NoSuchElementException being the end: that spares a hasMoreElements round trip for each element.
+void EachElement(const Reference<css::container::XEnumeration>& e, const std::function<bool(const Any&)>& f);
 
 // ImpressApplication.cpp
 ObjectRef MakePptPresentation(const TPptDocRef& doc, std::int64_t designSlide = 0);

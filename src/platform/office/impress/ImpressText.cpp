@@ -15,6 +15,7 @@
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/drawing/TextHorizontalAdjust.hpp>
 #include <com/sun/star/drawing/TextVerticalAdjust.hpp>
+#include <com/sun/star/lang/IndexOutOfBoundsException.hpp>
 #include <com/sun/star/style/LineSpacing.hpp>
 #include <com/sun/star/style/LineSpacingMode.hpp>
 #include <com/sun/star/style/NumberingType.hpp>
@@ -61,9 +62,13 @@ std::string SetName(const std::string& western, Script s) {
     }
 }
 
+const Reference<text::XText>& Body(TPptShapeData& d) {
+    if (!d.Body.is()) d.Body.set(d.Shape, UNO_QUERY_THROW);
+    return d.Body;
+}
 Reference<text::XTextCursor> Whole(TPptShapeData& d) {
     if (!d.Whole.is()) {
-        Reference<text::XText> text(d.Shape, UNO_QUERY_THROW);
+        const Reference<text::XText>& text = Body(d);
         d.Whole = text->createTextCursorByRange(
             Reference<text::XTextRange>(static_cast<text::XTextRange*>(text.get())));
     }
@@ -81,19 +86,62 @@ const std::vector<std::pair<OUString, TPropBatch>>& Portions(TPptShapeData& d) {
     if (!d.Portions) {
         std::vector<std::pair<OUString, TPropBatch>> out;
         Reference<container::XEnumerationAccess> text(d.Shape, UNO_QUERY_THROW);
-        auto paras = text->createEnumeration();
-        while (paras->hasMoreElements()) {
-            Reference<container::XEnumerationAccess> para(paras->nextElement(), UNO_QUERY_THROW);
-            auto portions = para->createEnumeration();
-            while (portions->hasMoreElements()) {
-                Reference<text::XTextRange> portion(portions->nextElement(), UNO_QUERY_THROW);
+        EachElement(text->createEnumeration(), [&](const Any& p) {
+            Reference<container::XEnumerationAccess> para(p, UNO_QUERY_THROW);
+            EachElement(para->createEnumeration(), [&](const Any& r) {
+                Reference<text::XTextRange> portion(r, UNO_QUERY_THROW);
                 OUString s = portion->getString();
                 if (!s.isEmpty()) out.emplace_back(s, TPropBatch(portion, FontNames()));
-            }
-        }
+                return true;
+            });
+            return true;
+        });
         d.Portions = std::move(out);
     }
     return *d.Portions;
+}
+
+// One property over characters [from, to) of the text, a span that reaches its start or its end, when
+// the office finds it the same over the whole span; nullopt when it differs there or the span cannot be
+// placed exactly. A cursor counts a field as one place whatever the length of its text, so the span is
+// placed from the end it touches and the text selected must be the span's own: a prefix (or suffix) of
+// the text that matches in length and letters is exactly those characters.
+std::optional<Any> SpanValue(TPptShapeData& d, sal_Int32 from, sal_Int32 to, const char* name) {
+    const OUString& text = TextOf(d);
+    const sal_Int32 n = to - from;
+    if (n <= 0 || n > SAL_MAX_INT16 || (from != 0 && to != text.getLength())) return std::nullopt;
+    if (!d.Probe.is()) {
+        d.Probe = Body(d)->createTextCursor();
+        d.ProbeValues.set(d.Probe, UNO_QUERY_THROW);
+        d.ProbeStates.set(d.Probe, UNO_QUERY_THROW);
+    }
+    if (from == 0) {
+        d.Probe->gotoStart(false);
+        d.Probe->goRight(static_cast<sal_Int16>(n), true);
+    } else {
+        d.Probe->gotoEnd(false);
+        d.Probe->goLeft(static_cast<sal_Int16>(n), true);
+    }
+    if (d.Probe->getString() != text.copy(from, n)) return std::nullopt;
+    const OUString one = OUString::createFromAscii(name);
+    const Sequence<OUString> names(&one, 1);
+    if (d.ProbeStates->getPropertyStates(names)[0] == beans::PropertyState_AMBIGUOUS_VALUE)
+        return std::nullopt;
+    return d.ProbeValues->getPropertyValues(names)[0];
+}
+
+// Where a script's characters lie in the text: from its first to past its last, {-1, -1} for none.
+std::pair<sal_Int32, sal_Int32> ScriptSpan(const OUString& text, Script script) {
+    sal_Int32 first = -1, end = -1;
+    for (sal_Int32 i = 0; i < text.getLength();) {
+        const sal_Int32 at = i;
+        const auto s = ScriptOf(text.iterateCodePoints(&i));
+        if (s && *s == script) {
+            if (first < 0) first = at;
+            end = i;
+        }
+    }
+    return {first, end};
 }
 
 std::vector<Script> SetsOf(const TScripts& s) {
@@ -106,10 +154,48 @@ std::vector<Script> SetsOf(const TScripts& s) {
 
 using TConvert = std::function<Variant(const Any&)>;
 
+// What the portions would give, read over each script's span in place of each portion: the set of a
+// script over its characters, from the whole text where it is the same throughout, else from a span
+// that holds every character of the script (from the start to its last one, or from its first one to
+// the end, the shorter). nullopt when a span differs or cannot be placed: the portions decide then.
+std::optional<Variant> BySpans(TPptShapeData& d, const std::string& western, const TConvert& convert) {
+    const OUString& text = TextOf(d);
+    const TPropBatch& whole = FontBatch(d);
+    std::optional<Variant> value;
+    for (Script s : {Script::Western, Script::Asian, Script::Complex}) {
+        const auto [first, end] = ScriptSpan(text, s);
+        if (first < 0) continue;
+        const std::string name = SetName(western, s);
+        std::optional<Any> a;
+        if (!whole.Mixed(name))
+            a = whole[name];
+        else if (end <= text.getLength() - first)
+            a = SpanValue(d, 0, end, name.c_str());
+        else
+            a = SpanValue(d, first, text.getLength(), name.c_str());
+        if (!a) return std::nullopt;
+        const Variant v = convert(*a);
+        if (value && !Same(*value, v)) return kMixed;
+        value = v;
+    }
+    return value;
+}
+
 // A script-dependent property over the whole text: the set of each character's script decides; text of
 // blanks and punctuation only takes the Western set.
 Variant ScriptValue(TPptShapeData& d, const std::string& western, const TConvert& convert) {
     const TPropBatch& whole = FontBatch(d);
+    // every set one value throughout, the same in the three: the text's scripts cannot change it
+    std::optional<Variant> same;
+    for (Script s : {Script::Western, Script::Asian, Script::Complex}) {
+        const std::string name = SetName(western, s);
+        if (whole.Mixed(name) || (same && !Same(*same, convert(whole[name])))) {
+            same.reset();
+            break;
+        }
+        if (!same) same = convert(whole[name]);
+    }
+    if (same) return *same;
     TScripts scripts = ScriptsOf(TextOf(d));
     if (scripts.None()) scripts.Western = true;
     std::optional<Variant> value;
@@ -125,6 +211,7 @@ Variant ScriptValue(TPptShapeData& d, const std::string& western, const TConvert
         value = v;
     }
     if (!ambiguous) return *value;
+    if (const auto v = BySpans(d, western, convert)) return *v;
     // The set differs somewhere, perhaps only on characters of another script: look at each portion.
     value.reset();
     for (const auto& [text, props] : Portions(d)) {
@@ -268,9 +355,8 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
     if (!d.Bullets) {
         std::vector<TPptShapeData::TBullet> out;
         Reference<container::XEnumerationAccess> text(d.Shape, UNO_QUERY_THROW);
-        auto paras = text->createEnumeration();
-        while (paras->hasMoreElements()) {
-            Reference<uno::XInterface> para(paras->nextElement(), UNO_QUERY_THROW);
+        EachElement(text->createEnumeration(), [&](const Any& element) {
+            Reference<uno::XInterface> para(element, UNO_QUERY_THROW);
             const TPropBatch p(para, {"NumberingIsNumber", "NumberingLevel", "NumberingRules", "CharColor"});
             TPptShapeData::TBullet b;
             // a paragraph outside the outline levels (depth -1, void here) shows no bullet
@@ -278,8 +364,13 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
             b.Depth = inOutline ? static_cast<int>(AnyLong(p["NumberingLevel"])) : 0;
             Reference<container::XIndexAccess> rules(p["NumberingRules"], UNO_QUERY);
             Sequence<beans::PropertyValue> level;
-            if (rules.is() && b.Depth >= 0 && b.Depth < rules->getCount())
-                rules->getByIndex(b.Depth) >>= level;
+            // a level past the rules' last has no bullet: the index error says so without a count
+            if (rules.is() && b.Depth >= 0) {
+                try {
+                    rules->getByIndex(b.Depth) >>= level;
+                } catch (const lang::IndexOutOfBoundsException&) {
+                }
+            }
             b.NumberingType = style::NumberingType::NUMBER_NONE;
             OUString ch;
             awt::FontDescriptor font;
@@ -322,7 +413,8 @@ const std::vector<TPptShapeData::TBullet>& Bullets(TPptShapeData& d) {
             else
                 b.Type = ppBulletNumbered;
             out.push_back(b);
-        }
+            return true;
+        });
         d.Bullets = std::move(out);
     }
     return *d.Bullets;
