@@ -43,7 +43,7 @@ int Index(DocKind k) { return static_cast<int>(k); }
 }  // namespace
 
 bool IsKind(const Reference<uno::XInterface>& doc, DocKind kind) {
-    Reference<lang::XServiceInfo> info(doc, UNO_QUERY);
+    auto info = Query<lang::XServiceInfo>(doc);
     if (!info.is()) return false;
     switch (kind) {
         case DocKind::Text:

@@ -436,6 +436,7 @@ void Disconnect() {
     s.Bridge.clear();
     s.Watch.clear();
     ForgetActiveDocument();
+    DropKeptQueries();
 }
 
 void EndStartedOffice() {
