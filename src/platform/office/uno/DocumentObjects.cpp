@@ -184,7 +184,9 @@ void TOfficeApplication::DoSet(const std::string& key, const Args&, const Varian
     if (key != "visible") Unknown(key);
     const bool v = ArgBool(Args{value}, 0, TypeName() + ".Visible");
     SetKindVisible(FFace.Kind, v);
-    for (auto& d : Documents(FFace.Kind)) ShowDocument(d, v);
+    // A headless office shows nothing: no need to list its documents.
+    if (!Configuration().Headless)
+        for (auto& d : Documents(FFace.Kind)) ShowDocument(d, v);
 }
 
 Variant TOfficeApplication::DoCall(const std::string& key, const Args&) {
