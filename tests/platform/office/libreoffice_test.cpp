@@ -560,3 +560,92 @@ TEST_F(LibreOfficeTest, WholeColumnsAndRowsReadOnlyTheUsedArea) {
 }
 
 }  // namespace
+
+// The interfaces a run asks of the office are kept to its end and no longer: what the office holds
+// is read afresh each time (an edit during the run shows), the next run asks again, and an office
+// that went away takes what was kept with it.
+TEST_F(LibreOfficeTest, ARunKeepsTheInterfacesItAskedForUntilItEndsOrItsConnectionGoes) {
+    const std::string path = Xls("Kept.xls", "kept");
+    auto app = Attach("excel.application");
+    Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)});
+    const auto weight = [&](const Reference<table::XCellRange>& cell) {
+        return lo::AnyReal(lo::Props(cell)->getPropertyValue("CharWeight"));
+    };
+    auto cell = Cells(Live(path), "A1");
+    EXPECT_EQ(lo::KeptQueries(), 0u);
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(weight(cell), 100.0);
+        const std::size_t kept = lo::KeptQueries();
+        EXPECT_GT(kept, 0u);
+        EXPECT_EQ(lo::Props(cell), lo::Props(cell));
+        EXPECT_EQ(lo::KeptQueries(), kept) << "the same interface of the same object was asked again";
+        SetProp(cell, "CharWeight", Any(150.0f));
+        EXPECT_EQ(weight(cell), 150.0);                            // the interface is kept, never the value
+        EXPECT_FALSE(lo::Query<sheet::XSpreadsheets>(cell).is());  // a refusal is an answer too
+        {
+            TOfficeReadRun inner;  // runs nest: the outermost one keeps
+        }
+        EXPECT_GT(lo::KeptQueries(), kept);
+    }
+    EXPECT_EQ(lo::KeptQueries(), 0u) << "kept past the run";
+    SetProp(cell, "CharWeight", Any(100.0f));
+    {
+        TOfficeReadRun run;
+        EXPECT_EQ(weight(cell), 100.0);
+        // The office ends within the run: its proxies go with the connection, and the next connection's
+        // objects are asked afresh.
+        const int connection = lo::Generation();
+        lo::EndStartedOffice();
+        EXPECT_EQ(lo::KeptQueries(), 0u);
+        auto again = Attach("excel.application");
+        EXPECT_GT(lo::Generation(), connection);
+        Obj(again->Get("Workbooks"))->Call("Open", {Variant(path)});
+        auto fresh = Cells(Live(path), "A1");
+        const std::size_t opened = lo::KeptQueries();
+        EXPECT_EQ(weight(fresh), 100.0);
+        EXPECT_EQ(lo::KeptQueries(), opened + 1) << "the new connection's cell was not asked for";
+    }
+}
+
+// The desktop is trusted without a request while the connection is known up; a killed office is still
+// found by the next attach, which starts a fresh one, and a stopped one by the next request's bound.
+TEST_F(LibreOfficeTest, AKilledOrStoppedOfficeIsFoundWithoutAskingTheDesktopFirst) {
+    const std::string path = Xls("Found.xls", "found");
+    {
+        auto app = Attach("excel.application");
+        auto books = Obj(app->Get("Workbooks"));
+        books->Call("Open", {Variant(path)});
+        const int connection = lo::Generation();
+        EXPECT_EQ(lo::Desktop(true), lo::CurrentDesktop());
+        EXPECT_EQ(lo::Generation(), connection) << "a connection that is up was made again";
+        const pid_t pid = lo::StartedPid();
+        ASSERT_GT(pid, 0);
+        TOfficeReadRun run;
+        EXPECT_EQ(Obj(books->Get("Item", {Variant(1)}))->Get("Name").AsText(), "Found.xls");
+        kill(-pid, SIGKILL);
+        for (int i = 0; i < 100 && lo::StartedHere(); ++i) usleep(50000);
+        // No request in between: the attach itself sees the office gone.
+        auto again = Attach("excel.application");
+        EXPECT_GT(lo::Generation(), connection);
+        // An object of the killed office's connection names its end, as one asked before the attach.
+        EXPECT_TRUE(RaisesWith([&] { books->Get("Count"); }, "Workbooks: the office has ended"));
+        EXPECT_EQ(Obj(again->Get("Workbooks"))->Get("Count").AsInteger(), 0);
+    }
+    TOfficeConfig c = Configuration();
+    const TOfficeConfig saved = c;
+    c.CallTimeoutMs = 1000;
+    Configure(c);
+    auto app = Attach("excel.application");
+    const pid_t pid = lo::StartedPid();
+    ASSERT_GT(pid, 0);
+    kill(-pid, SIGSTOP);
+    auto stopped = Attach("excel.application");  // trusted: the next request meets the bound
+    EXPECT_TRUE(RaisesWith([&] { Obj(stopped->Get("Workbooks"))->Get("Count"); },
+                           "Workbooks.Count: the office did not answer within 1 s and was ended"));
+    Configure(saved);
+    for (int i = 0; i < 100 && lo::StartedHere(); ++i) usleep(50000);
+    EXPECT_NE(::kill(pid, 0), 0) << "the stopped office is still there";
+    auto fresh = Attach("excel.application");
+    EXPECT_EQ(Obj(fresh->Get("Workbooks"))->Get("Count").AsInteger(), 0);
+}

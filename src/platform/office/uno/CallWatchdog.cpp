@@ -36,26 +36,26 @@ struct TWatchdog {
     std::condition_variable Wake;
     std::list<TArmed*> Armed;
     bool Running = false;
+    // When the thread looks next. It looks at least once a second, so that a request armed with a
+    // later deadline (nearly all: the bounds are seconds) needs no wake of the thread of its own.
+    Clock::time_point Planned;
 
     void Loop() {
         std::unique_lock lock(M);
         for (;;) {
-            std::optional<Clock::time_point> next;
             const auto now = Clock::now();
+            Planned = now + std::chrono::seconds(1);
             for (TArmed* a : Armed) {
                 if (a->Fired) continue;
                 if (a->Deadline <= now) {
                     a->Fired = true;
                     // The process group: the launcher and the office process behind it.
                     if (a->Office > 0) ::kill(-a->Office, SIGKILL);
-                } else if (!next || a->Deadline < *next) {
-                    next = a->Deadline;
+                } else if (a->Deadline < Planned) {
+                    Planned = a->Deadline;
                 }
             }
-            if (next)
-                Wake.wait_until(lock, *next);
-            else
-                Wake.wait(lock);
+            Wake.wait_until(lock, Planned);
         }
     }
 };
@@ -74,11 +74,12 @@ class TArm {
         TWatchdog& w = W();
         std::lock_guard lock(w.M);
         if (!w.Running) {
+            w.Planned = Clock::now();  // the thread's first look sees this request
             std::thread([&w] { w.Loop(); }).detach();
             w.Running = true;
         }
         w.Armed.push_back(&FArmed);
-        w.Wake.notify_one();
+        if (FArmed.Deadline < w.Planned) w.Wake.notify_one();
     }
     ~TArm() {
         TWatchdog& w = W();

@@ -19,7 +19,7 @@ using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 bool Modified(const Reference<lang::XComponent>& doc) {
-    Reference<util::XModifiable> m(doc, UNO_QUERY);
+    auto m = Query<util::XModifiable>(doc);
     return m.is() && m->isModified();
 }
 
@@ -82,8 +82,7 @@ void CloseWithDecision(const Reference<lang::XComponent>& doc, const Args& args,
 
 namespace {
 std::string FullNameOf(const Reference<lang::XComponent>& doc) {
-    Reference<frame::XModel> m(doc, UNO_QUERY_THROW);
-    return FromUrl(m->getURL());
+    return FromUrl(QueryThrow<frame::XModel>(doc)->getURL());
 }
 std::string BaseName(const std::string& full) { return full.substr(full.find_last_of('/') + 1); }
 }  // namespace
@@ -185,7 +184,9 @@ void TOfficeApplication::DoSet(const std::string& key, const Args&, const Varian
     if (key != "visible") Unknown(key);
     const bool v = ArgBool(Args{value}, 0, TypeName() + ".Visible");
     SetKindVisible(FFace.Kind, v);
-    for (auto& d : Documents(FFace.Kind)) ShowDocument(d, v);
+    // A headless office shows nothing: no need to list its documents.
+    if (!Configuration().Headless)
+        for (auto& d : Documents(FFace.Kind)) ShowDocument(d, v);
 }
 
 Variant TOfficeApplication::DoCall(const std::string& key, const Args&) {

@@ -16,6 +16,8 @@
 
 #include <unistd.h>
 
+#include <optional>
+
 namespace quarnel::office::lo {
 
 using namespace css;
@@ -43,7 +45,7 @@ int Index(DocKind k) { return static_cast<int>(k); }
 }  // namespace
 
 bool IsKind(const Reference<uno::XInterface>& doc, DocKind kind) {
-    Reference<lang::XServiceInfo> info(doc, UNO_QUERY);
+    auto info = Query<lang::XServiceInfo>(doc);
     if (!info.is()) return false;
     switch (kind) {
         case DocKind::Text:
@@ -56,16 +58,39 @@ bool IsKind(const Reference<uno::XInterface>& doc, DocKind kind) {
     return false;
 }
 
+namespace {
+// The documents of each kind as a read run listed them; the backend's own loads and closes list them
+// again.
+struct TListed {
+    int Run = 0;
+    std::optional<std::vector<Reference<lang::XComponent>>> Docs[3];
+};
+// Never destroyed: its references must not be released after the UNO runtime has shut down.
+TListed& Listed() {
+    static TListed* l = new TListed;
+    return *l;
+}
+void ForgetListed() {
+    for (auto& d : Listed().Docs) d.reset();
+}
+}  // namespace
+
 std::vector<Reference<lang::XComponent>> Documents(DocKind kind) {
-    std::vector<Reference<lang::XComponent>> docs;
     // The connection the caller's objects came from; a lost one is an error, not an empty office.
     auto desk = CurrentDesktop();
     if (!desk.is()) throw AutomationError(OfficeEndedMessage());
+    TListed& l = Listed();
+    const int run = ReadRun();
+    if (run != l.Run) ForgetListed(), l.Run = run;
+    auto& listed = l.Docs[Index(kind)];
+    if (run != 0 && listed) return *listed;
+    std::vector<Reference<lang::XComponent>> docs;
     auto e = desk->getComponents()->createEnumeration();
     while (e->hasMoreElements()) {
         Reference<lang::XComponent> c(e->nextElement(), UNO_QUERY);
         if (c.is() && IsKind(c, kind)) docs.push_back(c);
     }
+    if (run != 0) listed = docs;
     return docs;
 }
 
@@ -115,6 +140,7 @@ Reference<lang::XComponent> Load(const std::string& path, DocKind kind, bool* lo
                               std::string(ApplicationOfKind(kind).DocumentNoun) +
                               (filter.empty() ? std::string() : " (the office reads it as " + filter + ")"));
     }
+    ForgetListed();
     if (loadedHidden) *loadedHidden = hidden;
     return doc;
 }
@@ -157,11 +183,13 @@ Reference<lang::XComponent> ActiveDocument(DocKind kind) {
 }
 
 void SetActiveDocument(const Reference<lang::XComponent>& doc) {
+    ForgetListed();  // every open through the backend makes its document the active one
     for (DocKind k : {DocKind::Text, DocKind::Spreadsheet, DocKind::Presentation})
         if (IsKind(doc, k)) D().Active[Index(k)] = doc;
 }
 
 void ForgetActiveDocument(const Reference<lang::XComponent>& doc) {
+    ForgetListed();
     for (auto& a : D().Active)
         if (!doc.is() || a == doc) a.clear();
 }

@@ -3,12 +3,17 @@
 #include "platform/office/uno/CallWatchdog.h"
 #include "platform/office/uno/UnoObject.h"
 
-#include <com/sun/star/bridge/UnoUrlResolver.hpp>
+#include <com/sun/star/bridge/BridgeFactory.hpp>
+#include <com/sun/star/bridge/XBridge.hpp>
+#include <com/sun/star/connection/Connector.hpp>
 #include <com/sun/star/connection/NoConnectException.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/frame/Desktop.hpp>
 #include <com/sun/star/lang/DisposedException.hpp>
+#include <com/sun/star/lang/XEventListener.hpp>
 #include <cppuhelper/bootstrap.hxx>
+#include <cppuhelper/implbase1.hxx>
+#include <rtl/ref.hxx>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -18,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cstdio>
@@ -38,13 +44,27 @@ namespace quarnel::office::lo {
 
 using namespace css;
 using css::uno::UNO_QUERY;
+using css::uno::UNO_QUERY_THROW;
 
 namespace {
+
+// Hears the bridge end: the office's socket closed because the office died, was killed (by the
+// watchdog too) or quit. Called on the bridge's own thread.
+class TBridgeWatch : public cppu::WeakImplHelper1<lang::XEventListener> {
+  public:
+    void SAL_CALL disposing(const lang::EventObject&) override { FDown = true; }
+    bool Down() const { return FDown; }
+
+  private:
+    std::atomic<bool> FDown{false};
+};
 
 struct TState {
     Reference<uno::XComponentContext> Local;
     Reference<uno::XComponentContext> Remote;
     Reference<frame::XDesktop2> Desk;
+    Reference<lang::XComponent> Bridge;  // the bridge of Remote, local to this process
+    rtl::Reference<TBridgeWatch> Watch;
     std::string Pipe;  // the pipe the bridge runs on
     pid_t Pid = 0;     // launcher of the office this process started
     int KeepAlive = 0;
@@ -99,11 +119,26 @@ Reference<uno::XComponentContext> Local() {
     return s.Local;
 }
 
-Reference<uno::XComponentContext> TryResolve(const std::string& pipe) {
+// A bridge to the office on the pipe and what it hands out; no context when nothing answers.
+struct TResolved {
+    Reference<uno::XComponentContext> Remote;
+    Reference<lang::XComponent> Bridge;
+    rtl::Reference<TBridgeWatch> Watch;
+};
+
+// The bridge is made here rather than by the URL resolver, so that its end can be heard: a connection
+// known up costs no request to be trusted.
+TResolved TryResolve(const std::string& pipe) {
     try {
-        auto resolver = bridge::UnoUrlResolver::create(Local());
-        auto ctx = resolver->resolve(FromUtf8("uno:pipe,name=" + pipe + ";urp;StarOffice.ComponentContext"));
-        return Reference<uno::XComponentContext>(ctx, UNO_QUERY);
+        auto connection = connection::Connector::create(Local())->connect(FromUtf8("pipe,name=" + pipe));
+        auto bridge = bridge::BridgeFactory::create(Local())->createBridge(OUString(), "urp", connection, {});
+        TResolved r;
+        r.Bridge.set(bridge, UNO_QUERY_THROW);
+        r.Watch = new TBridgeWatch;
+        r.Bridge->addEventListener(Reference<lang::XEventListener>(r.Watch.get()));
+        r.Remote.set(bridge->getInstance("StarOffice.ComponentContext"), UNO_QUERY);
+        if (!r.Remote.is()) return {};
+        return r;
     } catch (const connection::NoConnectException&) {
         return {};
     } catch (const lang::DisposedException&) {
@@ -291,12 +326,12 @@ void Connect(bool start) {
     const TOfficeConfig c = Configuration();
     CheckPipe(c.Pipe);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.StartTimeoutMs);
-    Reference<uno::XComponentContext> remote = TryResolve(c.Pipe);
-    if (remote.is()) {
+    TResolved remote = TryResolve(c.Pipe);
+    if (remote.Remote.is()) {
         if (s.Pid > 0 && Reap(s.Pid, nullptr, false)) s.Pid = 0;
         CheckOwnOffice(c, s.Pid);
     }
-    Reference<frame::XDesktop2> desk = remote.is() ? OpenDesktop(remote) : nullptr;
+    Reference<frame::XDesktop2> desk = remote.Remote.is() ? OpenDesktop(remote.Remote) : nullptr;
     bool spawned = false;
     if (!desk.is() && start) {
         spawned = true;
@@ -336,7 +371,7 @@ void Connect(bool start) {
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
             remote = TryResolve(c.Pipe);
-            if (remote.is()) {
+            if (remote.Remote.is()) {
                 // A launcher that handed the pipe to an office already running (the account's own)
                 // leaves that office on it.
                 if (c.OwnOfficeOnly && !HeldByOurOffice(c.Pipe, s.Pid)) {
@@ -347,12 +382,14 @@ void Connect(bool start) {
                     s.Pid = 0;
                     CheckOwnOffice(c, 0);
                 }
-                desk = OpenDesktop(remote);
+                desk = OpenDesktop(remote.Remote);
             }
         }
     }
     if (!desk.is()) return;
-    s.Remote = remote;
+    s.Remote = remote.Remote;
+    s.Bridge = remote.Bridge;
+    s.Watch = remote.Watch;
     s.Desk = desk;
     s.Pipe = c.Pipe;
     ++s.Generation;
@@ -370,18 +407,12 @@ Reference<uno::XComponentContext> LocalContext() { return Local(); }
 
 Reference<frame::XDesktop2> Desktop(bool start) {
     TState& s = S();
-    if (s.Desk.is()) {
-        try {
-            // A dead office shows here as a disposed bridge, a stopped one as no answer in time.
-            RunBounded("reaching the office", TCallBound::Call, [&] {
-                s.Desk->getComponents();
-                return Variant();
-            });
-            return s.Desk;
-        } catch (const uno::RuntimeException&) {
-            Disconnect();
-        }
-    }
+    // Trusted without a request while the bridge is up and the office this process started runs: a
+    // dead office shows as the bridge's end or its launcher's, a stopped one is ended by the watchdog
+    // at the next request, which drops the connection.
+    if (s.Desk.is() && (!s.Watch.is() || !s.Watch->Down()) && (s.Pid <= 0 || !Reap(s.Pid, nullptr, false)))
+        return s.Desk;
+    if (s.Desk.is()) Disconnect();
     Connect(start);
     return s.Desk;
 }
@@ -402,7 +433,10 @@ void Disconnect() {
     TState& s = S();
     s.Desk.clear();
     s.Remote.clear();
+    s.Bridge.clear();
+    s.Watch.clear();
     ForgetActiveDocument();
+    DropKeptQueries();
 }
 
 void EndStartedOffice() {

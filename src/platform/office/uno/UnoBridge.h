@@ -55,7 +55,8 @@ void EndStartedOffice();
 // Ends the started office when nothing holds it alive and no document of any kind is open.
 void EndStartedOfficeIfIdle();
 
-// The documents of a kind, in the desktop's order.
+// The documents of a kind, in the desktop's order: within a read run listed once, and again after
+// a load, a close or an activation through the backend.
 std::vector<Reference<css::lang::XComponent>> Documents(DocKind kind);
 bool IsKind(const Reference<css::uno::XInterface>& doc, DocKind kind);
 // Loads a document (hidden in a headless office or when the kind is hidden); an already open

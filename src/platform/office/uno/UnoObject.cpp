@@ -32,6 +32,23 @@ TRuns& Runs() {
     return r;
 }
 
+// The interfaces a run asked for, by object and type name; of one connection.
+struct TKept {
+    Reference<css::uno::XInterface> Object;  // held, so that its address names no other object
+    css::uno::Any Answer;
+};
+struct TKeptStore {
+    std::map<std::pair<const void*, OUString>, TKept> Entries;
+    int Generation = -1;
+};
+// Never destroyed: its references must not be released after the UNO runtime has shut down.
+TKeptStore& Kept() {
+    static TKeptStore* k = new TKeptStore;
+    return *k;
+}
+// A run that reads a whole document keeps a few hundred; past this the office is asked each time.
+constexpr std::size_t kMaxKept = 4096;
+
 // The member and its arguments as a key; false for arguments that are no plain values.
 bool MemoKey(const std::string& key, const Args& args, std::string& out) {
     out = key;
@@ -70,7 +87,24 @@ void BeginReadRun() {
     if (Runs().Depth++ == 0) Runs().Current = ++Runs().Counter;
 }
 void EndReadRun() {
-    if (Runs().Depth > 0) --Runs().Depth;
+    if (Runs().Depth > 0 && --Runs().Depth == 0) DropKeptQueries();
+}
+
+css::uno::Any KeptQuery(const Reference<css::uno::XInterface>& x, const css::uno::Type& type) {
+    if (!x.is()) return {};
+    TKeptStore& k = Kept();
+    if (k.Generation != Generation()) DropKeptQueries(), k.Generation = Generation();
+    if (ReadRun() == 0 || k.Entries.size() >= kMaxKept) return x->queryInterface(type);
+    const auto key = std::make_pair(static_cast<const void*>(x.get()), type.getTypeName());
+    auto it = k.Entries.find(key);
+    if (it == k.Entries.end()) it = k.Entries.emplace(key, TKept{x, x->queryInterface(type)}).first;
+    return it->second.Answer;
+}
+std::size_t KeptQueries() { return Kept().Entries.size(); }
+void DropKeptQueries() {
+    // Moved out first: a release may reach the office, and a failing one must leave the store empty.
+    auto entries = std::move(Kept().Entries);
+    Kept().Entries.clear();
 }
 
 Variant TUnoObject::Get(const std::string& name, const Args& args) {

@@ -5,6 +5,8 @@
 #include "platform/office/uno/UnoBridge.h"
 #include "platform/office/uno/UnoValues.h"
 
+#include <cppu/unotype.hxx>
+
 #include <map>
 #include <memory>
 #include <optional>
@@ -73,6 +75,28 @@ class TRunMap {
 };
 // The connection whose office this process ended on purpose, -1 when none.
 int EndedGeneration();
+
+// An interface of an office object, as UNO_QUERY gives it. Within a read run the office is asked once
+// per object and interface: the answer and the object are kept until the outermost run ends (or the
+// connection goes), so that asking again costs no request and the proxies' release messages wait
+// for the run's end. The object kept is its key: x must be the reference the caller holds.
+css::uno::Any KeptQuery(const Reference<css::uno::XInterface>& x, const css::uno::Type& type);
+template <class I>
+Reference<I> Query(const Reference<css::uno::XInterface>& x) {
+    Reference<I> r;
+    if (x.is()) KeptQuery(x, cppu::UnoType<I>::get()) >>= r;
+    return r;
+}
+// As UNO_QUERY_THROW: an object without the interface raises the same exception.
+template <class I>
+Reference<I> QueryThrow(const Reference<css::uno::XInterface>& x) {
+    Reference<I> r = Query<I>(x);
+    return r.is() ? r : Reference<I>(x, css::uno::UNO_QUERY_THROW);
+}
+// How many interfaces the run keeps now (what a test can see of the store).
+std::size_t KeptQueries();
+// Drops what the run keeps: the run ended, or its connection did.
+void DropKeptQueries();
 
 class TUnoObject : public AutomationObject {
   public:

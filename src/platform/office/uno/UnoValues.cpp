@@ -1,5 +1,7 @@
 #include "platform/office/uno/UnoValues.h"
 
+#include "platform/office/uno/UnoObject.h"
+
 #include <com/sun/star/beans/TolerantPropertySetResultType.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
@@ -76,11 +78,11 @@ std::int64_t PointsToHmm(double points) {
 }
 
 Reference<beans::XPropertySet> Props(const Reference<uno::XInterface>& x) {
-    return Reference<beans::XPropertySet>(x, UNO_QUERY_THROW);
+    return QueryThrow<beans::XPropertySet>(x);
 }
 
 std::optional<Any> CommonValue(const Reference<uno::XInterface>& range, const OUString& name) {
-    Reference<beans::XPropertyState> st(range, UNO_QUERY_THROW);
+    auto st = QueryThrow<beans::XPropertyState>(range);
     if (st->getPropertyState(name) == beans::PropertyState_AMBIGUOUS_VALUE) return std::nullopt;
     Any v = Props(range)->getPropertyValue(name);
     if (!v.hasValue()) return std::nullopt;
@@ -101,7 +103,7 @@ TPropertyReads ReadProperties(const Reference<uno::XInterface>& object, std::vec
     names.erase(std::unique(names.begin(), names.end()), names.end());
     const uno::Sequence<OUString> seq(names.data(), static_cast<sal_Int32>(names.size()));
     if (!withStates) {
-        Reference<beans::XMultiPropertySet> multi(object, uno::UNO_QUERY);
+        auto multi = Query<beans::XMultiPropertySet>(object);
         if (multi.is()) {
             const auto values = multi->getPropertyValues(seq);
             for (sal_Int32 i = 0; i < values.getLength() && i < seq.getLength(); ++i) {
@@ -112,7 +114,7 @@ TPropertyReads ReadProperties(const Reference<uno::XInterface>& object, std::vec
             return out;
         }
     }
-    Reference<beans::XTolerantMultiPropertySet> tolerant(object, uno::UNO_QUERY);
+    auto tolerant = Query<beans::XTolerantMultiPropertySet>(object);
     if (tolerant.is()) {
         const auto results = tolerant->getPropertyValuesTolerant(seq);
         for (sal_Int32 i = 0; i < results.getLength() && i < static_cast<sal_Int32>(names.size()); ++i) {
@@ -125,7 +127,7 @@ TPropertyReads ReadProperties(const Reference<uno::XInterface>& object, std::vec
         }
         return out;
     }
-    Reference<beans::XPropertyState> st(object, UNO_QUERY_THROW);
+    auto st = QueryThrow<beans::XPropertyState>(object);
     auto props = Props(object);
     auto info = props->getPropertySetInfo();
     for (const auto& n : names) {
