@@ -7,6 +7,7 @@
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontUnderline.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/DropCapFormat.hpp>
@@ -21,6 +22,7 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 
 #include <com/sun/star/awt/Size.hpp>
@@ -510,6 +512,70 @@ TEST_F(WordGradeTest, TextAfterTheLastSectionWithColumnsIsInOneColumn) {
         const TGradeInfo g = Grade(std::to_string(c.ID) + "," + c.ObjStr + ",x,t,5,old,1,", path);
         EXPECT_EQ(g.ExamineValue, c.Expected) << c.ID << " " << c.ObjStr;
     }
+}
+
+// The document at path as the office holds it, opened through the grader's object model.
+Reference<text::XTextDocument> OpenLive(const std::string& path) {
+    auto app = office::Attach("word.application");
+    office::ToObject(app->Get("Documents"), "Documents")->Call("Open", {office::Variant(path)});
+    for (auto& d : lo::Documents(lo::DocKind::Text)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path) return Reference<text::XTextDocument>(d, UNO_QUERY_THROW);
+    }
+    return {};
+}
+
+// The examined values of lines graded in one run.
+std::vector<std::string> GradeRun(const std::vector<std::string>& lines, const std::string& path) {
+    TStrings run;
+    for (const auto& l : lines) run.push_back(l + ",,t,5,,0,");
+    TWordGrader::WordGrade(run, path, 0);
+    std::vector<std::string> out;
+    for (const auto& l : run) out.push_back(ParseGradeInfo(l).ExamineValue);
+    return out;
+}
+
+Reference<text::XTextColumns> Columns(const Reference<text::XTextDocument>& doc, sal_Int16 n) {
+    Reference<text::XTextColumns> cols(Create(doc, "com.sun.star.text.TextColumns"), UNO_QUERY_THROW);
+    cols->setColumnCount(n);
+    return cols;
+}
+
+// A run keeps what it read of each section's and page style's columns: texts in different sections
+// read their own in one run, and the next run reads the columns as edited.
+TEST_F(WordGradeTest, ColumnsOfEachSectionAndPageAreReadOncePerRunAndEditsInTheNext) {
+    const std::string path = TempDir() + "/columns-run.doc";
+    {
+        auto doc = NewTextDocument();
+        AddParagraph(doc, "页面的段落");
+        auto two = AddParagraph(doc, "两栏的段落");
+        auto three = AddParagraph(doc, "三栏的段落");
+        auto last = AddParagraph(doc, "末节的段落");
+        for (const auto& [at, n] : {std::pair{two, 2}, std::pair{three, 3}, std::pair{last, 0}}) {
+            auto section = Create(doc, "com.sun.star.text.TextSection");
+            if (n) Set(section, "TextColumns", Any(Columns(doc, static_cast<sal_Int16>(n))));
+            doc->getText()->insertTextContent(at, Reference<text::XTextContent>(section, UNO_QUERY_THROW),
+                                              true);
+        }
+        SaveDocAndClose(doc, path);
+    }
+    const std::vector<std::string> lines = {"71,页面的段落", "71,两栏的段落", "71,三栏的段落",
+                                            "71,末节的段落", "71,页面的段落", "72,两栏的段落"};
+    EXPECT_EQ(GradeRun(lines, path), (std::vector<std::string>{"1", "2", "3", "1", "1", "-1"}));
+    auto live = OpenLive(path);
+    ASSERT_TRUE(live.is());
+    Set(PageStyle(live), "TextColumns", Any(Columns(live, 2)));
+    Reference<container::XIndexAccess> sections(
+        Reference<text::XTextSectionsSupplier>(live, UNO_QUERY_THROW)->getTextSections(), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < sections->getCount(); ++i) {
+        Reference<text::XTextRange> anchor =
+            Reference<text::XTextContent>(sections->getByIndex(i), UNO_QUERY_THROW)->getAnchor();
+        if (lo::ToUtf8(anchor->getString()).find("两栏") != std::string::npos)
+            Set(Reference<uno::XInterface>(sections->getByIndex(i), UNO_QUERY_THROW), "TextColumns",
+                Any(Columns(live, 4)));
+    }
+    EXPECT_EQ(GradeRun(lines, path), (std::vector<std::string>{"2", "4", "3", "2", "2", "-1"}));
+    Close(live);
 }
 
 TEST_F(WordGradeTest, TextOutsideTheBodyIsNotFoundAndTheLineKeepsItsValue) {

@@ -144,7 +144,8 @@ const std::vector<OUString>& SpanNames() {
               "CharBackColor",       "ParaBackColor",   "ParaLeftMargin",   "ParaRightMargin",
               "ParaFirstLineIndent", "ParaTopMargin",   "ParaBottomMargin", "ParaAdjust",
               "ParaLastLineAdjust",  "ParaLineSpacing", "TopBorder",        "LeftBorder",
-              "BottomBorder",        "RightBorder",     "DropCapFormat",    "DropCapCharStyleName"})
+              "BottomBorder",        "RightBorder",     "DropCapFormat",    "DropCapCharStyleName",
+              "TextSection",         "PageStyleName"})
             n.push_back(OUString::createFromAscii(p));
         return n;
     }();
@@ -153,9 +154,29 @@ const std::vector<OUString>& SpanNames() {
 
 }  // namespace
 
+namespace {
+
+// The reads of an occurrence found kept for the run open now; null otherwise.
+TSpanReads* RunReads(const TTextSpan& span) {
+    return span.Reads && span.Reads->Run == ReadRun() && ReadRun() != 0 ? span.Reads.get() : nullptr;
+}
+
+}  // namespace
+
+std::optional<std::vector<Any>> KeptSpanValues(const TTextSpan& span, const std::vector<OUString>& names) {
+    if (!RunReads(span)) return std::nullopt;
+    SpanValues(span, {});  // the one read of them all, when not made yet
+    std::vector<Any> out;
+    for (const OUString& n : names) {
+        auto it = span.Reads->Values.find(n);
+        if (it == span.Reads->Values.end()) return std::nullopt;
+        out.push_back(it->second);
+    }
+    return out;
+}
+
 std::vector<Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names) {
-    TSpanReads* reads =
-        span.Reads && span.Reads->Run == ReadRun() && ReadRun() != 0 ? span.Reads.get() : nullptr;
+    TSpanReads* reads = RunReads(span);
     if (reads && !reads->Tried) {
         reads->Tried = true;
         try {
@@ -199,8 +220,7 @@ class TWordRange;
 // from the position's section first.
 class TRangePageSetup final : public TUnoObject {
   public:
-    TRangePageSetup(WriterDoc doc, Reference<text::XTextRange> at)
-        : FDoc(std::move(doc)), FAt(std::move(at)) {}
+    TRangePageSetup(WriterDoc doc, std::optional<TTextSpan> at) : FDoc(std::move(doc)), FAt(std::move(at)) {}
 
   protected:
     std::string TypeName() const override { return "PageSetup"; }
@@ -215,16 +235,16 @@ class TRangePageSetup final : public TUnoObject {
     void DropRefs() override {
         if (FInner) FInner->Release();
         FInner.reset();
-        FAt.clear();
+        FAt.reset();
     }
 
   private:
     ObjectRef Inner() {
-        if (!FInner) FInner = MakeWordPageSetup(FDoc->Doc(), FAt);
+        if (!FInner) FInner = MakeWordPageSetup(FDoc->Doc(), FAt ? SpanStart(*FAt) : nullptr);
         return FInner;
     }
     WriterDoc FDoc;
-    Reference<text::XTextRange> FAt;
+    std::optional<TTextSpan> FAt;
     ObjectRef FInner;
 };
 
@@ -534,7 +554,7 @@ class TWordRange final : public TUnoObject, public std::enable_shared_from_this<
         if (key == "paragraphformat") return Variant(MakeParagraphFormat(FSpan));
         if (key == "paragraphs") return ItemOrSelf(std::make_shared<TWordParagraphs>(FDoc, FSpan), args);
         if (key == "words") return ItemOrSelf(std::make_shared<TWordWords>(FSpan, FDoc), args);
-        if (key == "pagesetup") return Variant(MakePageSetup(FDoc, SpanStart(FSpan)));
+        if (key == "pagesetup") return Variant(MakePageSetup(FDoc, FSpan));
         Unknown(key);
     }
     void DropRefs() override { FSpan = {}; }
@@ -632,8 +652,8 @@ bool TWordFind::Execute(const Args& args) {
 
 }  // namespace
 
-ObjectRef MakePageSetup(const WriterDoc& doc, const Reference<text::XTextRange>& at) {
-    return std::make_shared<TRangePageSetup>(doc, at);
+ObjectRef MakePageSetup(const WriterDoc& doc, std::optional<TTextSpan> at) {
+    return std::make_shared<TRangePageSetup>(doc, std::move(at));
 }
 
 ObjectRef MakeRange(const WriterDoc& doc, TTextSpan span) {

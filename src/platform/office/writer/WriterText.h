@@ -6,10 +6,12 @@
 
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/container/XNameAccess.hpp>
+#include <com/sun/star/text/TextColumn.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
+#include <com/sun/star/text/XTextSection.hpp>
 #include <com/sun/star/util/XSearchDescriptor.hpp>
 #include <com/sun/star/util/XSearchable.hpp>
 
@@ -42,6 +44,15 @@ struct TTextSpan {
     std::shared_ptr<TSpanReads> Reads = nullptr;
 };
 
+// Text columns as Writer keeps them, over the width they share.
+struct TColumns {
+    std::vector<css::text::TextColumn> Columns;  // empty: one column
+    sal_Int32 Reference = 1;
+    bool Automatic = true;
+    bool Separator = false;
+    double Available = 0;  // the width the columns share, 1/100 mm
+};
+
 // One document as the text objects reach it: the interfaces that every search and read needs are
 // asked for once and kept while the objects of one grading run live.
 class TWriterDoc {
@@ -70,6 +81,19 @@ class TWriterDoc {
     TRunMap<std::tuple<OUString, bool, bool>, THit>& FirstHits() { return FFirstHits; }
     // The body's paragraphs in Word's order (tables cell by cell), listed once per run.
     TRunCached<std::vector<TTextSpan>>& BodyParagraphs() { return FBodyParagraphs; }
+    // The columns of a page style by its name (with the width its pages give the text), and those in
+    // force in a text section on a page style (none: the page style's), read once per run. A section
+    // is known by its reference, which the entry holds.
+    struct TPageColumns {
+        double Available = 0;
+        TColumns Columns;
+    };
+    TRunMap<OUString, TPageColumns>& PageColumns() { return FPageColumns; }
+    struct TSectionColumns {
+        Reference<css::text::XTextSection> Section;
+        std::optional<TColumns> Columns;
+    };
+    TRunMap<std::pair<const void*, OUString>, TSectionColumns>& SectionColumns() { return FSectionColumns; }
 
   private:
     Reference<css::text::XTextDocument> FDoc;
@@ -84,6 +108,8 @@ class TWriterDoc {
     bool FMatchCase = false, FWholeWord = false, FSet = false;
     TRunMap<std::tuple<OUString, bool, bool>, THit> FFirstHits;
     TRunCached<std::vector<TTextSpan>> FBodyParagraphs;
+    TRunMap<OUString, TPageColumns> FPageColumns;
+    TRunMap<std::pair<const void*, OUString>, TSectionColumns> FSectionColumns;
 };
 using WriterDoc = std::shared_ptr<TWriterDoc>;
 
@@ -94,6 +120,9 @@ Reference<css::beans::XMultiPropertySet> SpanProps(const TTextSpan& span);
 // The character and paragraph properties of a span in one call; a property that differs over the
 // span comes back void. names and the result run in the same order.
 std::vector<css::uno::Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names);
+// What the run has read of an occurrence found already, when it holds every name; nullopt otherwise.
+std::optional<std::vector<css::uno::Any>> KeptSpanValues(const TTextSpan& span,
+                                                         const std::vector<OUString>& names);
 // The span's characters as Word gives them: paragraphs end in CR.
 std::string SpanText(const TTextSpan& span);
 // A font name as Word shows it: a .doc keeps an alternative after ";", which Word does not show.
@@ -107,9 +136,9 @@ ObjectRef MakeBorders(TTextSpan span);
 // The drop cap of a paragraph: its properties read from a stretch inside it, the paragraph itself
 // asked for only for its first letter.
 ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan within, std::function<TTextSpan()> paragraph);
-// The page setup at a position (null: the document's start), its text columns answered here.
-ObjectRef MakePageSetup(const WriterDoc& doc, const Reference<css::text::XTextRange>& at);
-// The text columns at a position: its section's, else its page style's.
-ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<css::text::XTextRange>& at);
+// The page setup where a span starts (none: the document's start), its text columns answered here.
+ObjectRef MakePageSetup(const WriterDoc& doc, std::optional<TTextSpan> at);
+// The text columns where a span starts: its section's, else its page style's.
+ObjectRef MakeTextColumns(const WriterDoc& doc, const std::optional<TTextSpan>& at);
 
 }  // namespace quarnel::office::lo
