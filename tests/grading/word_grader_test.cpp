@@ -7,6 +7,7 @@
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontUnderline.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
@@ -575,6 +576,58 @@ TEST_F(WordGradeTest, ColumnsOfEachSectionAndPageAreReadOncePerRunAndEditsInTheN
                 Any(Columns(live, 4)));
     }
     EXPECT_EQ(GradeRun(lines, path), (std::vector<std::string>{"2", "4", "3", "2", "2", "-1"}));
+    Close(live);
+}
+
+// The order check in one run, where what earlier points found serves later ones: the second text's
+// first occurrence in the next paragraph, before it (a later one may stand there), after it, nowhere,
+// in a table's cells and only in the header; the next run reads the paragraphs as edited.
+TEST_F(WordGradeTest, ParagraphOrderInOneRunAsEachPointAloneAndEditsInTheNext) {
+    const std::string path = TempDir() + "/order-run.doc";
+    {
+        auto doc = NewTextDocument();
+        auto page = PageStyle(doc);
+        Set(page, "HeaderIsOn", Any(true));
+        Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8("页眉丁"));
+        for (const char* p : {"甲乙", "乙丙", "丙甲"}) AddParagraph(doc, p);
+        auto tableAt = AddParagraph(doc, "格前");
+        Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
+        table->initialize(1, 2);
+        doc->getText()->insertTextContent(tableAt->getEnd(), Reference<text::XTextContent>(table.get()),
+                                          false);
+        Reference<text::XText>(table->getCellByName("A1"), UNO_QUERY_THROW)->setString(lo::FromUtf8("格甲"));
+        Reference<text::XText>(table->getCellByName("B1"), UNO_QUERY_THROW)->setString(lo::FromUtf8("格乙"));
+        AddParagraph(doc, "尾");
+        SaveDocAndClose(doc, path);
+    }
+    const std::vector<std::pair<std::string, std::string>> checks = {
+        {"450,乙-丙", "True"},      // the second's first occurrence in the next paragraph
+        {"450,甲-乙", "True"},      // its first before, another in the next paragraph
+        {"450,丙-乙", "False"},     // before, and none in the next
+        {"450,甲-丁", "False"},     // only in the header
+        {"450,乙-尾", "False"},     // after the next paragraph
+        {"450,格甲-格乙", "True"},  // from cell to cell
+        {"450,格前-格甲", "True"},  // into the table
+        {"450,格乙-尾", "False"},   // out of it: the .doc keeps an empty paragraph after a table
+        {"450,格甲-尾", "False"},   // after the next cell
+        {"450,格乙-甲", "False"},   // before the table only
+        {"15,乙", "0"},             // another check between
+        {"450,丙-甲", "True"},
+        {"450,乙-丙", "True"},
+    };
+    std::vector<std::string> lines, expected;
+    for (const auto& [line, value] : checks) lines.push_back(line), expected.push_back(value);
+    EXPECT_EQ(GradeRun(lines, path), expected);
+    // Each point alone gives what it gave in the run.
+    for (const auto& [line, value] : checks) EXPECT_EQ(GradeRun({line}, path)[0], value) << line;
+    auto live = OpenLive(path);
+    ASSERT_TRUE(live.is());
+    Reference<container::XEnumerationAccess> body(live->getText(), UNO_QUERY_THROW);
+    auto e = body->createEnumeration();
+    e->nextElement();
+    Reference<text::XTextRange>(e->nextElement(), UNO_QUERY_THROW)->setString(lo::FromUtf8("丙"));
+    EXPECT_EQ(GradeRun({"450,乙-丙", "450,甲-乙", "450,丙-甲", "450,丙-乙"}, path),
+              (std::vector<std::string>{"True", "False", "True", "False"}));
     Close(live);
 }
 

@@ -8,6 +8,7 @@
 #include <com/sun/star/container/XNameAccess.hpp>
 #include <com/sun/star/text/TextColumn.hpp>
 #include <com/sun/star/text/XText.hpp>
+#include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
@@ -31,6 +32,8 @@ struct TSpanReads {
     int Run = 0;
     bool Tried = false;  // the read of them all was made
     std::map<OUString, css::uno::Any> Values;
+    // Its properties' interface, kept with them: a later read asks for it no more.
+    Reference<css::beans::XMultiPropertySet> Props;
 };
 
 // A stretch of text: a range of a text (body, header, cell, frame), or a whole text.
@@ -79,8 +82,22 @@ class TWriterDoc {
     };
     using THit = std::optional<TFound>;
     TRunMap<std::tuple<OUString, bool, bool>, THit>& FirstHits() { return FFirstHits; }
-    // The body's paragraphs in Word's order (tables cell by cell), listed once per run.
-    TRunCached<std::vector<TTextSpan>>& BodyParagraphs() { return FBodyParagraphs; }
+    // The body's paragraphs in Word's order (tables cell by cell), listed once per run, each with the
+    // paragraph object that the office hands out for it: the paragraph of an occurrence found
+    // (TextParagraph) is that same object, so it is known among them without asking.
+    struct TParagraphList {
+        std::vector<TTextSpan> Spans;
+        std::vector<Reference<css::text::XTextContent>> Objects;
+        // The paragraph that is that object; nullopt when it is none of them.
+        std::optional<std::size_t> IndexOf(const Reference<css::text::XTextContent>& object) const;
+        // The paragraph whose range is that reference; nullopt when none is.
+        std::optional<std::size_t> IndexOf(const Reference<css::text::XTextRange>& range) const;
+    };
+    const TParagraphList& BodyParagraphs();
+    // The list when the run open now has made it; null otherwise.
+    const TParagraphList* ListedParagraphs() const;
+    // Whether the document has tables at all, asked once per run.
+    bool HasTables();
     // The columns of a page style by its name (with the width its pages give the text), and those in
     // force in a text section on a page style (none: the page style's), read once per run. A section
     // is known by its reference, which the entry holds.
@@ -107,7 +124,9 @@ class TWriterDoc {
     OUString FText;
     bool FMatchCase = false, FWholeWord = false, FSet = false;
     TRunMap<std::tuple<OUString, bool, bool>, THit> FFirstHits;
-    TRunCached<std::vector<TTextSpan>> FBodyParagraphs;
+    std::optional<TParagraphList> FParagraphs;
+    int FParagraphsRun = 0;
+    TRunCached<bool> FHasTables;
     TRunMap<OUString, TPageColumns> FPageColumns;
     TRunMap<std::pair<const void*, OUString>, TSectionColumns> FSectionColumns;
 };
@@ -120,6 +139,8 @@ Reference<css::beans::XMultiPropertySet> SpanProps(const TTextSpan& span);
 // The character and paragraph properties of a span in one call; a property that differs over the
 // span comes back void. names and the result run in the same order.
 std::vector<css::uno::Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names);
+// The paragraph object that holds an occurrence found (read once per run); null for other spans.
+Reference<css::text::XTextContent> SpanParagraphObject(const TTextSpan& span);
 // What the run has read of an occurrence found already, when it holds every name; nullopt otherwise.
 std::optional<std::vector<css::uno::Any>> KeptSpanValues(const TTextSpan& span,
                                                          const std::vector<OUString>& names);
