@@ -631,6 +631,48 @@ TEST_F(WordGradeTest, ParagraphOrderInOneRunAsEachPointAloneAndEditsInTheNext) {
     Close(live);
 }
 
+// What a run reads of a text found is that text's, whatever was found since: counts that find other
+// texts between, a text of mixed weight, one in a table's cell, one only in the header; each point
+// alone reads the same.
+TEST_F(WordGradeTest, AFoundTextReadsItsOwnValuesWhateverTheRunFoundSince) {
+    const std::string path = TempDir() + "/found-run.doc";
+    {
+        auto doc = NewTextDocument();
+        auto page = PageStyle(doc);
+        Set(page, "HeaderIsOn", Any(true));
+        Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8("丁页眉"));
+        Set(AddParagraph(doc, "甲文字"), "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        AddParagraph(doc, "乙文字");
+        auto mixed = AddParagraph(doc, "混合文字");
+        auto half = mixed->getText()->createTextCursorByRange(mixed->getStart());
+        half->goRight(2, true);
+        Set(half, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        auto tableAt = AddParagraph(doc, "表前");
+        Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
+        table->initialize(1, 1);
+        doc->getText()->insertTextContent(tableAt->getEnd(), Reference<text::XTextContent>(table.get()),
+                                          false);
+        Reference<text::XText> cell(table->getCellByName("A1"), UNO_QUERY_THROW);
+        cell->setString(lo::FromUtf8("戊格"));
+        auto all = cell->createTextCursor();
+        all->gotoEnd(true);
+        Set(all, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        AddParagraph(doc, "结尾");
+        SaveDocAndClose(doc, path);
+    }
+    const std::vector<std::pair<std::string, std::string>> checks = {
+        {"201,甲文字", "0"},        {"201,乙文字", "0"},
+        {"15,甲文字", "-1"},        {"15,乙文字", "0"},
+        {"15,混合文字", "9999999"}, {"15,戊格", "-1"},
+        {"15,丁页眉", ""},          {"201,文字", "2"},
+        {"15,甲文字", "-1"},        {"450,甲文字-乙文字", "True"},
+    };
+    std::vector<std::string> lines, expected;
+    for (const auto& [line, value] : checks) lines.push_back(line), expected.push_back(value);
+    EXPECT_EQ(GradeRun(lines, path), expected);
+    for (const auto& [line, value] : checks) EXPECT_EQ(GradeRun({line}, path)[0], value) << line;
+}
+
 TEST_F(WordGradeTest, TextOutsideTheBodyIsNotFoundAndTheLineKeepsItsValue) {
     // Nothing is stored; the verdict compares the value that the line came with.
     for (const char* text : {"只在页眉", "框中文字", "没有的文字"}) {

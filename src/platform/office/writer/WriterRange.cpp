@@ -119,6 +119,9 @@ std::string WordText(const OUString& s) {
 
 Reference<beans::XMultiPropertySet> SpanProps(const TTextSpan& span) {
     if (span.Reads && span.Reads->Props.is()) return span.Reads->Props;
+    // The body's reader while it stands on the occurrence (not kept: it moves on).
+    if (span.Reads && span.Reads->Reader && span.Range.is() && span.Reads->Reader->At == span.Range.get())
+        return span.Reads->Reader->Props;
     // Found ranges are cursors and read several properties at once; plain ranges need a cursor.
     Reference<beans::XMultiPropertySet> mp;
     if (span.Range.is()) mp.set(span.Range, UNO_QUERY);
@@ -308,7 +311,9 @@ class TWordFind final : public TUnoObject {
     };
     bool Execute(const Args& args);
     const TBounds& ScopeBounds();
-    TWriterDoc::THit Search(Reference<uno::XInterface> from, const TBounds& bounds);
+    TWriterDoc::THit Search(Reference<uno::XInterface> from, const TBounds& bounds, bool first = false);
+    std::optional<TWriterDoc::TFound> InBodyText(const Reference<text::XTextRange>& hit,
+                                                 const TBounds& bounds);
     const TWriterDoc::THit& FirstInBody();
     std::optional<TWriterDoc::THit> InListedParagraph();
     bool Within(const Reference<text::XTextRange>& hit, const TBounds& bounds, TTextSpan& found,
@@ -421,6 +426,16 @@ const TWriterDoc::TParagraphList& TWriterDoc::BodyParagraphs() {
 
 const TWriterDoc::TParagraphList* TWriterDoc::ListedParagraphs() const {
     return FParagraphs && ReadRun() != 0 && FParagraphsRun == ReadRun() ? &*FParagraphs : nullptr;
+}
+
+const std::shared_ptr<TBodyReader>& TWriterDoc::Reader() {
+    if (!FReader) {
+        auto r = std::make_shared<TBodyReader>();
+        r->Cursor = Body()->createTextCursor();
+        r->Props.set(r->Cursor, UNO_QUERY_THROW);
+        FReader = std::move(r);
+    }
+    return FReader;
 }
 
 bool TWriterDoc::HasTables() {
@@ -666,13 +681,34 @@ const TWordFind::TBounds& TWordFind::ScopeBounds() {
     return *FBounds;
 }
 
-TWriterDoc::THit TWordFind::Search(Reference<uno::XInterface> from, const TBounds& bounds) {
+// A body search's first hit placed in one request that serves its reads too: the body's reader goes
+// to it only when it lies in the body's own text (not a table's, a header's or a frame's: the same
+// test as the body's comparison of positions), and stands there for the hit's first read. nullopt:
+// placed by comparing positions.
+std::optional<TWriterDoc::TFound> TWordFind::InBodyText(const Reference<text::XTextRange>& hit,
+                                                        const TBounds& bounds) {
+    const std::shared_ptr<TBodyReader>& reader = FDoc->Reader();
+    reader->At = nullptr;
+    try {
+        reader->Cursor->gotoRange(hit, false);
+    } catch (const uno::RuntimeException&) {
+        return std::nullopt;  // elsewhere
+    }
+    reader->At = hit.get();
+    return TWriterDoc::TFound{
+        hit, bounds.Scope.Text,
+        std::make_shared<TSpanReads>(TSpanReads{ReadRun(), false, {}, nullptr, reader})};
+}
+
+TWriterDoc::THit TWordFind::Search(Reference<uno::XInterface> from, const TBounds& bounds, bool first) {
     auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
     auto& searchable = FDoc->Searchable();
     // Bounded: every pass moves on, and the hits outside the text are few.
     for (int guard = 0; guard < 100000; ++guard) {
         Reference<text::XTextRange> hit(searchable->findNext(from, desc), UNO_QUERY);
         if (!hit.is()) return std::nullopt;
+        if (first)
+            if (auto placed = InBodyText(hit, bounds)) return placed;
         TTextSpan found;
         bool beyond = false;
         if (Within(hit, bounds, found, beyond))
@@ -688,7 +724,7 @@ TWriterDoc::THit TWordFind::Search(Reference<uno::XInterface> from, const TBound
 const TWriterDoc::THit& TWordFind::FirstInBody() {
     return FDoc->FirstHits().Get({FromUtf8(FText), FMatchCase, FWholeWord}, [&] {
         const TBounds body{{FDoc->Body(), nullptr}, FDoc->BodyEnd(), FDoc->BodyCompare()};
-        return Search(Reference<uno::XInterface>(FDoc->BodyStart(), UNO_QUERY), body);
+        return Search(Reference<uno::XInterface>(FDoc->BodyStart(), UNO_QUERY), body, true);
     });
 }
 

@@ -9,6 +9,7 @@
 #include <com/sun/star/text/TextColumn.hpp>
 #include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/text/XTextContent.hpp>
+#include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextDocument.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 #include <com/sun/star/text/XTextRangeCompare.hpp>
@@ -27,6 +28,14 @@
 
 namespace quarnel::office::lo {
 
+// A cursor of the body kept for a document's reads where occurrences were found, with its property
+// interface; At is the occurrence it stands on now (null: none).
+struct TBodyReader {
+    Reference<css::text::XTextCursor> Cursor;
+    Reference<css::beans::XMultiPropertySet> Props;
+    const void* At = nullptr;
+};
+
 // The properties of an occurrence found, read for the run that found it.
 struct TSpanReads {
     int Run = 0;
@@ -34,6 +43,8 @@ struct TSpanReads {
     std::map<OUString, css::uno::Any> Values;
     // Its properties' interface, kept with them: a later read asks for it no more.
     Reference<css::beans::XMultiPropertySet> Props;
+    // The body's reader, which reads it while it stands on it.
+    std::shared_ptr<TBodyReader> Reader = nullptr;
 };
 
 // A stretch of text: a range of a text (body, header, cell, frame), or a whole text.
@@ -98,6 +109,8 @@ class TWriterDoc {
     const TParagraphList* ListedParagraphs() const;
     // Whether the document has tables at all, asked once per run.
     bool HasTables();
+    // The body's reader, made on first use and kept.
+    const std::shared_ptr<TBodyReader>& Reader();
     // The columns of a page style by its name (with the width its pages give the text), and those in
     // force in a text section on a page style (none: the page style's), read once per run. A section
     // is known by its reference, which the entry holds.
@@ -127,6 +140,7 @@ class TWriterDoc {
     std::optional<TParagraphList> FParagraphs;
     int FParagraphsRun = 0;
     TRunCached<bool> FHasTables;
+    std::shared_ptr<TBodyReader> FReader;
     TRunMap<OUString, TPageColumns> FPageColumns;
     TRunMap<std::pair<const void*, OUString>, TSectionColumns> FSectionColumns;
 };
