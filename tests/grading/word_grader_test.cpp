@@ -542,6 +542,35 @@ Reference<text::XTextColumns> Columns(const Reference<text::XTextDocument>& doc,
     return cols;
 }
 
+void SetHeader(const Reference<text::XTextDocument>& doc, const char* text) {
+    auto page = PageStyle(doc);
+    Set(page, "HeaderIsOn", Any(true));
+    Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8(text));
+}
+
+// A table of one row after a new paragraph, its cells' texts given.
+Reference<text::XTextTable> AddTableRow(const Reference<text::XTextDocument>& doc, const char* before,
+                                        const std::vector<const char*>& cells) {
+    auto at = AddParagraph(doc, before);
+    Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
+    table->initialize(1, static_cast<sal_Int32>(cells.size()));
+    doc->getText()->insertTextContent(at->getEnd(), Reference<text::XTextContent>(table.get()), false);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        Reference<text::XText>(table->getCellByName(lo::FromUtf8(std::string(1, char('A' + i)) + "1")),
+                               UNO_QUERY_THROW)
+            ->setString(lo::FromUtf8(cells[i]));
+    return table;
+}
+
+// The lines graded in one run give the values, and so does each line in a run of its own.
+void ExpectInOneRunAndAlone(const std::vector<std::pair<std::string, std::string>>& checks,
+                            const std::string& path) {
+    std::vector<std::string> lines, expected;
+    for (const auto& [line, value] : checks) lines.push_back(line), expected.push_back(value);
+    EXPECT_EQ(GradeRun(lines, path), expected);
+    for (const auto& [line, value] : checks) EXPECT_EQ(GradeRun({line}, path)[0], value) << line;
+}
+
 // A run keeps what it read of each section's and page style's columns: texts in different sections
 // read their own in one run, and the next run reads the columns as edited.
 TEST_F(WordGradeTest, ColumnsOfEachSectionAndPageAreReadOncePerRunAndEditsInTheNext) {
@@ -586,17 +615,9 @@ TEST_F(WordGradeTest, ParagraphOrderInOneRunAsEachPointAloneAndEditsInTheNext) {
     const std::string path = TempDir() + "/order-run.doc";
     {
         auto doc = NewTextDocument();
-        auto page = PageStyle(doc);
-        Set(page, "HeaderIsOn", Any(true));
-        Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8("页眉丁"));
+        SetHeader(doc, "页眉丁");
         for (const char* p : {"甲乙", "乙丙", "丙甲"}) AddParagraph(doc, p);
-        auto tableAt = AddParagraph(doc, "格前");
-        Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
-        table->initialize(1, 2);
-        doc->getText()->insertTextContent(tableAt->getEnd(), Reference<text::XTextContent>(table.get()),
-                                          false);
-        Reference<text::XText>(table->getCellByName("A1"), UNO_QUERY_THROW)->setString(lo::FromUtf8("格甲"));
-        Reference<text::XText>(table->getCellByName("B1"), UNO_QUERY_THROW)->setString(lo::FromUtf8("格乙"));
+        AddTableRow(doc, "格前", {"格甲", "格乙"});
         AddParagraph(doc, "尾");
         SaveDocAndClose(doc, path);
     }
@@ -615,11 +636,7 @@ TEST_F(WordGradeTest, ParagraphOrderInOneRunAsEachPointAloneAndEditsInTheNext) {
         {"450,丙-甲", "True"},
         {"450,乙-丙", "True"},
     };
-    std::vector<std::string> lines, expected;
-    for (const auto& [line, value] : checks) lines.push_back(line), expected.push_back(value);
-    EXPECT_EQ(GradeRun(lines, path), expected);
-    // Each point alone gives what it gave in the run.
-    for (const auto& [line, value] : checks) EXPECT_EQ(GradeRun({line}, path)[0], value) << line;
+    ExpectInOneRunAndAlone(checks, path);
     auto live = OpenLive(path);
     ASSERT_TRUE(live.is());
     Reference<container::XEnumerationAccess> body(live->getText(), UNO_QUERY_THROW);
@@ -638,22 +655,14 @@ TEST_F(WordGradeTest, AFoundTextReadsItsOwnValuesWhateverTheRunFoundSince) {
     const std::string path = TempDir() + "/found-run.doc";
     {
         auto doc = NewTextDocument();
-        auto page = PageStyle(doc);
-        Set(page, "HeaderIsOn", Any(true));
-        Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8("丁页眉"));
+        SetHeader(doc, "丁页眉");
         Set(AddParagraph(doc, "甲文字"), "CharWeightAsian", Any(awt::FontWeight::BOLD));
         AddParagraph(doc, "乙文字");
         auto mixed = AddParagraph(doc, "混合文字");
         auto half = mixed->getText()->createTextCursorByRange(mixed->getStart());
         half->goRight(2, true);
         Set(half, "CharWeightAsian", Any(awt::FontWeight::BOLD));
-        auto tableAt = AddParagraph(doc, "表前");
-        Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
-        table->initialize(1, 1);
-        doc->getText()->insertTextContent(tableAt->getEnd(), Reference<text::XTextContent>(table.get()),
-                                          false);
-        Reference<text::XText> cell(table->getCellByName("A1"), UNO_QUERY_THROW);
-        cell->setString(lo::FromUtf8("戊格"));
+        Reference<text::XText> cell(AddTableRow(doc, "表前", {"戊格"})->getCellByName("A1"), UNO_QUERY_THROW);
         auto all = cell->createTextCursor();
         all->gotoEnd(true);
         Set(all, "CharWeightAsian", Any(awt::FontWeight::BOLD));
@@ -667,10 +676,7 @@ TEST_F(WordGradeTest, AFoundTextReadsItsOwnValuesWhateverTheRunFoundSince) {
         {"15,丁页眉", ""},          {"201,文字", "2"},
         {"15,甲文字", "-1"},        {"450,甲文字-乙文字", "True"},
     };
-    std::vector<std::string> lines, expected;
-    for (const auto& [line, value] : checks) lines.push_back(line), expected.push_back(value);
-    EXPECT_EQ(GradeRun(lines, path), expected);
-    for (const auto& [line, value] : checks) EXPECT_EQ(GradeRun({line}, path)[0], value) << line;
+    ExpectInOneRunAndAlone(checks, path);
 }
 
 TEST_F(WordGradeTest, TextOutsideTheBodyIsNotFoundAndTheLineKeepsItsValue) {
