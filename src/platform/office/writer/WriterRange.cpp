@@ -431,7 +431,9 @@ const TWriterDoc::TParagraphList* TWriterDoc::ListedParagraphs() const {
 const std::shared_ptr<TBodyReader>& TWriterDoc::Reader() {
     if (!FReader) {
         auto r = std::make_shared<TBodyReader>();
-        r->Cursor = Body()->createTextCursor();
+        // Made at the body's end, which is always its own text (never a table's): its test of where a
+        // range lies is then the body's.
+        r->Cursor = Body()->createTextCursorByRange(BodyEnd());
         r->Props.set(r->Cursor, UNO_QUERY_THROW);
         FReader = std::move(r);
     }
