@@ -7,6 +7,8 @@
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontUnderline.hpp>
 #include <com/sun/star/awt/FontWeight.hpp>
+#include <com/sun/star/container/XEnumerationAccess.hpp>
+#include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/frame/XModel.hpp>
 #include <com/sun/star/lang/XMultiServiceFactory.hpp>
 #include <com/sun/star/style/DropCapFormat.hpp>
@@ -21,6 +23,7 @@
 #include <com/sun/star/text/XTextContent.hpp>
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextFrame.hpp>
+#include <com/sun/star/text/XTextSectionsSupplier.hpp>
 #include <com/sun/star/text/XTextTable.hpp>
 
 #include <com/sun/star/awt/Size.hpp>
@@ -510,6 +513,170 @@ TEST_F(WordGradeTest, TextAfterTheLastSectionWithColumnsIsInOneColumn) {
         const TGradeInfo g = Grade(std::to_string(c.ID) + "," + c.ObjStr + ",x,t,5,old,1,", path);
         EXPECT_EQ(g.ExamineValue, c.Expected) << c.ID << " " << c.ObjStr;
     }
+}
+
+// The document at path as the office holds it, opened through the grader's object model.
+Reference<text::XTextDocument> OpenLive(const std::string& path) {
+    auto app = office::Attach("word.application");
+    office::ToObject(app->Get("Documents"), "Documents")->Call("Open", {office::Variant(path)});
+    for (auto& d : lo::Documents(lo::DocKind::Text)) {
+        Reference<frame::XModel> m(d, UNO_QUERY_THROW);
+        if (lo::FromUrl(m->getURL()) == path) return Reference<text::XTextDocument>(d, UNO_QUERY_THROW);
+    }
+    return {};
+}
+
+// The examined values of lines graded in one run.
+std::vector<std::string> GradeRun(const std::vector<std::string>& lines, const std::string& path) {
+    TStrings run;
+    for (const auto& l : lines) run.push_back(l + ",,t,5,,0,");
+    TWordGrader::WordGrade(run, path, 0);
+    std::vector<std::string> out;
+    for (const auto& l : run) out.push_back(ParseGradeInfo(l).ExamineValue);
+    return out;
+}
+
+Reference<text::XTextColumns> Columns(const Reference<text::XTextDocument>& doc, sal_Int16 n) {
+    Reference<text::XTextColumns> cols(Create(doc, "com.sun.star.text.TextColumns"), UNO_QUERY_THROW);
+    cols->setColumnCount(n);
+    return cols;
+}
+
+void SetHeader(const Reference<text::XTextDocument>& doc, const char* text) {
+    auto page = PageStyle(doc);
+    Set(page, "HeaderIsOn", Any(true));
+    Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8(text));
+}
+
+// A table of one row after a new paragraph, its cells' texts given.
+Reference<text::XTextTable> AddTableRow(const Reference<text::XTextDocument>& doc, const char* before,
+                                        const std::vector<const char*>& cells) {
+    auto at = AddParagraph(doc, before);
+    Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
+    table->initialize(1, static_cast<sal_Int32>(cells.size()));
+    doc->getText()->insertTextContent(at->getEnd(), Reference<text::XTextContent>(table.get()), false);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        Reference<text::XText>(table->getCellByName(lo::FromUtf8(std::string(1, char('A' + i)) + "1")),
+                               UNO_QUERY_THROW)
+            ->setString(lo::FromUtf8(cells[i]));
+    return table;
+}
+
+// The lines graded in one run give the values, and so does each line in a run of its own.
+void ExpectInOneRunAndAlone(const std::vector<std::pair<std::string, std::string>>& checks,
+                            const std::string& path) {
+    std::vector<std::string> lines, expected;
+    for (const auto& [line, value] : checks) lines.push_back(line), expected.push_back(value);
+    EXPECT_EQ(GradeRun(lines, path), expected);
+    for (const auto& [line, value] : checks) EXPECT_EQ(GradeRun({line}, path)[0], value) << line;
+}
+
+// A run keeps what it read of each section's and page style's columns: texts in different sections
+// read their own in one run, and the next run reads the columns as edited.
+TEST_F(WordGradeTest, ColumnsOfEachSectionAndPageAreReadOncePerRunAndEditsInTheNext) {
+    const std::string path = TempDir() + "/columns-run.doc";
+    {
+        auto doc = NewTextDocument();
+        AddParagraph(doc, "页面的段落");
+        auto two = AddParagraph(doc, "两栏的段落");
+        auto three = AddParagraph(doc, "三栏的段落");
+        auto last = AddParagraph(doc, "末节的段落");
+        for (const auto& [at, n] : {std::pair{two, 2}, std::pair{three, 3}, std::pair{last, 0}}) {
+            auto section = Create(doc, "com.sun.star.text.TextSection");
+            if (n) Set(section, "TextColumns", Any(Columns(doc, static_cast<sal_Int16>(n))));
+            doc->getText()->insertTextContent(at, Reference<text::XTextContent>(section, UNO_QUERY_THROW),
+                                              true);
+        }
+        SaveDocAndClose(doc, path);
+    }
+    const std::vector<std::string> lines = {"71,页面的段落", "71,两栏的段落", "71,三栏的段落",
+                                            "71,末节的段落", "71,页面的段落", "72,两栏的段落"};
+    EXPECT_EQ(GradeRun(lines, path), (std::vector<std::string>{"1", "2", "3", "1", "1", "-1"}));
+    auto live = OpenLive(path);
+    ASSERT_TRUE(live.is());
+    Set(PageStyle(live), "TextColumns", Any(Columns(live, 2)));
+    Reference<container::XIndexAccess> sections(
+        Reference<text::XTextSectionsSupplier>(live, UNO_QUERY_THROW)->getTextSections(), UNO_QUERY_THROW);
+    for (sal_Int32 i = 0; i < sections->getCount(); ++i) {
+        Reference<text::XTextRange> anchor =
+            Reference<text::XTextContent>(sections->getByIndex(i), UNO_QUERY_THROW)->getAnchor();
+        if (lo::ToUtf8(anchor->getString()).find("两栏") != std::string::npos)
+            Set(Reference<uno::XInterface>(sections->getByIndex(i), UNO_QUERY_THROW), "TextColumns",
+                Any(Columns(live, 4)));
+    }
+    EXPECT_EQ(GradeRun(lines, path), (std::vector<std::string>{"2", "4", "3", "2", "2", "-1"}));
+    Close(live);
+}
+
+// The order check in one run, where what earlier points found serves later ones: the second text's
+// first occurrence in the next paragraph, before it (a later one may stand there), after it, nowhere,
+// in a table's cells and only in the header; the next run reads the paragraphs as edited.
+TEST_F(WordGradeTest, ParagraphOrderInOneRunAsEachPointAloneAndEditsInTheNext) {
+    const std::string path = TempDir() + "/order-run.doc";
+    {
+        auto doc = NewTextDocument();
+        SetHeader(doc, "页眉丁");
+        for (const char* p : {"甲乙", "乙丙", "丙甲"}) AddParagraph(doc, p);
+        AddTableRow(doc, "格前", {"格甲", "格乙"});
+        AddParagraph(doc, "尾");
+        SaveDocAndClose(doc, path);
+    }
+    const std::vector<std::pair<std::string, std::string>> checks = {
+        {"450,乙-丙", "True"},      // the second's first occurrence in the next paragraph
+        {"450,甲-乙", "True"},      // its first before, another in the next paragraph
+        {"450,丙-乙", "False"},     // before, and none in the next
+        {"450,甲-丁", "False"},     // only in the header
+        {"450,乙-尾", "False"},     // after the next paragraph
+        {"450,格甲-格乙", "True"},  // from cell to cell
+        {"450,格前-格甲", "True"},  // into the table
+        {"450,格乙-尾", "False"},   // out of it: the .doc keeps an empty paragraph after a table
+        {"450,格甲-尾", "False"},   // after the next cell
+        {"450,格乙-甲", "False"},   // before the table only
+        {"15,乙", "0"},             // another check between
+        {"450,丙-甲", "True"},
+        {"450,乙-丙", "True"},
+    };
+    ExpectInOneRunAndAlone(checks, path);
+    auto live = OpenLive(path);
+    ASSERT_TRUE(live.is());
+    Reference<container::XEnumerationAccess> body(live->getText(), UNO_QUERY_THROW);
+    auto e = body->createEnumeration();
+    e->nextElement();
+    Reference<text::XTextRange>(e->nextElement(), UNO_QUERY_THROW)->setString(lo::FromUtf8("丙"));
+    EXPECT_EQ(GradeRun({"450,乙-丙", "450,甲-乙", "450,丙-甲", "450,丙-乙"}, path),
+              (std::vector<std::string>{"True", "False", "True", "False"}));
+    Close(live);
+}
+
+// What a run reads of a text found is that text's, whatever was found since: counts that find other
+// texts between, a text of mixed weight, one in a table's cell, one only in the header; each point
+// alone reads the same.
+TEST_F(WordGradeTest, AFoundTextReadsItsOwnValuesWhateverTheRunFoundSince) {
+    const std::string path = TempDir() + "/found-run.doc";
+    {
+        auto doc = NewTextDocument();
+        SetHeader(doc, "丁页眉");
+        Set(AddParagraph(doc, "甲文字"), "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        AddParagraph(doc, "乙文字");
+        auto mixed = AddParagraph(doc, "混合文字");
+        auto half = mixed->getText()->createTextCursorByRange(mixed->getStart());
+        half->goRight(2, true);
+        Set(half, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        Reference<text::XText> cell(AddTableRow(doc, "表前", {"戊格"})->getCellByName("A1"), UNO_QUERY_THROW);
+        auto all = cell->createTextCursor();
+        all->gotoEnd(true);
+        Set(all, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        AddParagraph(doc, "结尾");
+        SaveDocAndClose(doc, path);
+    }
+    const std::vector<std::pair<std::string, std::string>> checks = {
+        {"201,甲文字", "0"},        {"201,乙文字", "0"},
+        {"15,甲文字", "-1"},        {"15,乙文字", "0"},
+        {"15,混合文字", "9999999"}, {"15,戊格", "-1"},
+        {"15,丁页眉", ""},          {"201,文字", "2"},
+        {"15,甲文字", "-1"},        {"450,甲文字-乙文字", "True"},
+    };
+    ExpectInOneRunAndAlone(checks, path);
 }
 
 TEST_F(WordGradeTest, TextOutsideTheBodyIsNotFoundAndTheLineKeepsItsValue) {

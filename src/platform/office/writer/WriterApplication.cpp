@@ -26,7 +26,7 @@ class TWordDocument : public TOfficeDocument {
         if (key == "tables") return ItemOrSelf(MakeWordTables(FText->Doc()), args);
         if (key == "sections") return ItemOrSelf(MakeWordSections(FText->Doc()), args);
         if (key == "shapes") return ItemOrSelf(MakeWordShapes(FText->Doc()), args);
-        if (key == "pagesetup") return Variant(MakePageSetup(FText, nullptr));
+        if (key == "pagesetup") return Variant(MakePageSetup(FText, std::nullopt));
         return TOfficeDocument::DoGet(key, args);
     }
     void DropRefs() override {

@@ -410,14 +410,6 @@ class TWordDropCap final : public TUnoObject {
 
 // --- TextColumns ---------------------------------------------------------------------------------
 
-struct TColumns {
-    std::vector<text::TextColumn> Columns;  // empty: one column
-    sal_Int32 Reference = 1;
-    bool Automatic = true;
-    bool Separator = false;
-    double Available = 0;  // the width the columns share, 1/100 mm
-};
-
 class TWordTextColumn final : public TUnoObject {
   public:
     TWordTextColumn(double width, double spaceAfter) : FWidth(width), FSpaceAfter(spaceAfter) {}
@@ -498,34 +490,50 @@ ObjectRef MakeDropCap(const WriterDoc& doc, TTextSpan within, std::function<TTex
     return std::make_shared<TWordDropCap>(doc, std::move(within), std::move(paragraph));
 }
 
-ObjectRef MakeTextColumns(const WriterDoc& doc, const Reference<text::XTextRange>& at) {
-    Reference<text::XTextRange> pos = at.is() ? at : doc->Body()->getStart();
-    Reference<beans::XMultiPropertySet> mp = SpanProps({pos->getText(), pos});
-    Sequence<OUString> names(2);
-    names.getArray()[0] = "TextSection";
-    names.getArray()[1] = "PageStyleName";
-    const Sequence<Any> v = mp->getPropertyValues(names);
-    auto page = doc->PageStyle(FromUtf8(AnyText(v[1])));
-    Sequence<OUString> pn(3);
-    pn.getArray()[0] = "Width";
-    pn.getArray()[1] = "LeftMargin";
-    pn.getArray()[2] = "RightMargin";
-    const Sequence<Any> pv = page->getPropertyValues(pn);
-    const double pageAvailable = AnyReal(pv[0]) - AnyReal(pv[1]) - AnyReal(pv[2]);
+ObjectRef MakeTextColumns(const WriterDoc& doc, const std::optional<TTextSpan>& at) {
+    // The section and page style of an occurrence found come with its other properties (it lies in
+    // one paragraph, so its start has them too); otherwise they are read at the span's start.
+    const std::vector<OUString> names = {"TextSection", "PageStyleName"};
+    std::optional<std::vector<Any>> v = at ? KeptSpanValues(*at, names) : std::nullopt;
+    if (!v) {
+        Reference<text::XTextRange> pos = at ? SpanStartOf(*at) : doc->Body()->getStart();
+        v = SpanValues({pos->getText(), pos}, names);
+    }
+    const OUString styleName = FromUtf8(AnyText((*v)[1]));
+    const TWriterDoc::TPageColumns& page = doc->PageColumns().Get(styleName, [&] {
+        auto props = doc->PageStyle(styleName);
+        Sequence<OUString> pn(3);
+        pn.getArray()[0] = "Width";
+        pn.getArray()[1] = "LeftMargin";
+        pn.getArray()[2] = "RightMargin";
+        const Sequence<Any> pv = props->getPropertyValues(pn);
+        TWriterDoc::TPageColumns p;
+        p.Available = AnyReal(pv[0]) - AnyReal(pv[1]) - AnyReal(pv[2]);
+        p.Columns = ColumnsOf(Reference<uno::XInterface>(props, UNO_QUERY_THROW), p.Available);
+        return p;
+    });
+    Reference<text::XTextSection> start;
+    (*v)[0] >>= start;
+    if (!start.is()) return std::make_shared<TWordTextColumns>(page.Columns);
     // The innermost section with columns of its own, else the page's: text after the last section
     // with columns is Word's last section, of one column over the page's width.
-    Reference<uno::XInterface> section(v[0], UNO_QUERY);
-    for (int depth = 0; section.is() && depth < 16; ++depth) {
-        auto sp = Props(section);
-        const double available = pageAvailable - AnyReal(sp->getPropertyValue("SectionLeftMargin")) -
-                                 AnyReal(sp->getPropertyValue("SectionRightMargin"));
-        TColumns c = ColumnsOf(section, available);
-        if (!c.Columns.empty()) return std::make_shared<TWordTextColumns>(std::move(c));
-        Reference<text::XTextSection> inner(section, UNO_QUERY);
-        section.set(inner.is() ? inner->getParentSection() : nullptr, UNO_QUERY);
-    }
-    return std::make_shared<TWordTextColumns>(
-        ColumnsOf(Reference<uno::XInterface>(page, UNO_QUERY_THROW), pageAvailable));
+    const TWriterDoc::TSectionColumns& found = doc->SectionColumns().Get({start.get(), styleName}, [&] {
+        TWriterDoc::TSectionColumns entry{start, std::nullopt};
+        Reference<text::XTextSection> section = start;
+        for (int depth = 0; section.is() && depth < 16; ++depth) {
+            auto sp = Props(section);
+            const double available = page.Available - AnyReal(sp->getPropertyValue("SectionLeftMargin")) -
+                                     AnyReal(sp->getPropertyValue("SectionRightMargin"));
+            TColumns c = ColumnsOf(section, available);
+            if (!c.Columns.empty()) {
+                entry.Columns = std::move(c);
+                break;
+            }
+            section = section->getParentSection();
+        }
+        return entry;
+    });
+    return std::make_shared<TWordTextColumns>(found.Columns ? *found.Columns : page.Columns);
 }
 
 }  // namespace quarnel::office::lo

@@ -19,6 +19,8 @@
 #include <com/sun/star/text/XTextTablesSupplier.hpp>
 #include <com/sun/star/text/XWordCursor.hpp>
 
+#include <algorithm>
+
 namespace quarnel::office::lo {
 
 // ---------------------------------------------------------------------------------------------------
@@ -116,10 +118,15 @@ std::string WordText(const OUString& s) {
 }  // namespace
 
 Reference<beans::XMultiPropertySet> SpanProps(const TTextSpan& span) {
+    if (span.Reads && span.Reads->Props.is()) return span.Reads->Props;
+    // The body's reader while it stands on the occurrence (not kept: it moves on).
+    if (span.Reads && span.Reads->Reader && span.Range.is() && span.Reads->Reader->At == span.Range.get())
+        return span.Reads->Reader->Props;
     // Found ranges are cursors and read several properties at once; plain ranges need a cursor.
     Reference<beans::XMultiPropertySet> mp;
     if (span.Range.is()) mp.set(span.Range, UNO_QUERY);
     if (!mp.is()) mp.set(SpanCursor(span), UNO_QUERY_THROW);
+    if (span.Reads) span.Reads->Props = mp;
     return mp;
 }
 
@@ -144,7 +151,8 @@ const std::vector<OUString>& SpanNames() {
               "CharBackColor",       "ParaBackColor",   "ParaLeftMargin",   "ParaRightMargin",
               "ParaFirstLineIndent", "ParaTopMargin",   "ParaBottomMargin", "ParaAdjust",
               "ParaLastLineAdjust",  "ParaLineSpacing", "TopBorder",        "LeftBorder",
-              "BottomBorder",        "RightBorder",     "DropCapFormat",    "DropCapCharStyleName"})
+              "BottomBorder",        "RightBorder",     "DropCapFormat",    "DropCapCharStyleName",
+              "TextSection",         "PageStyleName"})
             n.push_back(OUString::createFromAscii(p));
         return n;
     }();
@@ -153,13 +161,42 @@ const std::vector<OUString>& SpanNames() {
 
 }  // namespace
 
+namespace {
+
+// The reads of an occurrence found kept for the run open now; null otherwise.
+TSpanReads* RunReads(const TTextSpan& span) {
+    return span.Reads && span.Reads->Run == ReadRun() && ReadRun() != 0 ? span.Reads.get() : nullptr;
+}
+
+}  // namespace
+
+Reference<text::XTextContent> SpanParagraphObject(const TTextSpan& span) {
+    Reference<text::XTextContent> object;
+    if (RunReads(span)) SpanValues(span, {"TextParagraph"})[0] >>= object;
+    return object;
+}
+
+std::optional<std::vector<Any>> KeptSpanValues(const TTextSpan& span, const std::vector<OUString>& names) {
+    if (!RunReads(span)) return std::nullopt;
+    SpanValues(span, {});  // the one read of them all, when not made yet
+    std::vector<Any> out;
+    for (const OUString& n : names) {
+        auto it = span.Reads->Values.find(n);
+        if (it == span.Reads->Values.end()) return std::nullopt;
+        out.push_back(it->second);
+    }
+    return out;
+}
+
 std::vector<Any> SpanValues(const TTextSpan& span, const std::vector<OUString>& names) {
-    TSpanReads* reads =
-        span.Reads && span.Reads->Run == ReadRun() && ReadRun() != 0 ? span.Reads.get() : nullptr;
+    TSpanReads* reads = RunReads(span);
     if (reads && !reads->Tried) {
         reads->Tried = true;
         try {
-            const std::vector<OUString>& all = SpanNames();
+            // The ones asked for that the checks do not read come along.
+            std::vector<OUString> all = SpanNames();
+            for (const OUString& n : names)
+                if (std::find(all.begin(), all.end(), n) == all.end()) all.push_back(n);
             const Sequence<Any> v = ReadValues(span, all);
             for (std::size_t i = 0; i < all.size(); ++i)
                 reads->Values.emplace(all[i], v[static_cast<sal_Int32>(i)]);
@@ -199,8 +236,7 @@ class TWordRange;
 // from the position's section first.
 class TRangePageSetup final : public TUnoObject {
   public:
-    TRangePageSetup(WriterDoc doc, Reference<text::XTextRange> at)
-        : FDoc(std::move(doc)), FAt(std::move(at)) {}
+    TRangePageSetup(WriterDoc doc, std::optional<TTextSpan> at) : FDoc(std::move(doc)), FAt(std::move(at)) {}
 
   protected:
     std::string TypeName() const override { return "PageSetup"; }
@@ -215,16 +251,16 @@ class TRangePageSetup final : public TUnoObject {
     void DropRefs() override {
         if (FInner) FInner->Release();
         FInner.reset();
-        FAt.clear();
+        FAt.reset();
     }
 
   private:
     ObjectRef Inner() {
-        if (!FInner) FInner = MakeWordPageSetup(FDoc->Doc(), FAt);
+        if (!FInner) FInner = MakeWordPageSetup(FDoc->Doc(), FAt ? SpanStart(*FAt) : nullptr);
         return FInner;
     }
     WriterDoc FDoc;
-    Reference<text::XTextRange> FAt;
+    std::optional<TTextSpan> FAt;
     ObjectRef FInner;
 };
 
@@ -262,14 +298,26 @@ class TWordFind final : public TUnoObject {
     }
     void DropRefs() override {
         FRange.reset();
-        FLimit.clear();
+        FBounds.reset();
         FLastHit.clear();
-        FCompare.clear();
     }
 
   private:
+    // The text a search stays in, the end it stops at and the comparison of positions in that text.
+    struct TBounds {
+        TTextSpan Scope;
+        Reference<text::XTextRange> Limit;
+        Reference<text::XTextRangeCompare> Compare;
+    };
     bool Execute(const Args& args);
-    bool Within(const Reference<text::XTextRange>& hit, TTextSpan& found, bool& beyond);
+    const TBounds& ScopeBounds();
+    TWriterDoc::THit Search(Reference<uno::XInterface> from, const TBounds& bounds, bool first = false);
+    std::optional<TWriterDoc::TFound> InBodyText(const Reference<text::XTextRange>& hit,
+                                                 const TBounds& bounds);
+    const TWriterDoc::THit& FirstInBody();
+    std::optional<TWriterDoc::THit> InListedParagraph();
+    bool Within(const Reference<text::XTextRange>& hit, const TBounds& bounds, TTextSpan& found,
+                bool& beyond);
 
     WriterDoc FDoc;
     std::shared_ptr<TWordRange> FRange;
@@ -278,9 +326,8 @@ class TWordFind final : public TUnoObject {
     bool FStarted = false;  // searched once: the next search goes on after the occurrence found
     bool FWholeBody = false;
     TTextSpan FScope;  // the text and range the search stays in
-    Reference<text::XTextRange> FLimit;
+    std::optional<TBounds> FBounds;
     Reference<text::XTextRange> FLastHit;
-    Reference<text::XTextRangeCompare> FCompare;
 };
 
 class TWordWords final : public TUnoObject {
@@ -328,7 +375,7 @@ TTextSpan ParagraphAt(const Reference<text::XText>& text, const Reference<text::
 
 // The paragraphs of a text in Word's order: a table's come where it stands, cell by cell along its
 // rows, a nested table's inside its cell.
-void AddParagraphs(const Reference<text::XText>& text, std::vector<TTextSpan>& out, int depth = 0) {
+void AddParagraphs(const Reference<text::XText>& text, TWriterDoc::TParagraphList& out, int depth = 0) {
     Reference<container::XEnumerationAccess> parts(text, UNO_QUERY);
     if (!parts.is() || depth > 8) return;
     auto e = parts->createEnumeration();
@@ -341,9 +388,65 @@ void AddParagraphs(const Reference<text::XText>& text, std::vector<TTextSpan>& o
             continue;
         }
         Reference<text::XTextRange> paragraph(element, UNO_QUERY);
-        if (paragraph.is()) out.push_back({text, paragraph});
+        if (!paragraph.is()) continue;
+        Reference<text::XTextContent> object;
+        element >>= object;
+        out.Spans.push_back({text, paragraph});
+        out.Objects.push_back(object);
     }
 }
+
+}  // namespace
+
+std::optional<std::size_t> TWriterDoc::TParagraphList::IndexOf(
+    const Reference<text::XTextContent>& object) const {
+    // One office object comes as one proxy while a reference to it is held: the pointers tell.
+    if (!object.is()) return std::nullopt;
+    for (std::size_t i = 0; i < Objects.size(); ++i)
+        if (Objects[i].get() == object.get()) return i;
+    return std::nullopt;
+}
+
+std::optional<std::size_t> TWriterDoc::TParagraphList::IndexOf(
+    const Reference<text::XTextRange>& range) const {
+    if (!range.is()) return std::nullopt;
+    for (std::size_t i = 0; i < Spans.size(); ++i)
+        if (Spans[i].Range.get() == range.get()) return i;
+    return std::nullopt;
+}
+
+const TWriterDoc::TParagraphList& TWriterDoc::BodyParagraphs() {
+    if (const TParagraphList* listed = ListedParagraphs()) return *listed;
+    TParagraphList list;
+    AddParagraphs(Body(), list);
+    FParagraphs = std::move(list);
+    FParagraphsRun = ReadRun();
+    return *FParagraphs;
+}
+
+const TWriterDoc::TParagraphList* TWriterDoc::ListedParagraphs() const {
+    return FParagraphs && ReadRun() != 0 && FParagraphsRun == ReadRun() ? &*FParagraphs : nullptr;
+}
+
+const std::shared_ptr<TBodyReader>& TWriterDoc::Reader() {
+    if (!FReader) {
+        auto r = std::make_shared<TBodyReader>();
+        // Made at the body's end, which is always its own text (never a table's): its test of where a
+        // range lies is then the body's.
+        r->Cursor = Body()->createTextCursorByRange(BodyEnd());
+        r->Props.set(r->Cursor, UNO_QUERY_THROW);
+        FReader = std::move(r);
+    }
+    return FReader;
+}
+
+bool TWriterDoc::HasTables() {
+    return FHasTables.Get([&] {
+        return Reference<text::XTextTablesSupplier>(FDoc, UNO_QUERY_THROW)->getTextTables()->hasElements();
+    });
+}
+
+namespace {
 
 // The last paragraph of the body's own (not a cell's) that starts at or before the position; the
 // list's size when there is none or the position is in another text.
@@ -423,10 +526,7 @@ class TWordParagraph final : public TUnoObject {
     // The paragraph n after (before, when negative) this one in the document's order, into and out
     // of tables; Nothing when the document ends first.
     Variant Step(std::int64_t n) {
-        if (Reference<text::XTextTablesSupplier>(FDoc->Doc(), UNO_QUERY_THROW)
-                ->getTextTables()
-                ->hasElements())
-            return StepThroughTables(n);
+        if (FDoc->HasTables()) return StepThroughTables(n);
         // Forward, any position inside the paragraph will do; backward, its start is needed.
         const TTextSpan& from = n > 0 ? FWithin : Para();
         Reference<text::XTextCursor> c =
@@ -441,11 +541,16 @@ class TWordParagraph final : public TUnoObject {
             ObjectRef(std::make_shared<TWordParagraph>(FDoc, TTextSpan{from.Text, AsRange(c)}, true)));
     }
     Variant StepThroughTables(std::int64_t n) {
-        const std::vector<TTextSpan>& all = FDoc->BodyParagraphs().Get([&] {
-            std::vector<TTextSpan> list;
-            AddParagraphs(FDoc->Body(), list);
-            return list;
-        });
+        const TWriterDoc::TParagraphList& list = FDoc->BodyParagraphs();
+        const std::vector<TTextSpan>& all = list.Spans;
+        const auto to = [&](std::size_t i) {
+            const std::int64_t t = static_cast<std::int64_t>(i) + n;
+            if (t < 0 || t >= static_cast<std::int64_t>(all.size())) return Variant::Null();
+            return Variant(
+                ObjectRef(std::make_shared<TWordParagraph>(FDoc, all[static_cast<std::size_t>(t)], true)));
+        };
+        // An occurrence found names its paragraph.
+        if (const auto i = list.IndexOf(SpanParagraphObject(FWithin))) return to(*i);
         const Reference<text::XTextRange> at = SpanStart(FWithin);
         // The body's own paragraphs stand in order: the one that may hold the position is looked up
         // by halves first.
@@ -456,10 +561,7 @@ class TWordParagraph final : public TUnoObject {
             // An occurrence found in a cell may name the body as its text: the paragraph's own text
             // tells.
             if (!Holds(all[i], at)) continue;
-            const std::int64_t to = static_cast<std::int64_t>(i) + n;
-            if (to < 0 || to >= static_cast<std::int64_t>(all.size())) return Variant::Null();
-            return Variant(
-                ObjectRef(std::make_shared<TWordParagraph>(FDoc, all[static_cast<std::size_t>(to)], true)));
+            return to(i);
         }
         throw AutomationError("Paragraph.Next: the paragraph is not in the document's body");
     }
@@ -534,7 +636,7 @@ class TWordRange final : public TUnoObject, public std::enable_shared_from_this<
         if (key == "paragraphformat") return Variant(MakeParagraphFormat(FSpan));
         if (key == "paragraphs") return ItemOrSelf(std::make_shared<TWordParagraphs>(FDoc, FSpan), args);
         if (key == "words") return ItemOrSelf(std::make_shared<TWordWords>(FSpan, FDoc), args);
-        if (key == "pagesetup") return Variant(MakePageSetup(FDoc, SpanStart(FSpan)));
+        if (key == "pagesetup") return Variant(MakePageSetup(FDoc, FSpan));
         Unknown(key);
     }
     void DropRefs() override { FSpan = {}; }
@@ -546,17 +648,18 @@ class TWordRange final : public TUnoObject, public std::enable_shared_from_this<
 
 // Whether a hit lies in the search's text and before its limit. A hit in another text is either in
 // a table of that text (kept when the table is) or elsewhere (a header, a frame: skipped).
-bool TWordFind::Within(const Reference<text::XTextRange>& hit, TTextSpan& found, bool& beyond) {
+bool TWordFind::Within(const Reference<text::XTextRange>& hit, const TBounds& bounds, TTextSpan& found,
+                       bool& beyond) {
     beyond = false;
     Reference<text::XTextRange> probe = hit;
     for (int depth = 0; depth < 8; ++depth) {
         try {
-            const sal_Int16 order = FCompare->compareRegionEnds(probe, FLimit);
+            const sal_Int16 order = bounds.Compare->compareRegionEnds(probe, bounds.Limit);
             if (order < 0) {
                 beyond = true;
                 return false;
             }
-            found = {depth == 0 ? FScope.Text : hit->getText(), hit, FromUtf8(FText)};
+            found = {depth == 0 ? bounds.Scope.Text : hit->getText(), hit, FromUtf8(FText)};
             return true;
         } catch (const lang::IllegalArgumentException&) {
             // not in the search's text: go up from a table cell to the table's anchor
@@ -569,6 +672,82 @@ bool TWordFind::Within(const Reference<text::XTextRange>& hit, TTextSpan& found,
         if (!probe.is()) return false;
     }
     return false;
+}
+
+const TWordFind::TBounds& TWordFind::ScopeBounds() {
+    // The whole body is the usual scope: its ends are the document's, asked for once.
+    if (!FBounds)
+        FBounds = FWholeBody ? TBounds{{FDoc->Body(), nullptr}, FDoc->BodyEnd(), FDoc->BodyCompare()}
+                             : TBounds{FScope, SpanEnd(FScope),
+                                       Reference<text::XTextRangeCompare>(FScope.Text, UNO_QUERY_THROW)};
+    return *FBounds;
+}
+
+// A body search's first hit placed in one request that serves its reads too: the body's reader goes
+// to it only when it lies in the body's own text (not a table's, a header's or a frame's: the same
+// test as the body's comparison of positions), and stands there for the hit's first read. nullopt:
+// placed by comparing positions.
+std::optional<TWriterDoc::TFound> TWordFind::InBodyText(const Reference<text::XTextRange>& hit,
+                                                        const TBounds& bounds) {
+    const std::shared_ptr<TBodyReader>& reader = FDoc->Reader();
+    reader->At = nullptr;
+    try {
+        reader->Cursor->gotoRange(hit, false);
+    } catch (const uno::RuntimeException&) {
+        return std::nullopt;  // elsewhere
+    }
+    reader->At = hit.get();
+    return TWriterDoc::TFound{
+        hit, bounds.Scope.Text,
+        std::make_shared<TSpanReads>(TSpanReads{ReadRun(), false, {}, nullptr, reader})};
+}
+
+TWriterDoc::THit TWordFind::Search(Reference<uno::XInterface> from, const TBounds& bounds, bool first) {
+    auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
+    auto& searchable = FDoc->Searchable();
+    // Bounded: every pass moves on, and the hits outside the text are few.
+    for (int guard = 0; guard < 100000; ++guard) {
+        Reference<text::XTextRange> hit(searchable->findNext(from, desc), UNO_QUERY);
+        if (!hit.is()) return std::nullopt;
+        if (first)
+            if (auto placed = InBodyText(hit, bounds)) return placed;
+        TTextSpan found;
+        bool beyond = false;
+        if (Within(hit, bounds, found, beyond))
+            return TWriterDoc::TFound{hit, found.Text,
+                                      std::make_shared<TSpanReads>(TSpanReads{ReadRun(), false, {}})};
+        if (beyond) return std::nullopt;
+        from = hit;
+    }
+    return std::nullopt;
+}
+
+// The body's first occurrence, searched for once per run.
+const TWriterDoc::THit& TWordFind::FirstInBody() {
+    return FDoc->FirstHits().Get({FromUtf8(FText), FMatchCase, FWholeWord}, [&] {
+        const TBounds body{{FDoc->Body(), nullptr}, FDoc->BodyEnd(), FDoc->BodyCompare()};
+        return Search(Reference<uno::XInterface>(FDoc->BodyStart(), UNO_QUERY), body, true);
+    });
+}
+
+// A search from the start of one of the body's listed paragraphs, answered by the body's first
+// occurrence where that tells: in the paragraph, it is what the search finds; none in the body, or the
+// first after a paragraph of the body's own (a table's cells may stand otherwise in the search's
+// order than in Word's), the search finds nothing. nullopt: the search must be made.
+std::optional<TWriterDoc::THit> TWordFind::InListedParagraph() {
+    if (FWholeBody || !FScope.Range.is()) return std::nullopt;
+    const TWriterDoc::TParagraphList* list = FDoc->ListedParagraphs();
+    if (!list) return std::nullopt;
+    const std::optional<std::size_t> at = list->IndexOf(FScope.Range);
+    if (!at) return std::nullopt;
+    const TWriterDoc::THit& first = FirstInBody();
+    if (!first) return TWriterDoc::THit{};
+    const std::optional<std::size_t> holder =
+        list->IndexOf(SpanParagraphObject({first->Text, first->Hit, FromUtf8(FText), first->Reads}));
+    if (!holder) return std::nullopt;
+    if (*holder == *at) return TWriterDoc::TFound{first->Hit, FScope.Text, first->Reads};
+    if (*holder > *at && list->Spans[*at].Text.get() == FDoc->Body().get()) return TWriterDoc::THit{};
+    return std::nullopt;
 }
 
 bool TWordFind::Execute(const Args& args) {
@@ -591,49 +770,29 @@ bool TWordFind::Execute(const Args& args) {
     if (FText.empty()) return false;
     if (!FStarted) {
         FScope = FRange->Span();
-        // The whole body is the usual scope: its ends are the document's, asked for once.
         FWholeBody = !FScope.Range.is() && FScope.Text.get() == FDoc->Body().get();
-        FLimit = FWholeBody ? FDoc->BodyEnd() : SpanEnd(FScope);
-        FCompare = FWholeBody ? FDoc->BodyCompare()
-                              : Reference<text::XTextRangeCompare>(FScope.Text, UNO_QUERY_THROW);
     }
-    // After an occurrence the search goes on behind it; otherwise it starts at the range's start.
-    const bool fromBodyStart = !FLastHit.is() && FWholeBody;
-    Reference<uno::XInterface> from(FLastHit.is() ? FLastHit
-                                    : FWholeBody  ? FDoc->BodyStart()
-                                                  : SpanStart(FScope),
-                                    UNO_QUERY);
     FStarted = true;
-    const auto search = [&]() -> TWriterDoc::THit {
-        auto desc = FDoc->Descriptor(FromUtf8(FText), FMatchCase, FWholeWord);
-        auto& searchable = FDoc->Searchable();
-        // Bounded: every pass moves on, and the hits outside the text are few.
-        for (int guard = 0; guard < 100000; ++guard) {
-            Reference<text::XTextRange> hit(searchable->findNext(from, desc), UNO_QUERY);
-            if (!hit.is()) return std::nullopt;
-            TTextSpan found;
-            bool beyond = false;
-            if (Within(hit, found, beyond))
-                return TWriterDoc::TFound{hit, found.Text,
-                                          std::make_shared<TSpanReads>(TSpanReads{ReadRun(), false, {}})};
-            if (beyond) return std::nullopt;
-            from = hit;
-        }
-        return std::nullopt;
-    };
-    const TWriterDoc::THit hit =
-        fromBodyStart ? FDoc->FirstHits().Get({FromUtf8(FText), FMatchCase, FWholeWord}, search) : search();
-    if (!hit) return false;
-    FLastHit = hit->Hit;
-    FRange->Redefine({hit->Text, hit->Hit, FromUtf8(FText), hit->Reads});
+    // After an occurrence the search goes on behind it; otherwise it starts at the range's start.
+    std::optional<TWriterDoc::THit> hit;
+    if (!FLastHit.is()) hit = FWholeBody ? FirstInBody() : InListedParagraph();
+    if (!hit) {
+        const TBounds& bounds = ScopeBounds();
+        hit =
+            Search(Reference<uno::XInterface>(FLastHit.is() ? FLastHit : SpanStart(bounds.Scope), UNO_QUERY),
+                   bounds);
+    }
+    if (!*hit) return false;
+    FLastHit = (*hit)->Hit;
+    FRange->Redefine({(*hit)->Text, (*hit)->Hit, FromUtf8(FText), (*hit)->Reads});
     FFound = true;
     return true;
 }
 
 }  // namespace
 
-ObjectRef MakePageSetup(const WriterDoc& doc, const Reference<text::XTextRange>& at) {
-    return std::make_shared<TRangePageSetup>(doc, at);
+ObjectRef MakePageSetup(const WriterDoc& doc, std::optional<TTextSpan> at) {
+    return std::make_shared<TRangePageSetup>(doc, std::move(at));
 }
 
 ObjectRef MakeRange(const WriterDoc& doc, TTextSpan span) {
