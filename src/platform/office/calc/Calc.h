@@ -109,6 +109,13 @@ struct TDocContext {
     css::table::CellRangeAddress SheetArea(const Reference<css::sheet::XSpreadsheet>& sheet);
     // Whether the range lies within the sheet; outside a read run true.
     bool Fits(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& range);
+    // Whether a cell holds edit text: only there do characters have formats of their own, a plain
+    // text's all take the cell's. From one query of the sheet per run; true outside a run.
+    bool RichText(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    // Per cell, the font's properties that the characters of its text do not all share, asked over
+    // the whole text for all of them at once; nullopt when the cell has no text to ask.
+    using TCellKey = std::tuple<const void*, sal_Int32, sal_Int32>;
+    TRunMap<TCellKey, std::optional<std::vector<OUString>>> MixedInText;
 
   private:
     struct TProbe {
@@ -140,6 +147,7 @@ struct TDocContext {
     TRunMap<std::tuple<const void*, bool, sal_Int32>, std::int64_t> FLineSizes;
     TRunMap<const void*, css::table::CellRangeAddress> FUsedAreas;
     TRunMap<const void*, std::shared_ptr<const TXlsColumns>> FFileColumns;
+    TRunMap<const void*, css::uno::Sequence<css::table::CellRangeAddress>> FRichCells;
 };
 using Ctx = std::shared_ptr<TDocContext>;
 

@@ -15,6 +15,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -157,19 +158,31 @@ bool SingleScript(const OUString& s) {
 }
 
 // Whether all characters of a text cell agree in the properties, their states included: a cursor
-// over the whole text finds no ambiguous one.
-bool Uniform(const Reference<table::XCell>& cell, const std::vector<OUString>& names) {
-    Reference<text::XText> text(cell, UNO_QUERY);
-    if (!text.is()) return false;
-    Reference<text::XTextCursor> c = text->createTextCursor();
-    c->gotoStart(false);
-    c->gotoEnd(true);
-    Reference<beans::XPropertyState> states(c, UNO_QUERY);
-    if (!states.is()) return false;
-    uno::Sequence<OUString> seq(static_cast<sal_Int32>(names.size()));
-    for (std::size_t i = 0; i < names.size(); ++i) seq.getArray()[i] = names[i];
-    for (const auto s : states->getPropertyStates(seq))
-        if (s == beans::PropertyState_AMBIGUOUS_VALUE) return false;
+// over the whole text finds no ambiguous one. The cursor asks for all of the font's properties at
+// once, kept for the run, so that each member of the cell's font costs nothing more.
+bool Uniform(TRangeData& d, const table::CellAddress& at,
+             const std::function<Reference<table::XCell>()>& cell, const std::vector<OUString>& names) {
+    const auto& mixed = d.Doc->MixedInText.Get(
+        {d.Sheet.get(), at.Column, at.Row}, [&]() -> std::optional<std::vector<OUString>> {
+            Reference<text::XText> text(cell(), UNO_QUERY);
+            if (!text.is()) return std::nullopt;
+            Reference<text::XTextCursor> c = text->createTextCursor();
+            c->gotoStart(false);
+            c->gotoEnd(true);
+            Reference<beans::XPropertyState> states(c, UNO_QUERY);
+            if (!states.is()) return std::nullopt;
+            const std::vector<OUString>& all = CellPropertyGroups().front();
+            uno::Sequence<OUString> seq(static_cast<sal_Int32>(all.size()));
+            for (std::size_t i = 0; i < all.size(); ++i) seq.getArray()[i] = all[i];
+            const auto st = states->getPropertyStates(seq);
+            std::vector<OUString> out;
+            for (sal_Int32 i = 0; i < st.getLength() && i < seq.getLength(); ++i)
+                if (st[i] == beans::PropertyState_AMBIGUOUS_VALUE) out.push_back(seq[i]);
+            return out;
+        });
+    if (!mixed) return false;
+    for (const auto& n : names)
+        if (std::find(mixed->begin(), mixed->end(), n) != mixed->end()) return false;
     return true;
 }
 
@@ -184,12 +197,20 @@ bool RunsDiffer(TRangeData& d, const OUString& name, bool byScript,
         // has no others; the export writes a text of several scripts in runs, which are read.
         const auto text = d.TextCell(at);
         if (text && !*text) return true;
-        const Reference<table::XCell> cell = makeCell();
-        if (text && SingleScript(**text) &&
-            Uniform(cell,
-                    byScript ? std::vector<OUString>{name, name + "Asian"} : std::vector<OUString>{name}))
+        Reference<table::XCell> made;
+        const auto cell = [&] {
+            if (!made.is()) made = makeCell();
+            return made;
+        };
+        // A property of any script has one value where the characters share it; so has a
+        // script-dependent one in a text of a single script. A plain text's characters share all of
+        // the cell's.
+        if (text && (SingleScript(**text) || !byScript) &&
+            (!d.Doc->RichText(d.Sheet, at.Column, at.Row) ||
+             Uniform(d, at, cell,
+                     byScript ? std::vector<OUString>{name, name + "Asian"} : std::vector<OUString>{name})))
             return true;
-        const auto runs = TextRuns(cell, text.has_value());
+        const auto runs = TextRuns(cell(), text.has_value());
         if (runs.size() < 2) return true;
         std::optional<Variant> common;
         for (const auto& run : runs) {
