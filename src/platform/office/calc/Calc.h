@@ -7,6 +7,7 @@
 
 #include "platform/office/uno/UnoObject.h"
 
+#include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/sheet/FormulaToken.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
@@ -116,6 +117,16 @@ struct TDocContext {
     // the whole text for all of them at once; nullopt when the cell has no text to ask.
     using TCellKey = std::tuple<const void*, sal_Int32, sal_Int32>;
     TRunMap<TCellKey, std::optional<std::vector<OUString>>> MixedInText;
+    // Per cell, the runs of its text, kept for the run with the font's properties of each (values,
+    // states) in the order of CellPropertyGroups()'s first, each read whole when first asked: the
+    // members of one cell's font share one read.
+    struct TTextRun {
+        Reference<css::uno::XInterface> Run;
+        OUString Text;
+        std::optional<css::uno::Sequence<css::beans::PropertyState>> States;
+        std::optional<css::uno::Sequence<Any>> Values;
+    };
+    TRunMap<TCellKey, std::vector<std::shared_ptr<TTextRun>>> TextRuns;
 
   private:
     struct TProbe {

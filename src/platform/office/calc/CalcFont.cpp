@@ -4,6 +4,7 @@
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontUnderline.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -134,8 +135,9 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
 
 // The runs of a text cell (knownText: the cell is one) that hold characters other than blanks: a cell
 // formatted in parts has several. None for a cell that holds no text.
-std::vector<Reference<text::XTextRange>> TextRuns(const Reference<table::XCell>& cell, bool knownText) {
-    std::vector<Reference<text::XTextRange>> runs;
+std::vector<std::shared_ptr<TDocContext::TTextRun>> ReadTextRuns(const Reference<table::XCell>& cell,
+                                                                 bool knownText) {
+    std::vector<std::shared_ptr<TDocContext::TTextRun>> runs;
     if (!knownText && cell->getType() != table::CellContentType_TEXT) return runs;
     Reference<container::XEnumerationAccess> text(cell, UNO_QUERY);
     if (!text.is()) return runs;
@@ -146,10 +148,46 @@ std::vector<Reference<text::XTextRange>> TextRuns(const Reference<table::XCell>&
         auto portions = paragraph->createEnumeration();
         while (portions->hasMoreElements()) {
             Reference<text::XTextRange> run(portions->nextElement(), UNO_QUERY);
-            if (run.is() && !ScriptsOf(run->getString()).None()) runs.push_back(run);
+            if (!run.is()) continue;
+            auto r = std::make_shared<TDocContext::TTextRun>();
+            r->Text = run->getString();
+            if (ScriptsOf(r->Text).None()) continue;
+            r->Run = run;
+            runs.push_back(std::move(r));
         }
     }
     return runs;
+}
+
+const uno::Sequence<OUString>& FontNames() {
+    static const uno::Sequence<OUString> seq(CellPropertyGroups().front().data(),
+                                             static_cast<sal_Int32>(CellPropertyGroups().front().size()));
+    return seq;
+}
+
+// Where a font's property stands among the properties a run reads.
+sal_Int32 FontIndex(const OUString& name) {
+    const auto& names = FontNames();
+    return static_cast<sal_Int32>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+// A run's font properties, all of them in one request.
+const Any& RunValue(TDocContext::TTextRun& r, sal_Int32 i) {
+    if (!r.Values) {
+        r.Values =
+            Reference<beans::XMultiPropertySet>(r.Run, UNO_QUERY_THROW)->getPropertyValues(FontNames());
+        if (r.Values->getLength() != FontNames().getLength())
+            throw AutomationError("a text run's font did not read");
+    }
+    return (*r.Values)[i];
+}
+beans::PropertyState RunState(TDocContext::TTextRun& r, sal_Int32 i) {
+    if (!r.States) {
+        r.States = Reference<beans::XPropertyState>(r.Run, UNO_QUERY_THROW)->getPropertyStates(FontNames());
+        if (r.States->getLength() != FontNames().getLength())
+            throw AutomationError("a text run's font did not read");
+    }
+    return (*r.States)[i];
 }
 
 bool SingleScript(const OUString& s) {
@@ -210,20 +248,17 @@ bool RunsDiffer(TRangeData& d, const OUString& name, bool byScript,
              Uniform(d, at, cell,
                      byScript ? std::vector<OUString>{name, name + "Asian"} : std::vector<OUString>{name})))
             return true;
-        const auto runs = TextRuns(cell(), text.has_value());
+        const auto& runs = d.Doc->TextRuns.Get({d.Sheet.get(), at.Column, at.Row},
+                                               [&] { return ReadTextRuns(cell(), text.has_value()); });
         if (runs.size() < 2) return true;
+        const sal_Int32 w = FontIndex(name), a = byScript ? FontIndex(name + "Asian") : w;
         std::optional<Variant> common;
         for (const auto& run : runs) {
-            auto p = Props(run);
-            const auto [west, asian] = CellScripts(run->getString());
-            bool asianChosen = false;
-            if (byScript && asian) {
-                Reference<beans::XPropertyState> st(run, UNO_QUERY_THROW);
-                asianChosen = AsianChosen(st->getPropertyState(name + "Asian"), st->getPropertyState(name));
-            }
+            const auto [west, asian] = CellScripts(run->Text);
+            const bool asianChosen = byScript && asian && AsianChosen(RunState(*run, a), RunState(*run, w));
             for (int k = 0; k < 2 && !differ; ++k) {
                 if ((k == 0 && !west) || (k == 1 && !(byScript && asian))) continue;
-                const Variant v = convert(p->getPropertyValue(k == 1 && asianChosen ? name + "Asian" : name));
+                const Variant v = convert(RunValue(*run, k == 1 && asianChosen ? a : w));
                 if (!common)
                     common = v;
                 else if (!(common->Raw() == v.Raw()))
