@@ -21,7 +21,6 @@
 #include <com/sun/star/table/BorderLine2.hpp>
 #include <com/sun/star/table/XTableCharts.hpp>
 #include <com/sun/star/table/XTableChartsSupplier.hpp>
-#include <com/sun/star/text/XText.hpp>
 
 #include <benchmark/benchmark.h>
 
@@ -105,29 +104,6 @@ void Fill(const Reference<sheet::XSpreadsheetDocument>& doc) {
         Reference<sheet::XCellRangeAddressable>(Cells(doc, "A1:B8"), UNO_QUERY_THROW)->getRangeAddress();
     charts->addNewByName("Chart1", awt::Rectangle(1000, 6000, 12000, 8000),
                          css::uno::Sequence<table::CellRangeAddress>(&data, 1), false, true);
-}
-
-// A cell's text in runs, each with character properties of its own.
-struct TRun {
-    std::string Text;
-    std::vector<std::pair<const char*, Any>> Props;
-};
-void SetRuns(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell,
-             const std::vector<TRun>& runs) {
-    Reference<text::XText> text(Cells(doc, cell)->getCellByPosition(0, 0), UNO_QUERY_THROW);
-    std::string all;
-    for (const auto& r : runs) all += r.Text;
-    text->setString(lo::FromUtf8(all));
-    sal_Int16 at = 0;
-    for (const auto& r : runs) {
-        const auto n = static_cast<sal_Int16>(lo::FromUtf8(r.Text).getLength());
-        auto c = text->createTextCursor();
-        c->gotoStart(false);
-        c->goRight(at, false);
-        c->goRight(n, true);
-        for (const auto& [name, value] : r.Props) Set(c, name, value);
-        at = static_cast<sal_Int16>(at + n);
-    }
 }
 
 // Cells whose characters differ from each other or from their cell, in every way the font's members
