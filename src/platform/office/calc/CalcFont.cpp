@@ -241,10 +241,12 @@ bool RunsDiffer(TRangeData& d, const OUString& name, bool byScript,
             return made;
         };
         // A property of any script has one value where the characters share it; so has a
-        // script-dependent one in a text of a single script. A plain text's characters share all of
-        // the cell's.
+        // script-dependent one in a text of a single script. A cell that holds no edit text has no
+        // characters formatted apart: a plain text's all take the cell's.
+        const bool rich = d.Doc->RichText(d.Sheet, at.Column, at.Row);
+        if (!rich && !byScript) return true;
         if (text && (SingleScript(**text) || !byScript) &&
-            (!d.Doc->RichText(d.Sheet, at.Column, at.Row) ||
+            (!rich ||
              Uniform(d, at, cell,
                      byScript ? std::vector<OUString>{name, name + "Asian"} : std::vector<OUString>{name})))
             return true;
