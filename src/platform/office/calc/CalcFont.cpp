@@ -204,10 +204,8 @@ bool Uniform(TRangeData& d, const table::CellAddress& at,
         {d.Sheet.get(), at.Column, at.Row}, [&]() -> std::optional<std::vector<OUString>> {
             Reference<text::XText> text(cell(), UNO_QUERY);
             if (!text.is()) return std::nullopt;
-            Reference<text::XTextCursor> c = text->createTextCursor();
-            c->gotoStart(false);
-            c->gotoEnd(true);
-            Reference<beans::XPropertyState> states(c, UNO_QUERY);
+            // A cell's new cursor spans its whole text, as the cell's text object does when made.
+            Reference<beans::XPropertyState> states(text->createTextCursor(), UNO_QUERY);
             if (!states.is()) return std::nullopt;
             const std::vector<OUString>& all = CellPropertyGroups().front();
             uno::Sequence<OUString> seq(static_cast<sal_Int32>(all.size()));
