@@ -7,6 +7,9 @@
 // The summary printed at the end gives per group: time, requests, and time over the round trip measured
 // beside each iteration (the machine's load changes from group to group), and the grader's figure: the
 // mean of the groups' requests.
+//
+// With --write-books DIR it writes the bench's workbook and one of mixed formats, each with a key of
+// its lines, and ends: graded by two builds (quarnel-admin grade excel), their result lines compare.
 #include "grading/ExcelGrader.h"
 
 #include "OfficeTestSupport.h"
