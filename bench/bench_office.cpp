@@ -7,12 +7,16 @@
 // The summary printed at the end gives per group: time, requests, and time over the round trip measured
 // beside each iteration (the machine's load changes from group to group), and the grader's figure: the
 // mean of the groups' requests.
+//
+// With --write-books DIR it writes the bench's workbook and one of mixed formats, each with a key of
+// its lines, and ends: graded by two builds (quarnel-admin grade excel), their result lines compare.
 #include "grading/ExcelGrader.h"
 
 #include "OfficeTestSupport.h"
 #include "PointBench.h"
 
 #include <com/sun/star/awt/FontUnderline.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/awt/Rectangle.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/container/XNamed.hpp>
@@ -105,13 +109,82 @@ void Fill(const Reference<sheet::XSpreadsheetDocument>& doc) {
                          css::uno::Sequence<table::CellRangeAddress>(&data, 1), false, true);
 }
 
+// Cells whose characters differ from each other or from their cell, in every way the font's members
+// read: for comparing two builds' gradings.
+void FillMixed(const Reference<sheet::XSpreadsheetDocument>& doc) {
+    const auto under = [](sal_Int16 u) { return std::pair{"CharUnderline", Any(u)}; };
+    const auto color = [](sal_Int32 c) { return std::pair{"CharColor", Any(c)}; };
+    const auto bold = std::pair{"CharWeight", Any(awt::FontWeight::BOLD)};
+    const auto boldAsian = std::pair{"CharWeightAsian", Any(awt::FontWeight::BOLD)};
+    const auto shadow = std::pair{"CharShadowed", Any(true)};
+    const auto font = [](const char* name, const char* f) { return std::pair{name, Any(lo::FromUtf8(f))}; };
+    SetText(doc, "A1", "Row 1");
+    SetProp(Cells(doc, "A1"), "CharUnderline", Any(awt::FontUnderline::SINGLE));
+    SetRuns(doc, "A2", {{"ab", {under(awt::FontUnderline::DOUBLE)}}, {"cdef", {}}});
+    SetRuns(doc, "A3", {{"ab", {color(0xFF0000)}}, {"cd", {color(0x0000FF)}}});
+    SetText(doc, "A4", "标题1");
+    SetText(doc, "A5", "名称 2");
+    SetProp(Cells(doc, "A5"), "CharFontNameAsian", Any(lo::FromUtf8("宋体")));
+    SetProp(Cells(doc, "A5"), "CharFontName", Any(OUString("Arial")));
+    SetRuns(doc, "A6", {{"名称", {bold, boldAsian}}, {"2", {}}});
+    SetText(doc, "A7", "line\nnext");
+    SetProp(Cells(doc, "A7"), "CharUnderline", Any(awt::FontUnderline::DOUBLE));
+    SetRuns(doc, "A8",
+            {{"ab", {bold, under(awt::FontUnderline::SINGLE)}}, {"cd", {under(awt::FontUnderline::SINGLE)}}});
+    SetValue(doc, "A9", 12.5);
+    SetFormula(doc, "A10", "=A9*2");
+    SetRuns(doc, "A12", {{"sha", {shadow}}, {"dow", {}}});
+    SetRuns(doc, "A13",
+            {{"类别", {font("CharFontNameAsian", "黑体")}}, {"x", {font("CharFontName", "Courier New")}}});
+    SetRuns(doc, "A14", {{"ab", {color(0x00FF00)}}, {"cd", {color(0x00FF00)}}});
+    SetText(doc, "B1", "标题");
+    SetText(doc, "B2", "Row 2");
+    SetProp(Cells(doc, "B1:B3"), "CharColor", Any(sal_Int32(0x00FF00)));
+    SetRuns(doc, "B3", {{"x", {under(awt::FontUnderline::SINGLE)}}, {"类", {}}});
+}
+
+// Every font member over each cell and some ranges of the mixed workbook.
+std::vector<std::string> MixedLines() {
+    std::vector<std::string> refs;
+    for (int r = 1; r <= 15; ++r) refs.push_back("A" + Row(r - 1));
+    for (const char* r : {"B1", "B2", "B3", "A1:A3", "A1:B3", "A4:A6", "A2:A8", "A12:A14", "B1:B2", "A:A",
+                          "1:1", "A1:A15", "A4:B5"})
+        refs.push_back(r);
+    std::vector<std::string> lines;
+    for (int id = 10; id <= 17; ++id)
+        for (const auto& ref : refs) lines.push_back(std::to_string(id) + "~" + ref + "~x~t~5~~0~");
+    return lines;
+}
+
+void BuildBook(const std::string& p) {
+    auto doc = NewWorkbook();
+    Fill(doc);
+    SaveXlsAndClose(doc, p);
+}
+
+// The bench's workbook and a mixed one, each with its key's lines (DIR/NAME.xls, DIR/NAME.lines), to
+// grade with two builds and compare.
+void WriteBooks(const std::string& dir) {
+    UseOffice(true);
+    BuildBook(dir + "/Excelst.xls");
+    {
+        std::ofstream out(dir + "/Excelst.lines");
+        for (const auto& g : Groups())
+            for (const auto& l : GroupLines(g, kPoints)) out << l << "\n";
+        for (const char* l : kMix) out << l << "~t~5~~0~\n";
+    }
+    auto doc = NewWorkbook();
+    FillMixed(doc);
+    SaveXlsAndClose(doc, dir + "/Mixed.xls");
+    std::ofstream out(dir + "/Mixed.lines");
+    for (const auto& l : MixedLines()) out << l << "\n";
+}
+
 const std::string& Book() {
     static const std::string path = [] {
         UseOffice(true);
         const std::string p = TempDir() + "/Excelst.xls";
-        auto doc = NewWorkbook();
-        Fill(doc);
-        SaveXlsAndClose(doc, p);
+        BuildBook(p);
         TStrings warm = GroupLines(Groups()[0], 1);
         Grade(warm, p);  // opens the workbook once
         return p;
@@ -189,6 +262,11 @@ BENCHMARK(BM_ColdCycle)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char** argv) {
     if (RunCountChild(argc, argv, Groups(), Grade)) return 0;
+    if (argc == 3 && std::string(argv[1]) == "--write-books") {
+        WriteBooks(argv[2]);
+        EndOffice();
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

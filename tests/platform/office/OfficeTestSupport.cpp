@@ -13,6 +13,7 @@
 #include <com/sun/star/lang/XComponent.hpp>
 #include <com/sun/star/table/BorderLineStyle.hpp>
 #include <com/sun/star/table/XCell.hpp>
+#include <com/sun/star/text/XText.hpp>
 #include <com/sun/star/util/XCloseable.hpp>
 
 #include <pwd.h>
@@ -135,6 +136,24 @@ void SetText(const Reference<sheet::XSpreadsheetDocument>& doc, const std::strin
 void SetValue(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value) {
     Cell(doc, cell)->setValue(value);
 }
+void SetRuns(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell,
+             const std::vector<TRun>& runs) {
+    Reference<text::XText> text(Cells(doc, cell)->getCellByPosition(0, 0), UNO_QUERY_THROW);
+    std::string all;
+    for (const auto& r : runs) all += r.Text;
+    text->setString(lo::FromUtf8(all));
+    sal_Int16 at = 0;
+    for (const auto& r : runs) {
+        const auto n = static_cast<sal_Int16>(lo::FromUtf8(r.Text).getLength());
+        auto c = text->createTextCursor();
+        c->gotoStart(false);
+        c->goRight(at, false);
+        c->goRight(n, true);
+        for (const auto& [name, value] : r.Props) Set(c, name, value);
+        at = static_cast<sal_Int16>(at + n);
+    }
+}
+
 void SetFormula(const Reference<sheet::XSpreadsheetDocument>& doc, const std::string& cell,
                 const std::string& f) {
     Cell(doc, cell)->setFormula(lo::FromUtf8(f));

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace quarnel::office::test {
@@ -67,6 +68,13 @@ void SetProp(const Reference<css::table::XCellRange>& range, const std::string& 
 void SetText(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell,
              const std::string& text);
 void SetValue(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell, double value);
+// A cell's text in runs, each with character properties of its own.
+struct TRun {
+    std::string Text;
+    std::vector<std::pair<const char*, Any>> Props;
+};
+void SetRuns(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell,
+             const std::vector<TRun>& runs);
 void SetFormula(const Reference<css::sheet::XSpreadsheetDocument>& doc, const std::string& cell,
                 const std::string& f);
 // Stores a copy with the office's export filter ("MS Word 97", "Calc MS Excel 2007 XML") and closes

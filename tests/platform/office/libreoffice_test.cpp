@@ -5,6 +5,8 @@
 #include "platform/office/Services.h"
 #include "platform/office/uno/UnoObject.h"
 
+#include <com/sun/star/awt/FontUnderline.hpp>
+#include <com/sun/star/awt/FontWeight.hpp>
 #include <com/sun/star/beans/PropertyValue.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
@@ -428,6 +430,68 @@ TEST_F(LibreOfficeTest, AFormulaReadsInExcelsFormInARunAsOutside) {
 
 // A run takes a text cell's text from the sheet read whole, unless its number format shows texts its
 // own way; numbers and formulas show as formatted. The same in a run as outside.
+// A run reads a cell's font once for all of its members: from the runs of an edit text, from the cell
+// alone for a plain text. Each member reads in a run as outside one, a part formatted apart reads as
+// Null, and the candidate's edits between two runs are read by the second.
+TEST_F(LibreOfficeTest, ARunReadsEachCellsFontAsOutsideAndTheNextRunReadsTheEdits) {
+    const std::string path = TempDir() + "/Fonts.xls";
+    const auto under = [](sal_Int16 u) { return std::pair{"CharUnderline", Any(u)}; };
+    const auto bold = std::pair{"CharWeight", Any(awt::FontWeight::BOLD)};
+    const auto boldAsian = std::pair{"CharWeightAsian", Any(awt::FontWeight::BOLD)};
+    {
+        auto doc = NewWorkbook();
+        SetText(doc, "A1", "Row 1");
+        SetProp(Cells(doc, "A1"), "CharUnderline", Any(awt::FontUnderline::SINGLE));
+        SetRuns(doc, "A2", {{"ab", {under(awt::FontUnderline::DOUBLE)}}, {"cdef", {}}});
+        SetRuns(doc, "A3", {{"ab", {std::pair{"CharColor", Any(sal_Int32(0xFF0000))}}}, {"cd", {}}});
+        SetText(doc, "A4", "标题1");
+        SetRuns(doc, "A5", {{"名称", {bold, boldAsian}}, {"2", {}}});
+        SetText(doc, "A6", "line\nnext");
+        SetProp(Cells(doc, "A6"), "CharUnderline", Any(awt::FontUnderline::DOUBLE));
+        SetRuns(
+            doc, "A7",
+            {{"ab", {bold, under(awt::FontUnderline::SINGLE)}}, {"cd", {under(awt::FontUnderline::SINGLE)}}});
+        SetValue(doc, "A8", 12.5);
+        SaveXlsAndClose(doc, path);
+    }
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const char* const members[] = {"Name", "Size", "Color", "Italic", "Bold", "Shadow", "Underline"};
+    const char* const refs[] = {"A1", "A2", "A3", "A4", "A5", "A6", "A7", "A8", "A2:A3", "A1:A8"};
+    const auto read = [&](const char* ref, const char* member) {
+        return Obj(Obj(sheet->Get("Range", {Variant(ref), Variant(ref)}))->Get("Font"))->Get(member);
+    };
+    const auto compare = [&](const char* when) {
+        std::vector<Variant> outside;
+        for (const char* ref : refs)
+            for (const char* m : members) outside.push_back(read(ref, m));
+        TOfficeReadRun run;
+        std::size_t i = 0;
+        for (const char* ref : refs)
+            for (const char* m : members) {
+                EXPECT_TRUE(read(ref, m).Raw() == outside[i].Raw()) << when << " " << ref << " " << m;
+                ++i;
+            }
+        return outside;
+    };
+    const auto at = [&](const std::vector<Variant>& v, int ref, int member) { return v[ref * 7 + member]; };
+    const auto before = compare("before");
+    EXPECT_FALSE(at(before, 0, 6).IsNull());  // a plain text underlined as its cell
+    EXPECT_TRUE(at(before, 1, 6).IsNull());   // a part underlined apart
+    EXPECT_TRUE(at(before, 2, 2).IsNull());   // a part coloured apart
+    EXPECT_TRUE(at(before, 4, 4).IsNull());   // the Asian part bold
+    EXPECT_TRUE(at(before, 6, 4).IsNull());
+    EXPECT_FALSE(at(before, 6, 6).IsNull());  // both parts underlined alike
+    EXPECT_FALSE(at(before, 5, 6).IsNull());  // two lines of one format
+    EXPECT_TRUE(at(before, 8, 6).IsNull());
+    // The candidate formats the plain text in parts and makes the edit text plain.
+    SetRuns(Live(path), "A1", {{"Ro", {bold}}, {"w 1", {}}});
+    Reference<text::XTextRange>(Cells(Live(path), "A2"), UNO_QUERY_THROW)->setString("plain");
+    const auto after = compare("after");
+    EXPECT_TRUE(at(after, 0, 4).IsNull());
+    EXPECT_FALSE(at(after, 1, 6).IsNull());
+}
+
 TEST_F(LibreOfficeTest, ACellsTextReadsAsShownInARunAsOutside) {
     const std::string path = Xls("Texts.xls", "x");
     auto app = Attach("excel.application");

@@ -7,6 +7,7 @@
 
 #include "platform/office/uno/UnoObject.h"
 
+#include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/container/XIndexAccess.hpp>
 #include <com/sun/star/sheet/FormulaToken.hpp>
 #include <com/sun/star/sheet/XFormulaParser.hpp>
@@ -109,6 +110,23 @@ struct TDocContext {
     css::table::CellRangeAddress SheetArea(const Reference<css::sheet::XSpreadsheet>& sheet);
     // Whether the range lies within the sheet; outside a read run true.
     bool Fits(const Reference<css::sheet::XSpreadsheet>& sheet, const css::table::CellRangeAddress& range);
+    // Whether a cell holds edit text: only there do characters have formats of their own, a plain
+    // text's all take the cell's. From one query of the sheet per run; true outside a run.
+    bool RichText(const Reference<css::sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row);
+    // Per cell, the font's properties that the characters of its text do not all share, asked over
+    // the whole text for all of them at once; nullopt when the cell has no text to ask.
+    using TCellKey = std::tuple<const void*, sal_Int32, sal_Int32>;
+    TRunMap<TCellKey, std::optional<std::vector<OUString>>> MixedInText;
+    // Per cell, the runs of its text, kept for the run with the font's properties of each (values,
+    // states) in the order of CellPropertyGroups()'s first, each read whole when first asked: the
+    // members of one cell's font share one read.
+    struct TTextRun {
+        Reference<css::uno::XInterface> Run;
+        OUString Text;
+        std::optional<css::uno::Sequence<css::beans::PropertyState>> States;
+        std::optional<css::uno::Sequence<Any>> Values;
+    };
+    TRunMap<TCellKey, std::vector<std::shared_ptr<TTextRun>>> TextRuns;
 
   private:
     struct TProbe {
@@ -140,6 +158,7 @@ struct TDocContext {
     TRunMap<std::tuple<const void*, bool, sal_Int32>, std::int64_t> FLineSizes;
     TRunMap<const void*, css::table::CellRangeAddress> FUsedAreas;
     TRunMap<const void*, std::shared_ptr<const TXlsColumns>> FFileColumns;
+    TRunMap<const void*, css::uno::Sequence<css::table::CellRangeAddress>> FRichCells;
 };
 using Ctx = std::shared_ptr<TDocContext>;
 

@@ -4,10 +4,13 @@
 #include "platform/office/uno/UnoValues.h"
 
 #include <com/sun/star/container/XIndexAccess.hpp>
+#include <com/sun/star/sheet/CellFlags.hpp>
 #include <com/sun/star/sheet/XCellRangeAddressable.hpp>
 #include <com/sun/star/sheet/XCellRangeData.hpp>
 #include <com/sun/star/sheet/XCellRangeFormula.hpp>
+#include <com/sun/star/sheet/XCellRangesQuery.hpp>
 #include <com/sun/star/sheet/XSheetCellCursor.hpp>
+#include <com/sun/star/sheet/XSheetCellRanges.hpp>
 #include <com/sun/star/sheet/XUsedAreaCursor.hpp>
 #include <com/sun/star/table/TableBorder2.hpp>
 #include <com/sun/star/table/XCellCursor.hpp>
@@ -139,6 +142,20 @@ Reference<uno::XInterface> TDocContext::ProbeAt(const Reference<sheet::XSpreadsh
     at.StartColumn = a.StartColumn, at.StartRow = a.StartRow, at.EndColumn = a.EndColumn,
     at.EndRow = a.EndRow;
     return p->Cursor;
+}
+
+bool TDocContext::RichText(const Reference<sheet::XSpreadsheet>& sheet, sal_Int32 column, sal_Int32 row) {
+    if (!ReadRun()) return true;
+    // FORMATTED selects the cells of edit text, whatever their content's formats.
+    const auto& rich = FRichCells.Get(sheet.get(), [&] {
+        return Reference<sheet::XCellRangesQuery>(sheet, UNO_QUERY_THROW)
+            ->queryContentCells(sheet::CellFlags::FORMATTED)
+            ->getRangeAddresses();
+    });
+    for (const auto& a : rich)
+        if (column >= a.StartColumn && column <= a.EndColumn && row >= a.StartRow && row <= a.EndRow)
+            return true;
+    return false;
 }
 
 table::CellRangeAddress TDocContext::UsedArea(const Reference<sheet::XSpreadsheet>& sheet) {

@@ -4,7 +4,9 @@
 
 #include <com/sun/star/awt/FontSlant.hpp>
 #include <com/sun/star/awt/FontUnderline.hpp>
+#include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
@@ -15,6 +17,7 @@
 #include <com/sun/star/text/XTextCursor.hpp>
 #include <com/sun/star/text/XTextRange.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -133,22 +136,73 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
 
 // The runs of a text cell (knownText: the cell is one) that hold characters other than blanks: a cell
 // formatted in parts has several. None for a cell that holds no text.
-std::vector<Reference<text::XTextRange>> TextRuns(const Reference<table::XCell>& cell, bool knownText) {
-    std::vector<Reference<text::XTextRange>> runs;
+// Each element of an enumeration: asked for until the enumeration has none, one request an element
+// rather than two.
+template <class F>
+void ForEachElement(const Reference<container::XEnumeration>& e, F&& f) {
+    for (;;) {
+        Any next;
+        try {
+            next = e->nextElement();
+        } catch (const container::NoSuchElementException&) {
+            return;
+        }
+        if (!next.hasValue()) return;
+        f(next);
+    }
+}
+
+std::vector<std::shared_ptr<TDocContext::TTextRun>> ReadTextRuns(const Reference<table::XCell>& cell,
+                                                                 bool knownText) {
+    std::vector<std::shared_ptr<TDocContext::TTextRun>> runs;
     if (!knownText && cell->getType() != table::CellContentType_TEXT) return runs;
     Reference<container::XEnumerationAccess> text(cell, UNO_QUERY);
     if (!text.is()) return runs;
-    auto paragraphs = text->createEnumeration();
-    while (paragraphs->hasMoreElements()) {
-        Reference<container::XEnumerationAccess> paragraph(paragraphs->nextElement(), UNO_QUERY);
-        if (!paragraph.is()) continue;
-        auto portions = paragraph->createEnumeration();
-        while (portions->hasMoreElements()) {
-            Reference<text::XTextRange> run(portions->nextElement(), UNO_QUERY);
-            if (run.is() && !ScriptsOf(run->getString()).None()) runs.push_back(run);
-        }
-    }
+    ForEachElement(text->createEnumeration(), [&](const Any& p) {
+        Reference<container::XEnumerationAccess> paragraph(p, UNO_QUERY);
+        if (!paragraph.is()) return;
+        ForEachElement(paragraph->createEnumeration(), [&](const Any& portion) {
+            Reference<text::XTextRange> run(portion, UNO_QUERY);
+            if (!run.is()) return;
+            auto r = std::make_shared<TDocContext::TTextRun>();
+            r->Text = run->getString();
+            if (ScriptsOf(r->Text).None()) return;
+            r->Run = run;
+            runs.push_back(std::move(r));
+        });
+    });
     return runs;
+}
+
+const uno::Sequence<OUString>& FontNames() {
+    static const uno::Sequence<OUString> seq(CellPropertyGroups().front().data(),
+                                             static_cast<sal_Int32>(CellPropertyGroups().front().size()));
+    return seq;
+}
+
+// Where a font's property stands among the properties a run reads.
+sal_Int32 FontIndex(const OUString& name) {
+    const auto& names = FontNames();
+    return static_cast<sal_Int32>(std::find(names.begin(), names.end(), name) - names.begin());
+}
+
+// A run's font properties, all of them in one request.
+const Any& RunValue(TDocContext::TTextRun& r, sal_Int32 i) {
+    if (!r.Values) {
+        r.Values =
+            Reference<beans::XMultiPropertySet>(r.Run, UNO_QUERY_THROW)->getPropertyValues(FontNames());
+        if (r.Values->getLength() != FontNames().getLength())
+            throw AutomationError("a text run's font did not read");
+    }
+    return (*r.Values)[i];
+}
+beans::PropertyState RunState(TDocContext::TTextRun& r, sal_Int32 i) {
+    if (!r.States) {
+        r.States = Reference<beans::XPropertyState>(r.Run, UNO_QUERY_THROW)->getPropertyStates(FontNames());
+        if (r.States->getLength() != FontNames().getLength())
+            throw AutomationError("a text run's font did not read");
+    }
+    return (*r.States)[i];
 }
 
 bool SingleScript(const OUString& s) {
@@ -157,19 +211,29 @@ bool SingleScript(const OUString& s) {
 }
 
 // Whether all characters of a text cell agree in the properties, their states included: a cursor
-// over the whole text finds no ambiguous one.
-bool Uniform(const Reference<table::XCell>& cell, const std::vector<OUString>& names) {
-    Reference<text::XText> text(cell, UNO_QUERY);
-    if (!text.is()) return false;
-    Reference<text::XTextCursor> c = text->createTextCursor();
-    c->gotoStart(false);
-    c->gotoEnd(true);
-    Reference<beans::XPropertyState> states(c, UNO_QUERY);
-    if (!states.is()) return false;
-    uno::Sequence<OUString> seq(static_cast<sal_Int32>(names.size()));
-    for (std::size_t i = 0; i < names.size(); ++i) seq.getArray()[i] = names[i];
-    for (const auto s : states->getPropertyStates(seq))
-        if (s == beans::PropertyState_AMBIGUOUS_VALUE) return false;
+// over the whole text finds no ambiguous one. The cursor asks for all of the font's properties at
+// once, kept for the run, so that each member of the cell's font costs nothing more.
+bool Uniform(TRangeData& d, const table::CellAddress& at,
+             const std::function<Reference<table::XCell>()>& cell, const std::vector<OUString>& names) {
+    const auto& mixed = d.Doc->MixedInText.Get(
+        {d.Sheet.get(), at.Column, at.Row}, [&]() -> std::optional<std::vector<OUString>> {
+            Reference<text::XText> text(cell(), UNO_QUERY);
+            if (!text.is()) return std::nullopt;
+            // A cell's new cursor spans its whole text, as the cell's text object does when made.
+            Reference<beans::XPropertyState> states(text->createTextCursor(), UNO_QUERY);
+            if (!states.is()) return std::nullopt;
+            const std::vector<OUString>& all = CellPropertyGroups().front();
+            uno::Sequence<OUString> seq(static_cast<sal_Int32>(all.size()));
+            for (std::size_t i = 0; i < all.size(); ++i) seq.getArray()[i] = all[i];
+            const auto st = states->getPropertyStates(seq);
+            std::vector<OUString> out;
+            for (sal_Int32 i = 0; i < st.getLength() && i < seq.getLength(); ++i)
+                if (st[i] == beans::PropertyState_AMBIGUOUS_VALUE) out.push_back(seq[i]);
+            return out;
+        });
+    if (!mixed) return false;
+    for (const auto& n : names)
+        if (std::find(mixed->begin(), mixed->end(), n) != mixed->end()) return false;
     return true;
 }
 
@@ -184,25 +248,32 @@ bool RunsDiffer(TRangeData& d, const OUString& name, bool byScript,
         // has no others; the export writes a text of several scripts in runs, which are read.
         const auto text = d.TextCell(at);
         if (text && !*text) return true;
-        const Reference<table::XCell> cell = makeCell();
-        if (text && SingleScript(**text) &&
-            Uniform(cell,
-                    byScript ? std::vector<OUString>{name, name + "Asian"} : std::vector<OUString>{name}))
+        Reference<table::XCell> made;
+        const auto cell = [&] {
+            if (!made.is()) made = makeCell();
+            return made;
+        };
+        // A property of any script has one value where the characters share it; so has a
+        // script-dependent one in a text of a single script. A cell that holds no edit text has no
+        // characters formatted apart: a plain text's all take the cell's.
+        const bool rich = d.Doc->RichText(d.Sheet, at.Column, at.Row);
+        if (!rich && !byScript) return true;
+        if (text && (SingleScript(**text) || !byScript) &&
+            (!rich ||
+             Uniform(d, at, cell,
+                     byScript ? std::vector<OUString>{name, name + "Asian"} : std::vector<OUString>{name})))
             return true;
-        const auto runs = TextRuns(cell, text.has_value());
+        const auto& runs = d.Doc->TextRuns.Get({d.Sheet.get(), at.Column, at.Row},
+                                               [&] { return ReadTextRuns(cell(), text.has_value()); });
         if (runs.size() < 2) return true;
+        const sal_Int32 w = FontIndex(name), a = byScript ? FontIndex(name + "Asian") : w;
         std::optional<Variant> common;
         for (const auto& run : runs) {
-            auto p = Props(run);
-            const auto [west, asian] = CellScripts(run->getString());
-            bool asianChosen = false;
-            if (byScript && asian) {
-                Reference<beans::XPropertyState> st(run, UNO_QUERY_THROW);
-                asianChosen = AsianChosen(st->getPropertyState(name + "Asian"), st->getPropertyState(name));
-            }
+            const auto [west, asian] = CellScripts(run->Text);
+            const bool asianChosen = byScript && asian && AsianChosen(RunState(*run, a), RunState(*run, w));
             for (int k = 0; k < 2 && !differ; ++k) {
                 if ((k == 0 && !west) || (k == 1 && !(byScript && asian))) continue;
-                const Variant v = convert(p->getPropertyValue(k == 1 && asianChosen ? name + "Asian" : name));
+                const Variant v = convert(RunValue(*run, k == 1 && asianChosen ? a : w));
                 if (!common)
                     common = v;
                 else if (!(common->Raw() == v.Raw()))
