@@ -492,6 +492,40 @@ TEST_F(LibreOfficeTest, ARunReadsEachCellsFontAsOutsideAndTheNextRunReadsTheEdit
     EXPECT_FALSE(at(after, 1, 6).IsNull());
 }
 
+// Underline, colour and shadow belong to no script: a run of Asian characters formatted apart makes
+// the cell's member Null as a Western one does.
+TEST_F(LibreOfficeTest, AMemberOfEveryScriptComparesTheRunsOfEveryScript) {
+    const std::string path = TempDir() + "/Scripts.xls";
+    const auto under = std::pair{"CharUnderline", Any(awt::FontUnderline::SINGLE)};
+    const auto red = std::pair{"CharColor", Any(sal_Int32(0xFF0000))};
+    const struct {
+        const char* Cell;
+        std::vector<TRun> Runs;
+        const char* Member;
+        bool Null;
+    } cases[] = {
+        {"A1", {{"x", {under}}, {"类", {}}}, "Underline", true},
+        {"A2", {{"类", {under}}, {"别", {}}}, "Underline", true},
+        {"A3", {{"类", {under}}, {"x", {under}}}, "Underline", false},
+        {"A4", {{"ab", {}}, {"类别", {red}}}, "Color", true},
+        {"A5", {{"类别", {red}}, {"12", {red}}}, "Color", false},
+    };
+    {
+        auto doc = NewWorkbook();
+        for (const auto& c : cases) SetRuns(doc, c.Cell, c.Runs);
+        SaveXlsAndClose(doc, path);
+    }
+    auto app = Attach("excel.application");
+    auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
+    const auto read = [&](const char* ref, const char* member) {
+        return Obj(Obj(sheet->Get("Range", {Variant(ref), Variant(ref)}))->Get("Font"))->Get(member);
+    };
+    for (const auto& c : cases) EXPECT_EQ(read(c.Cell, c.Member).IsNull(), c.Null) << c.Cell;
+    TOfficeReadRun run;
+    for (const auto& c : cases) EXPECT_EQ(read(c.Cell, c.Member).IsNull(), c.Null) << c.Cell << " in a run";
+    EXPECT_TRUE(read("A1:A3", "Underline").IsNull());
+}
+
 TEST_F(LibreOfficeTest, ACellsTextReadsAsShownInARunAsOutside) {
     const std::string path = Xls("Texts.xls", "x");
     auto app = Attach("excel.application");

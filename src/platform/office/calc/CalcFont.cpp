@@ -271,8 +271,9 @@ bool RunsDiffer(TRangeData& d, const OUString& name, bool byScript,
         for (const auto& run : runs) {
             const auto [west, asian] = CellScripts(run->Text);
             const bool asianChosen = byScript && asian && AsianChosen(RunState(*run, a), RunState(*run, w));
+            // A property of every script is compared on every run; a script's own on the runs of it.
             for (int k = 0; k < 2 && !differ; ++k) {
-                if ((k == 0 && !west) || (k == 1 && !(byScript && asian))) continue;
+                if (byScript ? (k == 0 && !west) || (k == 1 && !asian) : k == 1) continue;
                 const Variant v = convert(RunValue(*run, k == 1 && asianChosen ? a : w));
                 if (!common)
                     common = v;
