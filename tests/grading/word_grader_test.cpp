@@ -44,6 +44,7 @@ using namespace quarnel;
 using namespace quarnel::office::test;
 using namespace com::sun::star;
 using css::uno::Sequence;
+using css::uno::UNO_QUERY;
 using css::uno::UNO_QUERY_THROW;
 
 namespace {
@@ -548,18 +549,33 @@ void SetHeader(const Reference<text::XTextDocument>& doc, const char* text) {
     Reference<text::XText>(Get(page, "HeaderText"), UNO_QUERY_THROW)->setString(lo::FromUtf8(text));
 }
 
-// A table of one row after a new paragraph, its cells' texts given.
-Reference<text::XTextTable> AddTableRow(const Reference<text::XTextDocument>& doc, const char* before,
-                                        const std::vector<const char*>& cells) {
-    auto at = AddParagraph(doc, before);
+// A table of one row inserted at a position of the body (before the paragraph that the position
+// starts), its cells' texts given.
+Reference<text::XTextTable> InsertTableRow(const Reference<text::XTextDocument>& doc,
+                                           const Reference<text::XTextRange>& at,
+                                           const std::vector<const char*>& cells) {
     Reference<text::XTextTable> table(Create(doc, "com.sun.star.text.TextTable"), UNO_QUERY_THROW);
     table->initialize(1, static_cast<sal_Int32>(cells.size()));
-    doc->getText()->insertTextContent(at->getEnd(), Reference<text::XTextContent>(table.get()), false);
+    doc->getText()->insertTextContent(at, Reference<text::XTextContent>(table.get()), false);
     for (std::size_t i = 0; i < cells.size(); ++i)
         Reference<text::XText>(table->getCellByName(lo::FromUtf8(std::string(1, char('A' + i)) + "1")),
                                UNO_QUERY_THROW)
             ->setString(lo::FromUtf8(cells[i]));
     return table;
+}
+
+// A table of one row after a new paragraph.
+Reference<text::XTextTable> AddTableRow(const Reference<text::XTextDocument>& doc, const char* before,
+                                        const std::vector<const char*>& cells) {
+    return InsertTableRow(doc, AddParagraph(doc, before)->getEnd(), cells);
+}
+
+// A cell's text made bold (its Chinese letters).
+void BoldCell(const Reference<text::XTextTable>& table, const char* name) {
+    Reference<text::XText> cell(table->getCellByName(OUString::createFromAscii(name)), UNO_QUERY_THROW);
+    auto all = cell->createTextCursor();
+    all->gotoEnd(true);
+    Set(all, "CharWeightAsian", Any(awt::FontWeight::BOLD));
 }
 
 // The lines graded in one run give the values, and so does each line in a run of its own.
@@ -662,10 +678,7 @@ TEST_F(WordGradeTest, AFoundTextReadsItsOwnValuesWhateverTheRunFoundSince) {
         auto half = mixed->getText()->createTextCursorByRange(mixed->getStart());
         half->goRight(2, true);
         Set(half, "CharWeightAsian", Any(awt::FontWeight::BOLD));
-        Reference<text::XText> cell(AddTableRow(doc, "表前", {"戊格"})->getCellByName("A1"), UNO_QUERY_THROW);
-        auto all = cell->createTextCursor();
-        all->gotoEnd(true);
-        Set(all, "CharWeightAsian", Any(awt::FontWeight::BOLD));
+        BoldCell(AddTableRow(doc, "表前", {"戊格"}), "A1");
         AddParagraph(doc, "结尾");
         SaveDocAndClose(doc, path);
     }
@@ -675,6 +688,52 @@ TEST_F(WordGradeTest, AFoundTextReadsItsOwnValuesWhateverTheRunFoundSince) {
         {"15,混合文字", "9999999"}, {"15,戊格", "-1"},
         {"15,丁页眉", ""},          {"201,文字", "2"},
         {"15,甲文字", "-1"},        {"450,甲文字-乙文字", "True"},
+    };
+    ExpectInOneRunAndAlone(checks, path);
+}
+
+// A search of the body takes in every table of it where it stands: one that opens the document (the
+// body's start lies after it), one that ends it; found once, in the document's order, counted, and
+// read as the cell's text. A header's text stays outside.
+TEST_F(WordGradeTest, TablesThatOpenAndEndTheDocumentAreSearchedInOrder) {
+    const std::string path = TempDir() + "/table-first.doc";
+    {
+        auto doc = NewTextDocument();
+        SetHeader(doc, "页眉丙");
+        auto first = AddParagraph(doc, "正文甲 两处");
+        AddParagraph(doc, "正文乙");
+        BoldCell(InsertTableRow(doc, first->getStart(), {"首格甲 两处", "首格乙"}), "A1");
+        BoldCell(AddTableRow(doc, "表后", {"末格甲", "末格乙"}), "A1");
+        SaveDocAndClose(doc, path);
+    }
+    {
+        // the fixture as the office reads the .doc back: a table first, a table last but for the
+        // paragraph mark that a .doc keeps after it
+        auto live = OpenLive(path);
+        ASSERT_TRUE(live.is());
+        Reference<container::XEnumerationAccess> body(live->getText(), UNO_QUERY_THROW);
+        auto e = body->createEnumeration();
+        EXPECT_TRUE(Reference<text::XTextTable>(e->nextElement(), UNO_QUERY).is());
+        Reference<text::XTextTable> last;
+        while (e->hasMoreElements())
+            if (Reference<text::XTextTable> t{e->nextElement(), UNO_QUERY}; t.is()) last = t;
+        EXPECT_TRUE(last.is());
+        Close(live);
+    }
+    const std::vector<std::pair<std::string, std::string>> checks = {
+        {"15,首格甲", "-1"},  // the opening table's first cell
+        {"15,首格乙", "0"},   // a later cell of it
+        {"201,首格", "1"},    // both cells
+        {"15,末格甲", "-1"},  // the closing table
+        {"201,格甲", "1"},    // the first table and the last
+        {"15,两处", "-1"},    // the cell's occurrence comes first: bold, the paragraph's is not
+        {"201,两处", "1"},    // in the cell and in a paragraph
+        {"15,页眉丙", ""},    // only in the header: not found
+        {"201,页眉丙", "0"},
+        {"450,首格甲-首格乙", "True"},  // from cell to cell
+        {"450,首格乙-正文甲", "True"},  // out of the table into the body's first paragraph
+        {"450,表后-末格甲", "True"},    // into the closing table
+        {"15,正文甲", "0"},
     };
     ExpectInOneRunAndAlone(checks, path);
 }

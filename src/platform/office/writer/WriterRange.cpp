@@ -36,10 +36,6 @@ const Reference<util::XSearchable>& TWriterDoc::Searchable() {
     return FSearch;
 }
 
-const Reference<text::XTextRange>& TWriterDoc::BodyStart() {
-    if (!FStart.is()) FStart = Body()->getStart();
-    return FStart;
-}
 const Reference<text::XTextRange>& TWriterDoc::BodyEnd() {
     if (!FEnd.is()) FEnd = Body()->getEnd();
     return FEnd;
@@ -311,6 +307,7 @@ class TWordFind final : public TUnoObject {
     };
     bool Execute(const Args& args);
     const TBounds& ScopeBounds();
+    // From a position, or (null) from the document's start.
     TWriterDoc::THit Search(Reference<uno::XInterface> from, const TBounds& bounds, bool first = false);
     std::optional<TWriterDoc::TFound> InBodyText(const Reference<text::XTextRange>& hit,
                                                  const TBounds& bounds);
@@ -707,7 +704,8 @@ TWriterDoc::THit TWordFind::Search(Reference<uno::XInterface> from, const TBound
     auto& searchable = FDoc->Searchable();
     // Bounded: every pass moves on, and the hits outside the text are few.
     for (int guard = 0; guard < 100000; ++guard) {
-        Reference<text::XTextRange> hit(searchable->findNext(from, desc), UNO_QUERY);
+        Reference<text::XTextRange> hit(
+            from.is() ? searchable->findNext(from, desc) : searchable->findFirst(desc), UNO_QUERY);
         if (!hit.is()) return std::nullopt;
         if (first)
             if (auto placed = InBodyText(hit, bounds)) return placed;
@@ -722,11 +720,12 @@ TWriterDoc::THit TWordFind::Search(Reference<uno::XInterface> from, const TBound
     return std::nullopt;
 }
 
-// The body's first occurrence, searched for once per run.
+// The body's first occurrence, searched for once per run from the document's start: the body's own
+// start lies after a table that opens the document, whose cells a search from there would pass by.
 const TWriterDoc::THit& TWordFind::FirstInBody() {
     return FDoc->FirstHits().Get({FromUtf8(FText), FMatchCase, FWholeWord}, [&] {
         const TBounds body{{FDoc->Body(), nullptr}, FDoc->BodyEnd(), FDoc->BodyCompare()};
-        return Search(Reference<uno::XInterface>(FDoc->BodyStart(), UNO_QUERY), body, true);
+        return Search(nullptr, body, true);
     });
 }
 

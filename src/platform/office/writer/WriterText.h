@@ -75,9 +75,9 @@ class TWriterDoc {
     const Reference<css::text::XTextDocument>& Doc() const { return FDoc; }
     const Reference<css::text::XText>& Body();
     const Reference<css::util::XSearchable>& Searchable();
-    // The body's ends and its comparison of positions, asked for once per grading run: the
-    // document is not edited while it is graded.
-    const Reference<css::text::XTextRange>& BodyStart();
+    // The body's end and its comparison of positions, asked for once per grading run: the
+    // document is not edited while it is graded. (No start: the body's lies after a table that
+    // opens the document.)
     const Reference<css::text::XTextRange>& BodyEnd();
     const Reference<css::text::XTextRangeCompare>& BodyCompare();
     // A page style's properties by name.
@@ -129,7 +129,7 @@ class TWriterDoc {
     Reference<css::text::XTextDocument> FDoc;
     Reference<css::text::XText> FBody;
     Reference<css::util::XSearchable> FSearch;
-    Reference<css::text::XTextRange> FStart, FEnd;
+    Reference<css::text::XTextRange> FEnd;
     Reference<css::text::XTextRangeCompare> FCompare;
     Reference<css::container::XNameAccess> FPageStyles;
     std::map<OUString, Reference<css::beans::XMultiPropertySet>> FPageStyleProps;
