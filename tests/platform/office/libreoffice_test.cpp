@@ -597,7 +597,9 @@ TEST_F(LibreOfficeTest, ColumnWidthsAreReadFromTheFileBehindALargeWorkbookGlobal
         Reference<beans::XPropertySet>(columns->getByIndex(1), UNO_QUERY_THROW)
             ->setPropertyValue("Width", Any(sal_Int32(3000)));
         SaveXlsAndClose(doc, path);
-        if (strings > 0) EXPECT_GT(std::filesystem::file_size(path), 64u << 10) << name;
+        if (strings > 0) {
+            EXPECT_GT(std::filesystem::file_size(path), 64u << 10) << name;
+        }
         auto app = Attach("excel.application");
         auto sheet = Obj(Obj(Obj(app->Get("Workbooks"))->Call("Open", {Variant(path)}))->Get("ActiveSheet"));
         return Obj(sheet->Get("Range", {Variant("B1"), Variant("B1")}))->Get("ColumnWidth").AsReal();

@@ -713,7 +713,7 @@ TWriterDoc::THit TWordFind::Search(Reference<uno::XInterface> from, const TBound
         bool beyond = false;
         if (Within(hit, bounds, found, beyond))
             return TWriterDoc::TFound{hit, found.Text,
-                                      std::make_shared<TSpanReads>(TSpanReads{ReadRun(), false, {}})};
+                                      std::make_shared<TSpanReads>(TSpanReads{ReadRun(), false, {}, {}})};
         if (beyond) return std::nullopt;
         from = hit;
     }
