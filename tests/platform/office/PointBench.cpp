@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <numeric>
 
@@ -76,6 +77,15 @@ long CountRequests(std::size_t group, int n, const std::string& path) {
     {
         std::ifstream in(log);
         for (std::string l; std::getline(in, l);) lines.push_back(l);
+    }
+    // QUARNEL_KEEP_STRACE=DIR keeps each count's log there, to see which calls a group's requests are.
+    if (const char* keep = std::getenv("QUARNEL_KEEP_STRACE"); keep && *keep) {
+        std::error_code ec;
+        const auto to = std::filesystem::path(keep) /
+                        ("group" + std::to_string(group) + "-lines" + std::to_string(n) + ".strace");
+        std::filesystem::copy_file(log, to, std::filesystem::copy_options::overwrite_existing, ec);
+        if (ec)
+            std::fprintf(stderr, "the strace log could not be kept in %s: %s\n", keep, ec.message().c_str());
     }
     std::remove(log.c_str());
     rmdir(dir);
