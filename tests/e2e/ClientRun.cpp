@@ -73,15 +73,8 @@ std::string Strategy() {
     return out;
 }
 
-// The adapters that the client's entry registers.
-class TTypeWorkspace : public TWorkspace {
-  public:
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { FForm.ExitBitBtnClick(); }
-    explicit TTypeWorkspace(TExamData& m) : FForm(m) {}
-    TTypingWindow FForm;
-};
+// The typing window as the client's entry registers it.
+using TTypeWorkspace = TFormWorkspace<TTypingWindow, &TTypingWindow::ExitBitBtnClick>;
 
 }  // namespace
 
@@ -149,7 +142,9 @@ void TClientRun::Login(const std::string& zkh, const char* resume) {
     FFloat = std::make_unique<TTaskStrip>(FDm);
     FTasks = std::make_unique<TFormWorkspace<TTaskStrip, &TTaskStrip::ExitBitBtnClick>>(*FFloat);
     Workspaces().FloatWindow = FTasks.get();
-    Workspaces().MakeTypeForm = [this] { return std::make_unique<TTypeWorkspace>(FDm); };
+    Workspaces().MakeTypeForm = [this] {
+        return std::make_unique<TTypeWorkspace>(std::make_unique<TTypingWindow>(FDm));
+    };
     Workspaces().MakeScoreReport = [this] {
         return std::make_unique<TFormWorkspace<TScoreReport, &TScoreReport::btnExitClick>>(
             std::make_unique<TScoreReport>(FDm));

@@ -20,15 +20,8 @@
 namespace quarnel {
 namespace {
 
-// The adapter the client's entry registers.
-class TTypeWorkspace : public TWorkspace {
-  public:
-    QWidget* Window() override { return &FForm; }
-    void ShowModal() override { FForm.ShowModal(); }
-    void ForcedExit() override { FForm.ExitBitBtnClick(); }
-    explicit TTypeWorkspace(TExamData& m) : FForm(m) {}
-    TTypingWindow FForm;
-};
+// The typing window as the client's entry registers it.
+using TTypeWorkspace = TFormWorkspace<TTypingWindow, &TTypingWindow::ExitBitBtnClick>;
 
 class TypingFromMainWindow : public ::testing::Test {
   protected:
@@ -49,7 +42,9 @@ class TypingFromMainWindow : public ::testing::Test {
         m->SetKsConnection();
         m->ksconn.Connect();
         m->ksconn.Execute("insert into 考生试题 (st_no, st_lr, st_da) values ('C0001', 'abc', '6')");
-        Workspaces().MakeTypeForm = [this] { return std::make_unique<TTypeWorkspace>(*m); };
+        Workspaces().MakeTypeForm = [this] {
+            return std::make_unique<TTypeWorkspace>(std::make_unique<TTypingWindow>(*m));
+        };
         main = new TMainWindow(*m);
         main->show();
         m->Timer1.stop();  // the test drives the typing clock itself

@@ -6,7 +6,6 @@
 #include <com/sun/star/awt/FontUnderline.hpp>
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/container/XEnumerationAccess.hpp>
 #include <com/sun/star/sheet/CellFlags.hpp>
@@ -136,40 +135,26 @@ std::optional<Any> ScriptValue(TRangeData& d, const OUString& name) {
 
 // The runs of a text cell (knownText: the cell is one) that hold characters other than blanks: a cell
 // formatted in parts has several. None for a cell that holds no text.
-// Each element of an enumeration: asked for until the enumeration has none, one request an element
-// rather than two.
-template <class F>
-void ForEachElement(const Reference<container::XEnumeration>& e, F&& f) {
-    for (;;) {
-        Any next;
-        try {
-            next = e->nextElement();
-        } catch (const container::NoSuchElementException&) {
-            return;
-        }
-        if (!next.hasValue()) return;
-        f(next);
-    }
-}
-
 std::vector<std::shared_ptr<TDocContext::TTextRun>> ReadTextRuns(const Reference<table::XCell>& cell,
                                                                  bool knownText) {
     std::vector<std::shared_ptr<TDocContext::TTextRun>> runs;
     if (!knownText && cell->getType() != table::CellContentType_TEXT) return runs;
     Reference<container::XEnumerationAccess> text(cell, UNO_QUERY);
     if (!text.is()) return runs;
-    ForEachElement(text->createEnumeration(), [&](const Any& p) {
+    EachElement(text->createEnumeration(), [&](const Any& p) {
         Reference<container::XEnumerationAccess> paragraph(p, UNO_QUERY);
-        if (!paragraph.is()) return;
-        ForEachElement(paragraph->createEnumeration(), [&](const Any& portion) {
+        if (!paragraph.is()) return true;
+        EachElement(paragraph->createEnumeration(), [&](const Any& portion) {
             Reference<text::XTextRange> run(portion, UNO_QUERY);
-            if (!run.is()) return;
+            if (!run.is()) return true;
             auto r = std::make_shared<TDocContext::TTextRun>();
             r->Text = run->getString();
-            if (ScriptsOf(r->Text).None()) return;
+            if (ScriptsOf(r->Text).None()) return true;
             r->Run = run;
             runs.push_back(std::move(r));
+            return true;
         });
+        return true;
     });
     return runs;
 }

@@ -133,10 +133,6 @@ struct TPptShapeRef {
     std::shared_ptr<TPptSlideData> SlideData() const { return Doc->Slide(Slide); }
 };
 
-// The elements of an enumeration in turn while f gives true. Only nextElement is asked, its
-// NoSuchElementException being the end: that spares a hasMoreElements round trip for each element.
-void EachElement(const Reference<css::container::XEnumeration>& e, const std::function<bool(const Any&)>& f);
-
 // ImpressApplication.cpp
 ObjectRef MakePptPresentation(const TPptDocRef& doc, std::int64_t designSlide = 0);
 // ImpressSlides.cpp

@@ -11,7 +11,6 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XMultiPropertyStates.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
-#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <com/sun/star/container/XNamed.hpp>
 #include <com/sun/star/drawing/LineStyle.hpp>
 #include <com/sun/star/drawing/XDrawPagesSupplier.hpp>
@@ -72,18 +71,6 @@ const Any& TPropBatch::operator[](std::string_view name) const {
     return FValues[static_cast<sal_Int32>(i)];
 }
 bool TPropBatch::Mixed(std::string_view name) const { return FMixed[Index(name)]; }
-
-void EachElement(const Reference<container::XEnumeration>& e, const std::function<bool(const Any&)>& f) {
-    while (true) {
-        Any element;
-        try {
-            element = e->nextElement();
-        } catch (const container::NoSuchElementException&) {
-            return;
-        }
-        if (!f(element)) return;
-    }
-}
 
 std::int64_t TPptDoc::Count() {
     if (!SlideCount) {

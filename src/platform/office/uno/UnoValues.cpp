@@ -6,6 +6,7 @@
 #include <com/sun/star/beans/XMultiPropertySet.hpp>
 #include <com/sun/star/beans/XPropertyState.hpp>
 #include <com/sun/star/beans/XTolerantMultiPropertySet.hpp>
+#include <com/sun/star/container/NoSuchElementException.hpp>
 #include <osl/file.hxx>
 
 #include <algorithm>
@@ -79,6 +80,18 @@ std::int64_t PointsToHmm(double points) {
 
 Reference<beans::XPropertySet> Props(const Reference<uno::XInterface>& x) {
     return QueryThrow<beans::XPropertySet>(x);
+}
+
+void EachElement(const Reference<container::XEnumeration>& e, const std::function<bool(const Any&)>& f) {
+    while (true) {
+        Any element;
+        try {
+            element = e->nextElement();
+        } catch (const container::NoSuchElementException&) {
+            return;
+        }
+        if (!f(element)) return;
+    }
 }
 
 std::optional<Any> CommonValue(const Reference<uno::XInterface>& range, const OUString& name) {

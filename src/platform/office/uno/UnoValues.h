@@ -6,6 +6,7 @@
 
 #include <com/sun/star/beans/PropertyState.hpp>
 #include <com/sun/star/beans/XPropertySet.hpp>
+#include <com/sun/star/container/XEnumeration.hpp>
 #include <com/sun/star/uno/Any.hxx>
 
 #include <cstdint>
@@ -40,6 +41,10 @@ double RoundToTwips(double points);
 std::int64_t PointsToHmm(double points);
 
 Reference<css::beans::XPropertySet> Props(const Reference<css::uno::XInterface>& x);
+
+// The elements of an enumeration in turn while f gives true. Only nextElement is asked, its
+// NoSuchElementException being the end: that spares a hasMoreElements round trip for each element.
+void EachElement(const Reference<css::container::XEnumeration>& e, const std::function<bool(const Any&)>& f);
 
 // One property over a range of cells, characters or shapes: nullopt when mixed (the property state
 // is ambiguous, or the value void, as Writer gives it for a mix).
