@@ -196,9 +196,11 @@ TEST_F(Login, WrongPasswordsWaitLongerEachTimeWithoutStoppingTheLoopAndEveryTryI
         QObject::connect(&clock, &QTimer::timeout, [&] { ++ticks; });
         clock.start(100);
         for (int i = 0; i < 2; ++i) {
-            Password(d, "wrong-try", d.btRetry);
+            // Timed from before the try: the wait's timer starts inside it and may fire up to 5 %
+            // early (a coarse timer), so timing from after it could come out a millisecond short.
             QElapsedTimer waited;
             waited.start();
+            Password(d, "wrong-try", d.btRetry);
             d.edtPw->setText("retry-pw");
             d.btRetryClick();  // a click that the disabled button would not pass on: still refused
             refusedWhileWaiting = refusedWhileWaiting && d.isVisible();
